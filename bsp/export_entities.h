@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "fileio/io_error.h"
+#include "fileio/report.h"
+
+namespace vantor::bsp {
+
+struct ExportOutcome {
+    bool written = false;     // the entity file was replaced with the lump's text
+    std::int32_t length = 0;  // the entity lump's length as its directory entry gives it
+    fileio::IoError error;    // what failed, when something did
+
+    // Extract Entities opens the file afterwards only when there was something to show.
+    bool shouldOpen() const { return written && length >= 1; }
+};
+
+// Copies the entity lump of the map at bspPath into entitiesPath, each LF written as CR LF.
+// The directory is read with numLumps entries and the entity lump is entry entityLumpIndex, as
+// the last probe left them. Every status text goes to status in order.
+ExportOutcome ExportEntityLump(const std::string& bspPath, const std::string& entitiesPath,
+                               std::int32_t numLumps, std::int32_t entityLumpIndex,
+                               StatusSink& status);
+
+}  // namespace vantor::bsp

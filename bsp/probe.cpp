@@ -1,0 +1,61 @@
+#include "bsp/probe.h"
+
+#include <cstdio>
+
+#include "bsp/bsp_variants.h"
+#include "fileio/binary_file.h"
+
+namespace vantor::bsp {
+
+std::string identText(const BspHeader& header) {
+    std::string text;
+    for (const unsigned char c : header.ident) {
+        if (c == 0) {
+            break;
+        }
+        if (c >= 0x20 && c < 0x7F) {
+            text += static_cast<char>(c);
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            text += escaped;
+        }
+    }
+    return text;
+}
+
+ProbeOutcome ProbeBspFile(const std::string& path) {
+    ProbeOutcome outcome;
+    const auto file = fileio::InputFile::open(path);
+    if (!file) {
+        outcome.message = "This is not a BSP file.";
+        return outcome;
+    }
+    unsigned char bytes[8] = {};
+    if (file->readAt(bytes, sizeof bytes, 0) < 0) {
+        // A read error reads as a short file: what was not read stays zero.
+        for (auto& b : bytes) {
+            b = 0;
+        }
+    }
+    outcome.header = headerFromBytes(bytes);
+
+    if (const BspVariant* variant = findVariant(outcome.header.version)) {
+        g_numLumps = variant->numLumps;
+        g_entityLumpIndex = variant->entityLumpIndex;
+        outcome.message = variant->message;
+        outcome.icon = variant->icon;
+        outcome.result = variant->result;
+        outcome.recognised = true;
+        return outcome;
+    }
+    outcome.message = "Unknown BSP File type [" + identText(outcome.header) + "] [" +
+                      std::to_string(outcome.header.version) + "].";
+    return outcome;
+}
+
+MessageBoxText probeMessageBox(const ProbeOutcome& outcome) {
+    return MessageBoxText{outcome.message, "Verify BSP File", outcome.icon};
+}
+
+}  // namespace vantor::bsp

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "bsp/bsp_layout.h"
+#include "fileio/report.h"
+
+namespace vantor::bsp {
+
+struct ProbeOutcome {
+    std::string message;  // for the status line and the box
+    MessageIcon icon = MessageIcon::Exclamation;
+    int result = 0;           // 1 for the two Vantor versions
+    bool recognised = false;  // the version is a row of the variant table
+    BspHeader header;
+};
+
+// Reads the header of the map at path and classifies its version. When the version is known,
+// g_numLumps and g_entityLumpIndex take the row's values; otherwise they keep theirs.
+ProbeOutcome ProbeBspFile(const std::string& path);
+
+// The probe's message box: its message, caption "Verify BSP File", its icon.
+MessageBoxText probeMessageBox(const ProbeOutcome& outcome);
+
+// The ident as the unknown-version message shows it: up to its first zero byte, printable ASCII
+// as it is and every other byte as \xHH.
+std::string identText(const BspHeader& header);
+
+}  // namespace vantor::bsp

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "entities/classname_rows.h"
+
+namespace vantor::entities {
+
+struct CensusResult {
+    bool opened = false;
+    std::int32_t openingLines = 0;  // lines read whose first character is "{"
+
+    // "<< Purge" is enabled when the file opened and held at least one opening line.
+    bool purgeEnabled() const { return opened && openingLines > 0; }
+};
+
+// Counts the entities of the file at path per classname into rows. The caller empties the rows
+// first (ResetContent), as the window does before its export.
+CensusResult CensusClassnames(const std::string& path, ClassnameRows& rows);
+
+}  // namespace vantor::entities

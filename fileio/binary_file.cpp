@@ -1,0 +1,111 @@
+#include "fileio/binary_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace vantor::fileio {
+
+std::optional<InputFile> InputFile::open(const std::string& path, IoError* error) {
+    auto fail = [&](int code) -> std::optional<InputFile> {
+        if (error) {
+            *error = IoError{path, code};
+        }
+        return std::nullopt;
+    };
+    if (path.empty()) {
+        return fail(ENOENT);
+    }
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) {
+        return fail(errno);
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        return fail(errno);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return fail(EISDIR);
+    }
+    InputFile file;
+    file.m_fd = std::move(fd);
+    file.m_path = path;
+    file.m_size = S_ISREG(st.st_mode) ? static_cast<std::int64_t>(st.st_size) : 0;
+    file.m_identity = FileIdentity{st.st_dev, st.st_ino};
+    return file;
+}
+
+std::int64_t InputFile::readAt(void* buffer, std::size_t size, std::int64_t offset) const {
+    auto* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(m_fd.get(), out + done, size - done,
+                                    static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return -1;
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t put = ::write(fd, data, size);
+        if (put < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        if (put == 0) {
+            errno = EIO;
+            return false;
+        }
+        data += put;
+        size -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+std::optional<OutputFile> OutputFile::create(const std::string& path, IoError* error) {
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!fd.valid()) {
+        if (error) {
+            *error = IoError{path, errno};
+        }
+        return std::nullopt;
+    }
+    OutputFile file;
+    file.m_fd = std::move(fd);
+    file.m_path = path;
+    return file;
+}
+
+bool OutputFile::write(const char* data, std::size_t size) {
+    if (m_error.isSet()) {
+        return false;
+    }
+    if (!m_fd.valid() || !writeAll(m_fd.get(), data, size)) {
+        m_error = IoError{m_path, m_fd.valid() ? errno : EBADF};
+        return false;
+    }
+    return true;
+}
+
+bool OutputFile::close() {
+    if (!m_fd.close() && !m_error.isSet()) {
+        m_error = IoError{m_path, errno};
+    }
+    return !m_error.isSet();
+}
+
+}  // namespace vantor::fileio

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "fileio/byte_sink.h"
+#include "fileio/file_identity.h"
+#include "fileio/io_error.h"
+#include "fileio/unique_fd.h"
+
+namespace vantor::fileio {
+
+// A regular file opened for reading. Directories and other non-files do not open.
+class InputFile {
+public:
+    static std::optional<InputFile> open(const std::string& path, IoError* error = nullptr);
+
+    int fd() const { return m_fd.get(); }
+    const std::string& path() const { return m_path; }
+    std::int64_t size() const { return m_size; }
+    FileIdentity identity() const { return m_identity; }
+
+    // Reads up to size bytes at offset; fewer at the end of the file. -1 on a read error.
+    std::int64_t readAt(void* buffer, std::size_t size, std::int64_t offset) const;
+
+private:
+    InputFile() = default;
+    UniqueFd m_fd;
+    std::string m_path;
+    std::int64_t m_size = 0;
+    FileIdentity m_identity;
+};
+
+// A file created or truncated and written front to back, for working files such as a log.
+class OutputFile final : public ByteSink {
+public:
+    static std::optional<OutputFile> create(const std::string& path, IoError* error = nullptr);
+
+    bool write(const char* data, std::size_t size) override;
+    bool close();
+    const IoError& error() const { return m_error; }
+
+private:
+    OutputFile() = default;
+    UniqueFd m_fd;
+    std::string m_path;
+    IoError m_error;
+};
+
+// Writes all of a buffer to a descriptor, retrying short writes; false with errno set.
+bool writeAll(int fd, const char* data, std::size_t size);
+
+}  // namespace vantor::fileio

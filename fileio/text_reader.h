@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fileio/io_error.h"
+#include "fileio/unique_fd.h"
+
+namespace vantor::fileio {
+
+// Reads a text file the way the program's text mode does on every system: CR LF becomes LF,
+// and each read returns the next line up to and including its LF, or its next 2047 characters
+// when it is longer, or what is left at the end of the file. A NUL byte ends the text of the
+// piece it stands in; the bytes after it, up to the end of that piece, are not returned.
+// Large blocks are read and scanned at once; the pieces come out exactly as one read per line
+// would give them.
+class TextLineReader {
+public:
+    static constexpr std::size_t kMaxPiece = 2047;
+
+    TextLineReader();
+
+    // False when the file cannot be opened (missing, a folder, no permission).
+    bool open(const std::string& path);
+
+    // The next piece's text, valid until the next call; false at the end of the file or when a
+    // read fails (failed() tells which).
+    bool next(std::string_view& text);
+
+    bool failed() const { return m_error.isSet(); }
+    const IoError& error() const { return m_error; }
+
+private:
+    void fill();
+
+    UniqueFd m_fd;
+    std::string m_path;
+    std::vector<char> m_buffer;
+    std::size_t m_begin = 0;   // first byte of converted text not yet returned
+    std::size_t m_end = 0;     // end of converted text
+    std::size_t m_rawEnd = 0;  // end of bytes read; a CR held back waits in [m_end, m_rawEnd)
+    bool m_eof = false;
+    IoError m_error;
+};
+
+// Removes trailing space, tab, CR, LF, vertical tab and form feed.
+std::string_view trimTrailingWhitespace(std::string_view text);
+
+}  // namespace vantor::fileio
