@@ -1,1 +1,237 @@
-// placeholder
+#include "bsp/rebuild.h"
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "bsp/bsp_layout.h"
+#include "bsp/rebuild_layout_check.h"
+#include "bsp/rebuild_log.h"
+#include "fileio/binary_file.h"
+#include "fileio/file_identity.h"
+#include "fileio/safe_replacement.h"
+
+namespace vantor::bsp {
+
+namespace {
+
+constexpr std::int64_t kMaxInt32 = std::numeric_limits<std::int32_t>::max();
+
+std::int64_t paddingOf(std::int64_t value) {
+    const auto low = static_cast<std::uint32_t>(value) & 3u;
+    return low == 0 ? 0 : 4 - low;
+}
+
+// The entity text as the new lump holds it: up to the first zero byte, CR LF turned into LF in
+// one pass from the left, line feeds at the end removed, then exactly one line feed.
+std::string normaliseEntityText(const std::vector<char>& bytes) {
+    const void* nul = std::memchr(bytes.data(), '\0', bytes.size());
+    const std::size_t size =
+        nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - bytes.data())
+            : bytes.size();
+    std::string text;
+    text.reserve(size + 1);
+    for (std::size_t i = 0; i < size; ++i) {
+        if (bytes[i] == '\r' && i + 1 < size && bytes[i + 1] == '\n') {
+            continue;
+        }
+        text += bytes[i];
+    }
+    while (!text.empty() && text.back() == '\n') {
+        text.pop_back();
+    }
+    text += '\n';
+    return text;
+}
+
+std::string writeFailure(const fileio::SafeReplacement& out, const std::string& newPath) {
+    const fileio::IoError& error = out.error();
+    const std::string failed = error.path.empty() ? newPath : error.path;
+    if (failed != newPath && failed != out.resolvedTarget()) {
+        return "Could not read the original BSP file [" + failed +
+               "]: " + fileio::systemMessage(error.code) + ". The new BSP file [" + newPath +
+               "] is unchanged.";
+    }
+    return "Could not write New BSP file [" + newPath + "]: " + fileio::systemMessage(error.code) +
+           ". The file at that path is unchanged.";
+}
+
+}  // namespace
+
+RebuildOutcome RebuildBspWithEntities(const RebuildRequest& request, StatusSink& status) {
+    RebuildOutcome outcome;
+    const std::int32_t n = request.numLumps;
+    const std::int32_t e = request.entityLumpIndex;
+
+    // The entity file and the original are only read, so they are opened read-only: a file
+    // marked read-only is still a good source.
+    const auto entityFile = fileio::InputFile::open(request.entitiesPath);
+    if (!entityFile) {
+        status.status("Could not open entities file for reading.");
+        return outcome;
+    }
+    std::vector<char> entityBytes(static_cast<std::size_t>(entityFile->size()));
+    const std::int64_t got = entityFile->readAt(entityBytes.data(), entityBytes.size(), 0);
+    if (got < 0) {
+        status.status("Could not read the entities file [" + request.entitiesPath +
+                      "]: " + fileio::systemMessage(errno) + ".");
+        return outcome;
+    }
+    entityBytes.resize(static_cast<std::size_t>(got));
+    const std::string text = normaliseEntityText(entityBytes);
+    entityBytes = {};
+    const std::int64_t newLength = static_cast<std::int64_t>(text.size()) + 1;
+    if (newLength + paddingOf(newLength) > kMaxInt32) {
+        status.status("The entities file [" + request.entitiesPath +
+                      "] is too large for an entity lump. Nothing was written.");
+        return outcome;
+    }
+    const auto N = static_cast<std::int32_t>(newLength);
+    status.status("Loaded new entities, size " + std::to_string(N) + ".");
+
+    const auto original = fileio::InputFile::open(request.bspPath);
+    if (!original) {
+        status.status("Could not open original BSP file for reading.");
+        return outcome;
+    }
+    // Writing the new map over the original, or over the entity file, would lose that file.
+    if (const auto target = fileio::identityOf(request.newBspPath)) {
+        if (*target == original->identity()) {
+            status.status("The new BSP file [" + request.newBspPath +
+                          "] is the original BSP file. Choose another path for the new BSP "
+                          "file. Nothing was written.");
+            return outcome;
+        }
+        if (*target == entityFile->identity()) {
+            status.status("The new BSP file [" + request.newBspPath +
+                          "] is the entities file. Choose another path for the new BSP file. "
+                          "Nothing was written.");
+            return outcome;
+        }
+    }
+
+    unsigned char headerBytes[8] = {};
+    original->readAt(headerBytes, sizeof headerBytes, 0);
+    BspDirectory directory{};
+    if (n > 0 && n <= kDirectoryCapacity) {
+        std::vector<unsigned char> raw(static_cast<std::size_t>(n * kLumpEntrySize), 0);
+        original->readAt(raw.data(), raw.size(), kHeaderSize);
+        for (std::int32_t i = 0; i < n; ++i) {
+            directory[static_cast<std::size_t>(i)] =
+                lumpFromBytes(raw.data() + i * kLumpEntrySize);
+        }
+    }
+    if (auto refusal = checkRebuildLayout(*original, directory, n, e)) {
+        status.status(*refusal);
+        return outcome;
+    }
+    const std::int32_t oldLength = directory[static_cast<std::size_t>(e)].length;
+    const std::int64_t shift =
+        (newLength + paddingOf(newLength)) - (std::int64_t{oldLength} + paddingOf(oldLength));
+    for (std::int32_t i = e + 1; i < n; ++i) {
+        if (std::int64_t{directory[static_cast<std::size_t>(i)].offset} + shift > kMaxInt32) {
+            status.status("The new BSP file would be larger than a BSP file can be. Nothing "
+                          "was written.");
+            return outcome;
+        }
+    }
+
+    fileio::SafeReplacement out;
+    if (!out.begin(request.newBspPath)) {
+        status.status("Could not open New BSP file for writing.");
+        return outcome;
+    }
+    RebuildLog log(request.logPath);
+    auto fail = [&]() {
+        out.abandon();
+        log.discard();
+        outcome.log = log.text();
+        status.status(writeFailure(out, request.newBspPath));
+        return outcome;
+    };
+
+    out.write(reinterpret_cast<const char*>(headerBytes), sizeof headerBytes);
+    log.print("Header, old offset = %d\n", 0);
+    std::vector<unsigned char> table(static_cast<std::size_t>(n) * kLumpEntrySize, 0);
+    for (std::int32_t i = 0; i < n; ++i) {
+        lumpToBytes(directory[static_cast<std::size_t>(i)], table.data() + i * kLumpEntrySize);
+    }
+    out.write(reinterpret_cast<const char*>(table.data()), table.size());
+    log.print("LumpInfo, old offset = %d\n", 8);
+    log.print("Lumps, old offset = %d\n", static_cast<int>(directoryEnd(n)));
+
+    for (std::int32_t i = 0; i < n; ++i) {
+        const BspLump& lump = directory[static_cast<std::size_t>(i)];
+        log.print("Lump %d, offset = %d, length = %d, ends @ %d, div=%d\n", i, lump.offset,
+                  lump.length, static_cast<int>(std::int64_t{lump.offset} + lump.length),
+                  lump.length & 3);
+        if (i >= e) {
+            continue;
+        }
+        if (lump.length != 0 && !out.copyFrom(*original, lump.offset, lump.length)) {
+            return fail();
+        }
+        const auto next = static_cast<std::int64_t>(
+            static_cast<std::uint32_t>(directory[static_cast<std::size_t>(i + 1)].offset));
+        if (next > out.position() && !out.writeZeros(next - out.position())) {
+            return fail();
+        }
+        log.print("--> Pos after write = %d\n", static_cast<int>(out.position()));
+    }
+
+    log.print("Difference in entity lengths is %d\n\n", static_cast<int>(shift));
+    log.print("Entity Lump %d, old length = %d\n", e, oldLength);
+    directory[static_cast<std::size_t>(e)].length = N;
+    out.write(text.data(), text.size());
+    out.writeZeros(1 + paddingOf(newLength));
+    log.print("Entity Lump %d, new length = %d\n\n", e, N);
+
+    for (std::int32_t i = e + 1; i < n; ++i) {
+        const BspLump& lump = directory[static_cast<std::size_t>(i)];
+        if (lump.length != 0 && !out.copyFrom(*original, lump.offset, lump.length)) {
+            return fail();
+        }
+        if (i + 1 < n) {
+            const std::int64_t gap = std::int64_t{directory[static_cast<std::size_t>(i + 1)].offset} -
+                                     lump.offset - lump.length;
+            if (gap > 0 && !out.writeZeros(gap)) {
+                return fail();
+            }
+        }
+    }
+
+    for (std::int32_t i = e + 1; i < n; ++i) {
+        BspLump& lump = directory[static_cast<std::size_t>(i)];
+        log.print("Lump %d, old offset = %d, length = %d, ends @ %d\n", i, lump.offset,
+                  lump.length, static_cast<int>(std::int64_t{lump.offset} + lump.length));
+        lump.offset = static_cast<std::int32_t>(lump.offset + shift);
+        log.print("Lump %d, new offset = %d, length = %d, ends @ %d\n", i, lump.offset,
+                  lump.length, static_cast<int>(std::int64_t{lump.offset} + lump.length));
+    }
+    for (std::int32_t i = 0; i < n; ++i) {
+        lumpToBytes(directory[static_cast<std::size_t>(i)], table.data() + i * kLumpEntrySize);
+    }
+    if (!out.writeAt(kHeaderSize, reinterpret_cast<const char*>(table.data()), table.size())) {
+        return fail();
+    }
+    const std::int64_t newSize = out.position();
+    const std::int64_t difference = newSize - original->size();
+    log.print("\nOriginal file length = %lld\n", static_cast<long long>(original->size()));
+    log.print("New file length = %lld\n", static_cast<long long>(newSize));
+    log.print("Differences = %lld\n", static_cast<long long>(difference));
+    if (difference != shift) {
+        log.add("\nERROR ! New file length is wrong.\n");
+    }
+    log.add("\nFinished\n");
+    if (!out.commit()) {
+        return fail();
+    }
+    outcome.log = log.text();
+    log.discard();
+    outcome.finished = true;
+    status.status("Finished writing new BSP file.");
+    return outcome;
+}
+
+}  // namespace vantor::bsp

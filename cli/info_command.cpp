@@ -1,1 +1,38 @@
-// placeholder
+#include <vector>
+
+#include "bsp/bsp_layout.h"
+#include "bsp/bsp_variants.h"
+#include "bsp/probe.h"
+#include "cli/commands.h"
+#include "fileio/binary_file.h"
+
+namespace vantor::cli {
+
+int runInfo(const Arguments& args, CliOutput io) {
+    if (args.size() != 1) {
+        return usageError(io, "info takes one map file: vantor-bsp info MAP");
+    }
+    const bsp::ProbeOutcome outcome = bsp::ProbeBspFile(args[0]);
+    io.out << outcome.message << "\n";
+    if (!outcome.recognised) {
+        return 1;
+    }
+    const auto map = fileio::InputFile::open(args[0]);
+    if (!map) {
+        return 1;
+    }
+    std::vector<unsigned char> table(static_cast<std::size_t>(g_numLumps * bsp::kLumpEntrySize),
+                                     0);
+    map->readAt(table.data(), table.size(), bsp::kHeaderSize);
+    io.out << "File size " << map->size() << ", " << g_numLumps << " lumps, entity lump "
+           << g_entityLumpIndex << ":\n";
+    for (std::int32_t i = 0; i < g_numLumps; ++i) {
+        const bsp::BspLump lump = bsp::lumpFromBytes(table.data() + i * bsp::kLumpEntrySize);
+        io.out << "lump " << i << "\toffset " << lump.offset << "\tlength " << lump.length
+               << "\tend " << (std::int64_t{lump.offset} + lump.length)
+               << (i == g_entityLumpIndex ? "\tentities" : "") << "\n";
+    }
+    return 0;
+}
+
+}  // namespace vantor::cli

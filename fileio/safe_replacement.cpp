@@ -114,7 +114,7 @@ bool SafeReplacement::flushBuffer() {
     }
     const bool ok = writeAll(m_fd.get(), m_buffer.data(), m_buffer.size());
     m_buffer.clear();
-    return ok ? true : fail(m_target, errno);
+    return ok ? !failed() : fail(m_target, errno);
 }
 
 bool SafeReplacement::write(const char* data, std::size_t size) {

@@ -1,1 +1,122 @@
-// placeholder
+#include "fileio/text_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+using vantor::fileio::TextLineReader;
+using vantor::test::TempDir;
+using vantor::test::writeFile;
+
+namespace {
+
+std::vector<std::string> readPieces(const std::string& path) {
+    TextLineReader reader;
+    std::vector<std::string> pieces;
+    if (!reader.open(path)) {
+        ADD_FAILURE() << "cannot open " << path;
+        return pieces;
+    }
+    std::string_view text;
+    while (reader.next(text)) {
+        pieces.emplace_back(text);
+    }
+    EXPECT_FALSE(reader.failed());
+    return pieces;
+}
+
+// What one text-mode read per line gives: CR LF as LF, then up to 2047 characters or through
+// the LF, and a NUL ending the text of its piece.
+std::vector<std::string> referencePieces(const std::string& raw) {
+    std::string converted;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') {
+            continue;
+        }
+        converted += raw[i];
+    }
+    std::vector<std::string> pieces;
+    std::size_t at = 0;
+    while (at < converted.size()) {
+        std::string piece;
+        while (at < converted.size() && piece.size() < 2047) {
+            piece += converted[at++];
+            if (piece.back() == '\n') {
+                break;
+            }
+        }
+        pieces.push_back(piece.substr(0, piece.find('\0')));
+    }
+    return pieces;
+}
+
+struct Case {
+    const char* name;
+    std::string raw;
+    std::vector<std::string> pieces;
+};
+
+}  // namespace
+
+TEST(TextLineReader, ReadsPiecesAsTextModeDoes) {
+    const std::string longLine(2047, 'a');
+    const std::vector<Case> cases = {
+        {"empty file", "", {}},
+        {"no final line feed", "{\n}", {"{\n", "}"}},
+        {"CR LF becomes LF", "{\r\n}\r\n", {"{\n", "}\n"}},
+        {"lone CR stays", "a\rb\n", {"a\rb\n"}},
+        {"CR CR LF keeps one CR", "a\r\r\n", {"a\r\n"}},
+        {"CR at the end stays", "}\r", {"}\r"}},
+        {"NUL ends the piece's text", std::string("ab\0cd\nef", 8), {"ab", "ef"}},
+        {"NUL only", std::string(3, '\0'), {""}},
+        {"2047 characters then LF", longLine + "\n", {longLine, "\n"}},
+        {"2048 characters", longLine + "b", {longLine, "b"}},
+        {"2046 characters then CR LF", std::string(2046, 'c') + "\r\n",
+         {std::string(2046, 'c') + "\n"}},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(dir.file("in.txt"), c.raw);
+        EXPECT_EQ(readPieces(dir.file("in.txt")), c.pieces);
+    }
+}
+
+TEST(TextLineReader, MatchesOneReadPerLineAcrossBlockBoundaries) {
+    // Inputs larger than the reader's block, rich in CR, LF and NUL, so that pairs and long
+    // lines fall across block edges.
+    std::mt19937 random(7);
+    const char alphabet[] = {'a', 'b', '\r', '\n', '\0', '"', ' ', '{'};
+    TempDir dir;
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        std::string raw;
+        const std::size_t size = (1u << 20) + random() % 5000;
+        std::uniform_int_distribution<int> pick(0, round % 2 == 0 ? 7 : 1);
+        while (raw.size() < size) {
+            if (random() % 997 == 0) {
+                raw += std::string(3000 + random() % 3000, 'x');
+            }
+            raw += alphabet[pick(random)];
+        }
+        writeFile(dir.file("in.txt"), raw);
+        EXPECT_EQ(readPieces(dir.file("in.txt")), referencePieces(raw));
+    }
+}
+
+TEST(TextLineReader, DoesNotOpenMissingFilesOrFolders) {
+    TempDir dir;
+    TextLineReader reader;
+    EXPECT_FALSE(reader.open(dir.file("missing.txt")));
+    EXPECT_FALSE(reader.open(dir.path()));
+    EXPECT_FALSE(reader.open(""));
+}
+
+TEST(TrimTrailingWhitespace, RemovesOnlyTrailingSpaceCharacters) {
+    EXPECT_EQ(vantor::fileio::trimTrailingWhitespace(" {\t\r\n\v\f "), " {");
+    EXPECT_EQ(vantor::fileio::trimTrailingWhitespace("\n"), "");
+}
