@@ -50,10 +50,9 @@ ExportOutcome ExportEntityLump(const std::string& bspPath, const std::string& en
     if (entry.length >= 1) {
         const std::int64_t size = map->size();
         if (entry.offset < 0 || entry.offset > size || entry.length > size) {
-            status.status("The entity lump (offset " + std::to_string(entry.offset) +
-                          ", length " + std::to_string(entry.length) +
-                          ") lies outside the BSP file [" + bspPath + "] of " +
-                          std::to_string(size) + " bytes; nothing was exported.");
+            status.status("The entity lump (offset " + std::to_string(entry.offset) + ", length " +
+                          std::to_string(entry.length) + ") lies outside the BSP file [" + bspPath +
+                          "] of " + std::to_string(size) + " bytes; nothing was exported.");
             return outcome;
         }
         lump.assign(static_cast<std::size_t>(entry.length), '\0');
@@ -83,8 +82,7 @@ ExportOutcome ExportEntityLump(const std::string& bspPath, const std::string& en
     if (!out.commit()) {
         outcome.error = out.error();
         status.status("Could not write entity file [" + entitiesPath +
-                      "]: " + fileio::systemMessage(out.error().code) +
-                      ". The file is unchanged.");
+                      "]: " + fileio::systemMessage(out.error().code) + ". The file is unchanged.");
         return outcome;
     }
     outcome.written = true;

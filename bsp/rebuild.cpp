@@ -28,8 +28,7 @@ std::int64_t paddingOf(std::int64_t value) {
 std::string normaliseEntityText(const std::vector<char>& bytes) {
     const void* nul = std::memchr(bytes.data(), '\0', bytes.size());
     const std::size_t size =
-        nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - bytes.data())
-            : bytes.size();
+        nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - bytes.data()) : bytes.size();
     std::string text;
     text.reserve(size + 1);
     for (std::size_t i = 0; i < size; ++i) {
@@ -118,8 +117,7 @@ RebuildOutcome RebuildBspWithEntities(const RebuildRequest& request, StatusSink&
         std::vector<unsigned char> raw(static_cast<std::size_t>(n * kLumpEntrySize), 0);
         original->readAt(raw.data(), raw.size(), kHeaderSize);
         for (std::int32_t i = 0; i < n; ++i) {
-            directory[static_cast<std::size_t>(i)] =
-                lumpFromBytes(raw.data() + i * kLumpEntrySize);
+            directory[static_cast<std::size_t>(i)] = lumpFromBytes(raw.data() + i * kLumpEntrySize);
         }
     }
     if (auto refusal = checkRebuildLayout(*original, directory, n, e)) {
@@ -131,8 +129,9 @@ RebuildOutcome RebuildBspWithEntities(const RebuildRequest& request, StatusSink&
         (newLength + paddingOf(newLength)) - (std::int64_t{oldLength} + paddingOf(oldLength));
     for (std::int32_t i = e + 1; i < n; ++i) {
         if (std::int64_t{directory[static_cast<std::size_t>(i)].offset} + shift > kMaxInt32) {
-            status.status("The new BSP file would be larger than a BSP file can be. Nothing "
-                          "was written.");
+            status.status(
+                "The new BSP file would be larger than a BSP file can be. Nothing "
+                "was written.");
             return outcome;
         }
     }
@@ -193,8 +192,9 @@ RebuildOutcome RebuildBspWithEntities(const RebuildRequest& request, StatusSink&
             return fail();
         }
         if (i + 1 < n) {
-            const std::int64_t gap = std::int64_t{directory[static_cast<std::size_t>(i + 1)].offset} -
-                                     lump.offset - lump.length;
+            const std::int64_t gap =
+                std::int64_t{directory[static_cast<std::size_t>(i + 1)].offset} - lump.offset -
+                lump.length;
             if (gap > 0 && !out.writeZeros(gap)) {
                 return fail();
             }
@@ -203,11 +203,11 @@ RebuildOutcome RebuildBspWithEntities(const RebuildRequest& request, StatusSink&
 
     for (std::int32_t i = e + 1; i < n; ++i) {
         BspLump& lump = directory[static_cast<std::size_t>(i)];
-        log.print("Lump %d, old offset = %d, length = %d, ends @ %d\n", i, lump.offset,
-                  lump.length, static_cast<int>(std::int64_t{lump.offset} + lump.length));
+        log.print("Lump %d, old offset = %d, length = %d, ends @ %d\n", i, lump.offset, lump.length,
+                  static_cast<int>(std::int64_t{lump.offset} + lump.length));
         lump.offset = static_cast<std::int32_t>(lump.offset + shift);
-        log.print("Lump %d, new offset = %d, length = %d, ends @ %d\n", i, lump.offset,
-                  lump.length, static_cast<int>(std::int64_t{lump.offset} + lump.length));
+        log.print("Lump %d, new offset = %d, length = %d, ends @ %d\n", i, lump.offset, lump.length,
+                  static_cast<int>(std::int64_t{lump.offset} + lump.length));
     }
     for (std::int32_t i = 0; i < n; ++i) {
         lumpToBytes(directory[static_cast<std::size_t>(i)], table.data() + i * kLumpEntrySize);

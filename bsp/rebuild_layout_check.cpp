@@ -9,7 +9,9 @@ namespace {
 
 constexpr const char* kNothingWritten = " Nothing was written.";
 
-std::int64_t roundUp4(std::int64_t value) { return (value + 3) / 4 * 4; }
+std::int64_t roundUp4(std::int64_t value) {
+    return (value + 3) / 4 * 4;
+}
 
 std::string lumpText(std::int32_t index, const BspLump& lump) {
     return "lump " + std::to_string(index) + " (offset " + std::to_string(lump.offset) +
@@ -39,8 +41,7 @@ std::int64_t firstNonZero(const fileio::InputFile& file, std::int64_t from, std:
 }  // namespace
 
 std::optional<std::string> checkRebuildLayout(const fileio::InputFile& original,
-                                              const BspDirectory& directory,
-                                              std::int32_t numLumps,
+                                              const BspDirectory& directory, std::int32_t numLumps,
                                               std::int32_t entityLumpIndex) {
     const std::int64_t size = original.size();
     const std::int32_t n = numLumps;
@@ -58,8 +59,7 @@ std::optional<std::string> checkRebuildLayout(const fileio::InputFile& original,
     for (std::int32_t i = 0; i < n; ++i) {
         const BspLump& lump = directory[static_cast<std::size_t>(i)];
         if (lump.length < 0) {
-            return name + " has a negative length in " + lumpText(i, lump) + "." +
-                   kNothingWritten;
+            return name + " has a negative length in " + lumpText(i, lump) + "." + kNothingWritten;
         }
         if (lump.length > 0 &&
             (lump.offset < 0 || std::int64_t{lump.offset} + lump.length > size)) {
@@ -102,8 +102,8 @@ std::optional<std::string> checkRebuildLayout(const fileio::InputFile& original,
             pos += lump.length;
         }
         // The rebuild pads up to the next entry's offset taken as unsigned.
-        const auto next =
-            static_cast<std::int64_t>(static_cast<std::uint32_t>(directory[static_cast<std::size_t>(i + 1)].offset));
+        const auto next = static_cast<std::int64_t>(
+            static_cast<std::uint32_t>(directory[static_cast<std::size_t>(i + 1)].offset));
         if (next > pos) {
             if (auto problem = checkZeros(pos, next)) {
                 return problem;
@@ -128,8 +128,9 @@ std::optional<std::string> checkRebuildLayout(const fileio::InputFile& original,
         }
         pos += lump.length;
         if (i + 1 < n) {
-            const std::int64_t gap = std::int64_t{directory[static_cast<std::size_t>(i + 1)].offset} -
-                                     lump.offset - lump.length;
+            const std::int64_t gap =
+                std::int64_t{directory[static_cast<std::size_t>(i + 1)].offset} - lump.offset -
+                lump.length;
             if (gap > 0) {
                 if (auto problem = checkZeros(pos, pos + gap)) {
                     return problem;

@@ -14,8 +14,7 @@ namespace vantor::bsp {
 // out otherwise would come out corrupted or lose bytes. Returns the refusal's status text, or
 // nothing when the layout is one the rebuild keeps.
 std::optional<std::string> checkRebuildLayout(const fileio::InputFile& original,
-                                              const BspDirectory& directory,
-                                              std::int32_t numLumps,
+                                              const BspDirectory& directory, std::int32_t numLumps,
                                               std::int32_t entityLumpIndex);
 
 }  // namespace vantor::bsp

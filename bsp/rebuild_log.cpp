@@ -11,7 +11,9 @@ RebuildLog::RebuildLog(std::string path) : m_path(std::move(path)) {
     }
 }
 
-RebuildLog::~RebuildLog() { discard(); }
+RebuildLog::~RebuildLog() {
+    discard();
+}
 
 void RebuildLog::add(const std::string& text) {
     m_text += text;

@@ -21,8 +21,7 @@ int runInfo(const Arguments& args, CliOutput io) {
     if (!map) {
         return 1;
     }
-    std::vector<unsigned char> table(static_cast<std::size_t>(g_numLumps * bsp::kLumpEntrySize),
-                                     0);
+    std::vector<unsigned char> table(static_cast<std::size_t>(g_numLumps * bsp::kLumpEntrySize), 0);
     map->readAt(table.data(), table.size(), bsp::kHeaderSize);
     io.out << "File size " << map->size() << ", " << g_numLumps << " lumps, entity lump "
            << g_entityLumpIndex << ":\n";

@@ -19,8 +19,9 @@ int runRebuild(const Arguments& args, CliOutput io) {
         }
     }
     if (paths.size() < 2 || paths.size() > 3) {
-        return usageError(io, "rebuild takes a map, an entity file and optionally the new map: "
-                              "vantor-bsp rebuild MAP ENTITIES [NEWMAP] [--force]");
+        return usageError(io,
+                          "rebuild takes a map, an entity file and optionally the new map: "
+                          "vantor-bsp rebuild MAP ENTITIES [NEWMAP] [--force]");
     }
     bsp::RebuildRequest request;
     request.bspPath = paths[0];

@@ -11,6 +11,8 @@ std::string systemMessage(int code) {
     return std::strerror(code);
 }
 
-std::string IoError::describe() const { return path + ": " + systemMessage(code); }
+std::string IoError::describe() const {
+    return path + ": " + systemMessage(code);
+}
 
 }  // namespace vantor::fileio

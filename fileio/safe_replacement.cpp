@@ -70,7 +70,9 @@ void syncFolder(const std::string& folder) {
 
 }  // namespace
 
-SafeReplacement::~SafeReplacement() { abandon(); }
+SafeReplacement::~SafeReplacement() {
+    abandon();
+}
 
 bool SafeReplacement::fail(const std::string& path, int code) {
     if (!m_error.isSet()) {
@@ -203,8 +205,8 @@ bool SafeReplacement::copyFrom(const InputFile& source, std::int64_t offset, std
     // Not every file system copies in the kernel (or the source came up short): read and write.
     std::vector<char> chunk(kBufferSize);
     while (left > 0) {
-        const auto want =
-            static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(kBufferSize)));
+        const auto want = static_cast<std::size_t>(
+            std::min<std::int64_t>(left, static_cast<std::int64_t>(kBufferSize)));
         const std::int64_t got = source.readAt(chunk.data(), want, in);
         if (got <= 0) {
             return fail(source.path(), got < 0 ? errno : EIO);

@@ -1,1 +1,176 @@
-// placeholder
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "bsp/rebuild.h"
+#include "tests/support/bsp_writer.h"
+#include "tests/support/temp_dir.h"
+
+using namespace vantor;
+using test::listFolder;
+using test::readFile;
+using test::TestBspWriter;
+using test::writeFile;
+
+namespace {
+
+class RebuildSafetyTest : public test::ProcessStateTest {
+protected:
+    void SetUp() override {
+        ProcessStateTest::SetUp();
+        ::mkdir("maps", 0755);
+        TestBspWriter(59, 33)
+            .lump(0, "data")
+            .lump(29, "{\n}\n")
+            .lump(30, "more")
+            .writeTo("maps/dm.bsp");
+        writeFile("e.txt", "{\n}\n");
+        m_original = readFile("maps/dm.bsp");
+    }
+    bsp::RebuildOutcome rebuild(const std::string& newPath,
+                                const std::string& map = "maps/dm.bsp") {
+        m_status.texts.clear();
+        return bsp::RebuildBspWithEntities({"e.txt", map, newPath, 33, 29}, m_status);
+    }
+    StatusLog m_status;
+    std::string m_original;
+};
+
+}  // namespace
+
+TEST_F(RebuildSafetyTest, RebuildRefusesNewPathThatIsTheOriginal) {
+    ::symlink("dm.bsp", "maps/link.bsp");
+    ::link("maps/dm.bsp", "maps/hard.bsp");
+    for (const std::string& spelling :
+         {std::string("maps/dm.bsp"), std::string("./maps/dm.bsp"),
+          std::string("maps/../maps/dm.bsp"), m_dir.file("maps/dm.bsp"),
+          std::string("maps/link.bsp"), std::string("maps/hard.bsp")}) {
+        SCOPED_TRACE(spelling);
+        EXPECT_FALSE(rebuild(spelling).finished);
+        EXPECT_EQ(m_status.last(), "The new BSP file [" + spelling +
+                                       "] is the original BSP file. Choose another path for the "
+                                       "new BSP file. Nothing was written.");
+        EXPECT_EQ(readFile("maps/dm.bsp"), m_original);
+    }
+    EXPECT_EQ(listFolder("maps"), (std::vector<std::string>{"dm.bsp", "hard.bsp", "link.bsp"}));
+    EXPECT_EQ(listFolder("."), (std::vector<std::string>{"e.txt", "maps"}));
+}
+
+TEST_F(RebuildSafetyTest, RebuildRefusesNewPathThatIsTheEntitiesFile) {
+    EXPECT_FALSE(rebuild("./e.txt").finished);
+    EXPECT_EQ(m_status.last(),
+              "The new BSP file [./e.txt] is the entities file. Choose another path for the new "
+              "BSP file. Nothing was written.");
+    EXPECT_EQ(readFile("e.txt"), "{\n}\n");
+}
+
+TEST_F(RebuildSafetyTest, AnOriginalThatCannotBeCarriedOverIsRefused) {
+    struct Case {
+        const char* name;
+        TestBspWriter map;
+        const char* expected;  // a part of the refusal
+    };
+    auto vantor = [] {
+        return TestBspWriter(59, 33)
+            .lump(0, "abcd")
+            .lump(29, "{\n}\n")
+            .lump(30, "efgh")
+            .lump(31, "ijkl");
+    };
+    const std::vector<Case> cases = {
+        {"negative length", vantor().entry(5, -1, 300), "has a negative length in lump 5"},
+        {"lump outside the file", vantor().entry(31, 0x7fffffff, 300), "lies outside the file"},
+        {"offset past the end", vantor().entry(31, 4, 1 << 20), "lies outside the file"},
+        {"first lump not after the directory", vantor().entry(0, 4, 276),
+         "lump 0 (offset 276, length 4) is not where the rebuild puts it (offset 272)"},
+        {"lumps out of order", vantor().entry(30, 4, 292).entry(31, 4, 288), "lump 30"},
+        {"lumps overlapping", vantor().entry(31, 4, 290), "lump 31"},
+        {"lump after the entity lump moved", vantor().entry(29, 8, 276), "lump 30"},
+        {"non-zero gap", vantor().entry(0, 3, 272), "bytes other than zero at offset 275"},
+        {"non-zero bytes after the last lump", vantor().trailing("junk"),
+         "bytes other than zero at offset 288"},
+        {"zero-length lump far away", vantor().entry(30, 0, 0x7ffffff0), "lump 31"},
+        {"directory cut short", vantor().truncateTo(100), "shorter than its header and lump"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.map.writeTo("odd.bsp");
+        writeFile("odd2.bsp", "an older new map");
+        EXPECT_FALSE(rebuild("odd2.bsp", "odd.bsp").finished);
+        EXPECT_NE(m_status.last().find(c.expected), std::string::npos) << m_status.last();
+        EXPECT_NE(m_status.last().find("Nothing was written."), std::string::npos);
+        EXPECT_EQ(readFile("odd2.bsp"), "an older new map");
+        EXPECT_EQ(listFolder("."),
+                  (std::vector<std::string>{"e.txt", "maps", "odd.bsp", "odd2.bsp"}));
+    }
+}
+
+TEST_F(RebuildSafetyTest, ZeroPaddingBetweenLumpsIsCarriedOver) {
+    // Lumps of odd lengths padded with zeros, and an empty lump at the writing position.
+    TestBspWriter(59, 33)
+        .lump(0, "abc")
+        .lump(29, std::string("{\n}\n\0", 5))
+        .lump(30, "d")
+        .lump(32, "efgh")
+        .writeTo("padded.bsp");
+    writeFile("e.txt", "{\r\n}\r\n");
+    EXPECT_TRUE(rebuild("padded2.bsp", "padded.bsp").finished) << m_status.last();
+    EXPECT_EQ(readFile("padded2.bsp"), readFile("padded.bsp"));
+}
+
+TEST_F(RebuildSafetyTest, ANewPathThatCannotBeCreatedLeavesEverythingAsItWas) {
+    EXPECT_FALSE(rebuild("no/such/folder/new.bsp").finished);
+    EXPECT_EQ(m_status.texts,
+              (std::vector<std::string>{"Loaded new entities, size 5.",
+                                        "Could not open New BSP file for writing."}));
+    EXPECT_EQ(listFolder("."), (std::vector<std::string>{"e.txt", "maps"}));
+}
+
+TEST_F(RebuildSafetyTest, AWriteThatFailsMidwayKeepsTheOldNewMapAndNamesIt) {
+    // A map large enough to pass the file size limit set in the child.
+    TestBspWriter(59, 33).lump(0, std::string(1 << 20, 'a')).lump(29, "{\n}\n").writeTo("big.bsp");
+    writeFile("big2.bsp", "previous new map");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {
+            1 << 19, 1 << 19
+        };
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        StatusLog status;
+        const bool finished =
+            bsp::RebuildBspWithEntities({"e.txt", "big.bsp", "big2.bsp", 33, 29}, status).finished;
+        const bool named =
+            status.last().rfind("Could not write New BSP file [big2.bsp]: File too large.", 0) == 0;
+        ::_exit(!finished && named ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(readFile("big2.bsp"), "previous new map");
+    EXPECT_EQ(listFolder("."), (std::vector<std::string>{"big.bsp", "big2.bsp", "e.txt", "maps"}));
+}
+
+TEST_F(RebuildSafetyTest, AReadOnlyOriginalAndEntitiesFileAreStillRead) {
+    ::chmod("maps/dm.bsp", 0444);
+    ::chmod("e.txt", 0444);
+    EXPECT_TRUE(rebuild("maps/dm2.bsp").finished) << m_status.last();
+}
+
+TEST_F(RebuildSafetyTest, MissingInputsAreReportedAndNothingIsWritten) {
+    m_status.texts.clear();
+    bsp::RebuildBspWithEntities({"none.txt", "maps/dm.bsp", "x.bsp", 33, 29}, m_status);
+    EXPECT_EQ(m_status.texts,
+              std::vector<std::string>{"Could not open entities file for reading."});
+    m_status.texts.clear();
+    bsp::RebuildBspWithEntities({"e.txt", "none.bsp", "x.bsp", 33, 29}, m_status);
+    EXPECT_EQ(m_status.texts,
+              (std::vector<std::string>{"Loaded new entities, size 5.",
+                                        "Could not open original BSP file for reading."}));
+    EXPECT_EQ(listFolder("."), (std::vector<std::string>{"e.txt", "maps"}));
+}

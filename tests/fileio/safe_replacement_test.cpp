@@ -76,9 +76,8 @@ TEST(SafeReplacement, RefusesTargetsThatCannotBeReplaced) {
     TempDir dir;
     writeFile(dir.file("file"), "x");
     ::mkdir(dir.file("folder").c_str(), 0755);
-    for (const std::string& target :
-         std::vector<std::string>{dir.file("missing/x.bsp"), dir.file("file/x.bsp"),
-                                  dir.file("folder"), "/dev/null"}) {
+    for (const std::string& target : std::vector<std::string>{
+             dir.file("missing/x.bsp"), dir.file("file/x.bsp"), dir.file("folder"), "/dev/null"}) {
         SCOPED_TRACE(target);
         SafeReplacement out;
         EXPECT_FALSE(out.begin(target));
@@ -96,14 +95,16 @@ TEST(SafeReplacement, AWriteThatFailsMidwayLeavesTheTargetAndNoTemporaryFile) {
     if (child == 0) {
         // The file size limit makes the kernel refuse the write past 64 KiB.
         ::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit {65536, 65536};
+        struct rlimit limit {
+            65536, 65536
+        };
         ::setrlimit(RLIMIT_FSIZE, &limit);
         int code = 1;
         {
             SafeReplacement out;
             const std::string big(4 << 20, 'x');
-            const bool ok = out.begin(dir.file("t.bsp")) && out.write(big.data(), big.size()) &&
-                            out.commit();
+            const bool ok =
+                out.begin(dir.file("t.bsp")) && out.write(big.data(), big.size()) && out.commit();
             code = ok ? 1 : (out.error().code == EFBIG ? 0 : 2);
         }
         ::_exit(code);

@@ -75,7 +75,8 @@ TEST(TextLineReader, ReadsPiecesAsTextModeDoes) {
         {"NUL only", std::string(3, '\0'), {""}},
         {"2047 characters then LF", longLine + "\n", {longLine, "\n"}},
         {"2048 characters", longLine + "b", {longLine, "b"}},
-        {"2046 characters then CR LF", std::string(2046, 'c') + "\r\n",
+        {"2046 characters then CR LF",
+         std::string(2046, 'c') + "\r\n",
          {std::string(2046, 'c') + "\n"}},
     };
     TempDir dir;

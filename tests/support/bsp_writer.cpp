@@ -64,7 +64,9 @@ std::string TestBspWriter::bytes() const {
     return out;
 }
 
-void TestBspWriter::writeTo(const std::string& path) const { writeFile(path, bytes()); }
+void TestBspWriter::writeTo(const std::string& path) const {
+    writeFile(path, bytes());
+}
 
 std::string headerBytes(std::int32_t version, const std::string& ident) {
     std::string out = ident;
