@@ -1,29 +1,14 @@
-# The two set-up commands of the README: `make run` and `make test`.
-BUILD_DIR ?= build
-JOBS ?= $(shell nproc)
-CMAKE_FLAGS ?=
-ifeq ($(CI),true)
-CMAKE_FLAGS += -DVANTOR_WERROR=ON
-endif
+# Shortcuts for the scripts in scripts/.
+.PHONY: all run test clean
 
-.PHONY: all deps configure build run test clean
+all:
+	@bash scripts/build.sh
 
-all: build
+run:
+	@bash scripts/run.sh
 
-deps:
-	@bash scripts/install-deps.sh
-
-configure: deps
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
-
-build: configure
-	@cmake --build $(BUILD_DIR) -j $(JOBS)
-
-run: build
-	@$(BUILD_DIR)/cli/vantor-bsp --help
-
-test: build
-	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+test:
+	@bash scripts/test.sh
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf build

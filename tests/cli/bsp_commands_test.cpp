@@ -1,1 +1,142 @@
-// placeholder
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cli/commands.h"
+#include "tests/support/bsp_writer.h"
+#include "tests/support/temp_dir.h"
+
+using namespace vantor;
+using test::fileExists;
+using test::readFile;
+using test::TestBspWriter;
+using test::writeFile;
+
+namespace {
+
+struct Run {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class BspCommandsTest : public test::ProcessStateTest {
+protected:
+    Run run(const cli::Arguments& args) {
+        std::ostringstream out;
+        std::ostringstream err;
+        const int status = cli::runVantorBsp(args, {out, err});
+        return {status, out.str(), err.str()};
+    }
+    void SetUp() override {
+        ProcessStateTest::SetUp();
+        TestBspWriter(59, 33)
+            .lump(0, "data")
+            .lump(29, std::string("{\n\"classname\" \"worldspawn\"\n}\n\0", 30))
+            .lump(30, "more")
+            .writeTo("dm.bsp");
+    }
+};
+
+}  // namespace
+
+TEST_F(BspCommandsTest, ProbePrintsTheMessageAndTellsKnownVariantsByItsStatus) {
+    EXPECT_EQ(run({"probe", "dm.bsp"}).out, "This is a Vantor Retail 1.1 BSP file.\n");
+    writeFile("q.bsp", test::headerBytes(46));
+    EXPECT_EQ(run({"probe", "q.bsp"}).status, 0);
+    writeFile("odd.bsp", test::headerBytes(38, "ABCD"));
+    const Run odd = run({"probe", "odd.bsp"});
+    EXPECT_EQ(odd.status, 1);
+    EXPECT_EQ(odd.out, "Unknown BSP File type [ABCD] [38].\n");
+    EXPECT_EQ(run({"probe", "missing.bsp"}).out, "This is not a BSP file.\n");
+}
+
+TEST_F(BspCommandsTest, InfoListsTheDirectoryWithTheEntityLumpMarked) {
+    const Run info = run({"info", "dm.bsp"});
+    EXPECT_EQ(info.status, 0);
+    EXPECT_NE(info.out.find("lump 0\toffset 272\tlength 4\tend 276\n"), std::string::npos);
+    EXPECT_NE(info.out.find("lump 29\toffset 276\tlength 30\tend 306\tentities\n"),
+              std::string::npos);
+    EXPECT_EQ(run({"info", "missing.bsp"}).status, 1);
+}
+
+TEST_F(BspCommandsTest, ExportWritesTheEntityFileAndPrintsEachStatus) {
+    const Run exported = run({"export", "dm.bsp"});
+    EXPECT_EQ(exported.status, 0);
+    EXPECT_EQ(exported.out,
+              "This is a Vantor Retail 1.1 BSP file.\n"
+              "Entities present in this BSP file, size 30.\n"
+              "Exported entities to [entities.txt], size 30.\n");
+    EXPECT_EQ(readFile("entities.txt"),
+              std::string("{\r\n\"classname\" \"worldspawn\"\r\n}\r\n\0", 33));
+    EXPECT_EQ(run({"export", "dm.bsp", "-o", "other.txt"}).status, 0);
+    EXPECT_TRUE(fileExists("other.txt"));
+}
+
+TEST_F(BspCommandsTest, ExportStopsAtAnUnknownVersion) {
+    writeFile("odd.bsp", test::headerBytes(38));
+    const Run exported = run({"export", "odd.bsp"});
+    EXPECT_EQ(exported.status, 1);
+    EXPECT_EQ(exported.out, "Unknown BSP File type [VBSP] [38].\n");
+    EXPECT_FALSE(fileExists("entities.txt"));
+}
+
+TEST_F(BspCommandsTest, RebuildVerifiesThenWritesTheDerivedNewMap) {
+    writeFile("e.txt", "{\r\n\"classname\" \"worldspawn\"\r\n}\r\n");
+    const Run rebuilt = run({"rebuild", "dm.bsp", "e.txt"});
+    EXPECT_EQ(rebuilt.status, 0) << rebuilt.out << rebuilt.err;
+    EXPECT_EQ(rebuilt.out,
+              "This is a Vantor Retail 1.1 BSP file.\n"
+              "There are 1 entities\nIf this is a MP map keep it below 1000\n\n"
+              "Sanned 3 lines\n\nFile OK to insert.\n"
+              "Loaded new entities, size 30.\n"
+              "Finished writing new BSP file.\n");
+    EXPECT_EQ(readFile("dm2.bsp"), readFile("dm.bsp"));
+    EXPECT_FALSE(fileExists("debug.txt"));
+}
+
+TEST_F(BspCommandsTest, RebuildStopsAtAGrammarErrorUnlessForced) {
+    writeFile("bad.txt", "{\n\"classname\" worldspawn\n}\n");
+    const Run stopped = run({"rebuild", "dm.bsp", "bad.txt", "new.bsp"});
+    EXPECT_EQ(stopped.status, 1);
+    EXPECT_NE(stopped.out.find("Error on line 2:"), std::string::npos);
+    EXPECT_NE(stopped.err.find("vantor-bsp: bad.txt does not pass the check"), std::string::npos);
+    EXPECT_FALSE(fileExists("new.bsp"));
+
+    const Run forced = run({"rebuild", "dm.bsp", "bad.txt", "new.bsp", "--force"});
+    EXPECT_EQ(forced.status, 0) << forced.out;
+    EXPECT_TRUE(fileExists("new.bsp"));
+}
+
+TEST_F(BspCommandsTest, RebuildOfAPathWithoutLowerCaseExtensionRefusesToOverwriteIt) {
+    writeFile("e.txt", "{\n}\n");
+    writeFile("UP.BSP", readFile("dm.bsp"));
+    const Run rebuilt = run({"rebuild", "UP.BSP", "e.txt"});
+    EXPECT_EQ(rebuilt.status, 1);
+    EXPECT_NE(rebuilt.out.find("The new BSP file [UP.BSP] is the original BSP file."),
+              std::string::npos);
+    EXPECT_EQ(readFile("UP.BSP"), readFile("dm.bsp"));
+}
+
+TEST_F(BspCommandsTest, UsageErrorsGoToStandardErrorWithTheToolsName) {
+    for (const cli::Arguments& args :
+         {cli::Arguments{"probe"}, cli::Arguments{"frobnicate"}, cli::Arguments{"export", "-o"},
+          cli::Arguments{"rebuild", "dm.bsp"}, cli::Arguments{}}) {
+        SCOPED_TRACE(args.empty() ? "" : args[0]);
+        const Run bad = run(args);
+        EXPECT_EQ(bad.status, cli::kUsageError);
+        EXPECT_EQ(bad.err.rfind("vantor-bsp: ", 0) == 0 || bad.err.rfind("Usage:", 0) == 0, true)
+            << bad.err;
+        EXPECT_EQ(bad.out, "");
+    }
+}
+
+TEST_F(BspCommandsTest, HelpListsEveryCommand) {
+    const Run help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* command :
+         {"probe", "info", "export", "verify", "census", "purge", "tree", "rebuild"}) {
+        EXPECT_NE(help.out.find(std::string("  ") + command + " "), std::string::npos) << command;
+    }
+    EXPECT_EQ(run({"--version"}).out, "vantor-bsp 1.2r\n");
+}
