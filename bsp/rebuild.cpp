@@ -26,7 +26,7 @@ std::int64_t paddingOf(std::int64_t value) {
 // The entity text as the new lump holds it: up to the first zero byte, CR LF turned into LF in
 // one pass from the left, line feeds at the end removed, then exactly one line feed.
 std::string normaliseEntityText(const std::vector<char>& bytes) {
-    const void* nul = std::memchr(bytes.data(), '\0', bytes.size());
+    const void* nul = bytes.empty() ? nullptr : std::memchr(bytes.data(), '\0', bytes.size());
     const std::size_t size =
         nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - bytes.data()) : bytes.size();
     std::string text;
@@ -144,7 +144,6 @@ RebuildOutcome RebuildBspWithEntities(const RebuildRequest& request, StatusSink&
     RebuildLog log(request.logPath);
     auto fail = [&]() {
         out.abandon();
-        log.discard();
         outcome.log = log.text();
         status.status(writeFailure(out, request.newBspPath));
         return outcome;
@@ -228,7 +227,6 @@ RebuildOutcome RebuildBspWithEntities(const RebuildRequest& request, StatusSink&
         return fail();
     }
     outcome.log = log.text();
-    log.discard();
     outcome.finished = true;
     status.status("Finished writing new BSP file.");
     return outcome;

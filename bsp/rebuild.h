@@ -13,7 +13,7 @@ struct RebuildRequest {
     std::string newBspPath;
     std::int32_t numLumps = 0;
     std::int32_t entityLumpIndex = 0;
-    std::string logPath = "debug.txt";  // the working log, deleted when the run ends
+    std::string logPath = "debug.txt";  // a file of this name is removed: the log stays in memory
 };
 
 struct RebuildOutcome {

@@ -11,3 +11,7 @@ if(VANTOR_SANITIZE)
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(vantor_compile_config INTERFACE -fsanitize=address,undefined)
 endif()
+if(VANTOR_BUILD_FUZZ)
+  # Coverage for every library the fuzz targets link; the targets add libFuzzer's main.
+  target_compile_options(vantor_compile_config INTERFACE -fsanitize=fuzzer-no-link)
+endif()

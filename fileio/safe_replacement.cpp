@@ -96,15 +96,23 @@ bool SafeReplacement::begin(const std::string& targetPath) {
     } else {
         m_mode = 0666 & ~currentUmask();
     }
-    std::string pattern = folderOf(m_target) + "/." + baseNameOf(m_target) + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) {
+    // An unnamed file first: if the process dies before the rename, nothing is left behind.
+    const int unnamed = ::open(folderOf(m_target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (unnamed >= 0) {
+        m_fd.reset(unnamed);
+    } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+        std::string pattern = tempPattern();
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0) {
+            return fail(targetPath, errno);
+        }
+        m_fd.reset(fd);
+        m_tempPath = name.data();
+    } else {
         return fail(targetPath, errno);
     }
-    m_fd.reset(fd);
-    m_tempPath = name.data();
     m_buffer.reserve(kBufferSize);
     m_position = 0;
     return true;
@@ -234,6 +242,9 @@ bool SafeReplacement::commit() {
     } else if (::fsync(m_fd.get()) != 0) {
         fail(m_target, errno);
     }
+    if (!failed() && m_tempPath.empty()) {
+        giveName();
+    }
     if (!m_fd.close() && !failed()) {
         fail(m_target, errno);
     }
@@ -249,6 +260,30 @@ bool SafeReplacement::commit() {
     m_tempPath.clear();
     syncFolder(folderOf(m_target));
     return true;
+}
+
+std::string SafeReplacement::tempPattern() const {
+    return folderOf(m_target) + "/." + baseNameOf(m_target) + ".XXXXXX";
+}
+
+// Links the unnamed file into the target's folder under a fresh hidden name, for the rename.
+bool SafeReplacement::giveName() {
+    static unsigned counter = 0;
+    const std::string procPath = "/proc/self/fd/" + std::to_string(m_fd.get());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = tempPattern();
+        name.resize(name.size() - 6);
+        name += std::to_string(::getpid()) + "-" + std::to_string(++counter);
+        if (::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+            ::linkat(m_fd.get(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) {
+            m_tempPath = name;
+            return true;
+        }
+        if (errno != EEXIST) {
+            return fail(m_target, errno);
+        }
+    }
+    return fail(m_target, EEXIST);
 }
 
 void SafeReplacement::abandon() {

@@ -47,6 +47,8 @@ public:
 
 private:
     bool flushBuffer();
+    std::string tempPattern() const;
+    bool giveName();
     bool fail(const std::string& path, int code);
 
     std::string m_target;

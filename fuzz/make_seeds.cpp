@@ -1,0 +1,119 @@
+// Writes the small seed corpus of every fuzz target into the folder given on the command line.
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string int32(std::int32_t value) {
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i) {
+        bytes[static_cast<std::size_t>(i)] =
+            static_cast<char>((static_cast<std::uint32_t>(value) >> (8 * i)) & 0xFF);
+    }
+    return bytes;
+}
+
+// A map whose lumps lie in order after the directory, each padded to 4 bytes.
+std::string map(std::int32_t version, int numLumps, int entityIndex, const std::string& entities) {
+    std::vector<std::string> lumps(static_cast<std::size_t>(numLumps));
+    for (int i = 0; i < numLumps; ++i) {
+        lumps[static_cast<std::size_t>(i)] =
+            i == entityIndex ? entities : std::string(i % 3 * 5, char('a' + i));
+    }
+    std::string directory;
+    std::string data;
+    std::int64_t pos = 8 + 8 * numLumps;
+    for (const auto& lump : lumps) {
+        directory +=
+            int32(static_cast<std::int32_t>(lump.size())) + int32(static_cast<std::int32_t>(pos));
+        data += lump;
+        pos += static_cast<std::int64_t>(lump.size());
+        while (pos % 4 != 0) {
+            data += '\0';
+            ++pos;
+        }
+    }
+    return "VBSP" + int32(version) + directory + data;
+}
+
+void write(const std::string& folder, const std::string& name, const std::string& bytes) {
+    ::mkdir(folder.c_str(), 0755);
+    std::ofstream out(folder + "/" + name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+const std::string kEntities =
+    "{\n\"classname\" \"worldspawn\"\n\"message\" \"a map\"\n}\n"
+    "{\n\"classname\" \"light\"\n\"origin\" \"64 128 0\"\n}\n"
+    "{\n\"Classname\" \"Light\"\n\"_light\" \"255 255 255 200\"\n}\n"
+    "{\n\"origin\" \"0 0 0\"\n}\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_seeds FOLDER\n");
+        return 2;
+    }
+    const std::string root = argv[1];
+    ::mkdir(root.c_str(), 0755);
+
+    const std::string lump = kEntities + std::string(1, '\0');
+    const std::vector<std::pair<std::string, std::string>> maps = {
+        {"vantor59", map(59, 33, 29, lump)},
+        {"vantor58", map(58, 33, 29, "{\n}\n")},
+        {"moraine46", map(46, 17, 0, lump)},
+        {"pellion12", map(12, 20, 14, lump)},
+        {"empty", ""},
+        {"five_bytes", std::string("ABCD\x01", 5)},
+        {"unknown38", "ABCD" + int32(38)},
+        {"huge_length", "VBSP" + int32(46) + int32(0x7fffffff) + int32(144)},
+        {"negative_length", "VBSP" + int32(46) + int32(-1) + int32(144)},
+    };
+    const std::string probe = root + "/probe_export";
+    for (const auto& [name, bytes] : maps) {
+        write(probe, name, bytes);
+    }
+
+    const std::vector<std::pair<std::string, std::string>> texts = {
+        {"valid", kEntities},
+        {"crlf", "{\r\n\"classname\" \"light\"\r\n}\r\n"},
+        {"no_final_lf", "{\n}"},
+        {"nul_at_end", std::string("{\n}\n\0", 5)},
+        {"empty_line", "{\n}\n\n{\n}\n"},
+        {"four_quotes", "{\n\"a\" \"b\"c\"\n}\n"},
+        {"long_line", "{\n\"k\" \"" + std::string(3000, 'v') + "\"\n}\n"},
+        {"high_bytes", "{\n\"classname\" \"\xe9t\xe9\"\n}\n"},
+        {"unclosed", "{\n\"classname\" \"light\"\n"},
+        {"brace_inside", "{\n{\n}\n"},
+    };
+    for (const char* target : {"verify", "census", "tree"}) {
+        for (const auto& [name, bytes] : texts) {
+            write(root + "/" + target, name, bytes);
+        }
+    }
+    // The purge's first byte picks the classname.
+    for (const auto& [name, bytes] : texts) {
+        write(root + "/purge", name + "_0", std::string(1, '\0') + bytes);
+        write(root + "/purge", name + "_1", std::string(1, '\1') + bytes);
+    }
+    // The rebuild's first byte picks the variant, the next two give the map's size.
+    for (const auto& [mapName, mapBytes] : maps) {
+        const std::uint8_t variant = mapName.rfind("vantor", 0) == 0 ? 2
+                                     : mapName == "moraine46"        ? 1
+                                                                     : 0;
+        const std::size_t size = mapBytes.size() & 0xFFFF;
+        std::string header;
+        header += static_cast<char>(variant);
+        header += static_cast<char>(size >> 8);
+        header += static_cast<char>(size & 0xFF);
+        write(root + "/rebuild", mapName,
+              header + mapBytes + "{\r\n\"classname\" \"worldspawn\"\r\n}\r\n");
+    }
+    return 0;
+}
