@@ -8,17 +8,18 @@
 
 namespace vantor::fileio {
 
-std::optional<InputFile> InputFile::open(const std::string& path, IoError* error) {
-    auto fail = [&](int code) -> std::optional<InputFile> {
+UniqueFd openRegularFile(const std::string& path, IoError* error) {
+    auto fail = [&](int code) {
         if (error) {
             *error = IoError{path, code};
         }
-        return std::nullopt;
+        return UniqueFd();
     };
     if (path.empty()) {
         return fail(ENOENT);
     }
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so that a named pipe without a writer does not hang the open.
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd.valid()) {
         return fail(errno);
     }
@@ -26,13 +27,29 @@ std::optional<InputFile> InputFile::open(const std::string& path, IoError* error
     if (::fstat(fd.get(), &st) != 0) {
         return fail(errno);
     }
-    if (S_ISDIR(st.st_mode)) {
-        return fail(EISDIR);
+    if (!S_ISREG(st.st_mode)) {
+        return fail(S_ISDIR(st.st_mode) ? EISDIR : kNotARegularFile);
+    }
+    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+std::optional<InputFile> InputFile::open(const std::string& path, IoError* error) {
+    UniqueFd fd = openRegularFile(path, error);
+    if (!fd.valid()) {
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        if (error) {
+            *error = IoError{path, errno};
+        }
+        return std::nullopt;
     }
     InputFile file;
     file.m_fd = std::move(fd);
     file.m_path = path;
-    file.m_size = S_ISREG(st.st_mode) ? static_cast<std::int64_t>(st.st_size) : 0;
+    file.m_size = static_cast<std::int64_t>(st.st_size);
     file.m_identity = FileIdentity{st.st_dev, st.st_ino};
     return file;
 }

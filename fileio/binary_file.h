@@ -49,6 +49,10 @@ private:
     IoError m_error;
 };
 
+// Opens a regular file for reading; anything else (a folder, a pipe, a device that never ends)
+// is refused without blocking.
+UniqueFd openRegularFile(const std::string& path, IoError* error = nullptr);
+
 // Writes all of a buffer to a descriptor, retrying short writes; false with errno set.
 bool writeAll(int fd, const char* data, std::size_t size);
 

@@ -8,6 +8,9 @@ std::string systemMessage(int code) {
     if (code == 0) {
         return "unknown error";
     }
+    if (code == kNotARegularFile) {
+        return "not a regular file";
+    }
     return std::strerror(code);
 }
 

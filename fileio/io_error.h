@@ -5,6 +5,9 @@
 namespace vantor::fileio {
 
 // What went wrong with one file: its name and the system's error number.
+// The error code of a path that names a device, a pipe or a folder where a file is needed.
+constexpr int kNotARegularFile = -1;
+
 struct IoError {
     std::string path;
     int code = 0;

@@ -90,7 +90,7 @@ bool SafeReplacement::begin(const std::string& targetPath) {
         }
         if (!S_ISREG(st.st_mode)) {
             // A device or a pipe cannot be replaced by renaming a file over it.
-            return fail(targetPath, EINVAL);
+            return fail(targetPath, kNotARegularFile);
         }
         m_mode = st.st_mode & 07777;
     } else {

@@ -1,5 +1,7 @@
 #include "fileio/text_reader.h"
 
+#include "fileio/binary_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,20 +32,14 @@ TextLineReader::TextLineReader() = default;
 bool TextLineReader::open(const std::string& path) {
     m_path = path;
     m_error = {};
+    m_openError = {};
+    m_fd.reset();
     m_begin = m_end = m_rawEnd = 0;
     m_eof = false;
-    if (path.empty()) {
+    m_fd = openRegularFile(path, &m_openError);
+    if (!m_fd.valid()) {
         return false;
     }
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valid()) {
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) {
-        return false;
-    }
-    m_fd = std::move(fd);
     m_buffer.resize(kBlockSize);
     return true;
 }

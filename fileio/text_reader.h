@@ -30,6 +30,8 @@ public:
     bool next(std::string_view& text);
 
     bool failed() const { return m_error.isSet(); }
+    // Why open() failed.
+    const IoError& openError() const { return m_openError; }
     const IoError& error() const { return m_error; }
 
 private:
@@ -43,6 +45,7 @@ private:
     std::size_t m_rawEnd = 0;  // end of bytes read; a CR held back waits in [m_end, m_rawEnd)
     bool m_eof = false;
     IoError m_error;
+    IoError m_openError;
 };
 
 // Removes trailing space, tab, CR, LF, vertical tab and form feed.

@@ -1,11 +1,13 @@
 #include "fileio/text_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
+#include "fileio/binary_file.h"
 #include "tests/support/temp_dir.h"
 
 using vantor::fileio::TextLineReader;
@@ -109,12 +111,18 @@ TEST(TextLineReader, MatchesOneReadPerLineAcrossBlockBoundaries) {
     }
 }
 
-TEST(TextLineReader, DoesNotOpenMissingFilesOrFolders) {
+TEST(TextLineReader, OpensOnlyRegularFilesAndNeverBlocks) {
     TempDir dir;
-    TextLineReader reader;
-    EXPECT_FALSE(reader.open(dir.file("missing.txt")));
-    EXPECT_FALSE(reader.open(dir.path()));
-    EXPECT_FALSE(reader.open(""));
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    for (const std::string& path :
+         {dir.file("missing.txt"), dir.path(), std::string(), std::string("/dev/zero"),
+          dir.file("pipe")}) {
+        SCOPED_TRACE(path);
+        TextLineReader reader;
+        EXPECT_FALSE(reader.open(path));
+        EXPECT_FALSE(reader.openError().describe().empty());
+        EXPECT_FALSE(vantor::fileio::InputFile::open(path));
+    }
 }
 
 TEST(TrimTrailingWhitespace, RemovesOnlyTrailingSpaceCharacters) {
