@@ -138,7 +138,9 @@ RebuildOutcome RebuildBspWithEntities(const RebuildRequest& request, StatusSink&
 
     fileio::SafeReplacement out;
     if (!out.begin(request.newBspPath)) {
-        status.status("Could not open New BSP file for writing.");
+        // The sentence the window has always shown, then which file and why.
+        status.status("Could not open New BSP file for writing. [" + request.newBspPath + ": " +
+                      fileio::systemMessage(out.error().code) + "]");
         return outcome;
     }
     RebuildLog log(request.logPath);

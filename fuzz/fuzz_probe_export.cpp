@@ -18,8 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     g_entityLumpIndex = 0;
     bsp::ProbeBspFile(workspace.file("map.bsp"));
     StatusLog status;
-    const auto outcome = bsp::ExportEntityLump(workspace.file("map.bsp"), "entities.txt",
-                                               g_numLumps, g_entityLumpIndex, status);
+    const auto outcome =
+        bsp::ExportEntityLump(workspace.file("map.bsp"), workspace.file("entities.txt"), g_numLumps,
+                              g_entityLumpIndex, status);
     if (outcome.written) {
         const std::string text = workspace.readFile("entities.txt");
         std::size_t lineFeeds = 0;

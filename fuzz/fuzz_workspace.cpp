@@ -21,7 +21,7 @@ FuzzWorkspace::FuzzWorkspace() {
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/vantor-fuzz-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    if (::mkdtemp(name.data()) == nullptr || ::chdir(name.data()) != 0) {
+    if (::mkdtemp(name.data()) == nullptr) {
         std::perror("vantor-fuzz: cannot make a working folder");
         std::abort();
     }

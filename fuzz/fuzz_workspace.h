@@ -7,8 +7,8 @@
 namespace vantor::fuzz {
 
 // A private folder for one fuzzing process, made once and reused by every input; each input's
-// files are written into it and the working directory points at it, so nothing outside it is
-// ever written.
+// files are written into it and named by full path, so nothing outside it is ever written. The
+// working directory stays libFuzzer's, which reads and writes the corpus relative to it.
 class FuzzWorkspace {
 public:
     static FuzzWorkspace& instance();

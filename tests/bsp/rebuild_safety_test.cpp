@@ -125,7 +125,8 @@ TEST_F(RebuildSafetyTest, ANewPathThatCannotBeCreatedLeavesEverythingAsItWas) {
     EXPECT_FALSE(rebuild("no/such/folder/new.bsp").finished);
     EXPECT_EQ(m_status.texts,
               (std::vector<std::string>{"Loaded new entities, size 5.",
-                                        "Could not open New BSP file for writing."}));
+                                        "Could not open New BSP file for writing. "
+                                        "[no/such/folder/new.bsp: No such file or directory]"}));
     EXPECT_EQ(listFolder("."), (std::vector<std::string>{"e.txt", "maps"}));
 }
 
