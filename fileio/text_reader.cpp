@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -34,7 +35,8 @@ bool TextLineReader::open(const std::string& path) {
     m_error = {};
     m_openError = {};
     m_fd.reset();
-    m_begin = m_end = m_rawEnd = 0;
+    m_begin = m_end = 0;
+    m_nextNul = kUnknown;
     m_eof = false;
     m_fd = openRegularFile(path, &m_openError);
     if (!m_fd.valid()) {
@@ -44,88 +46,74 @@ bool TextLineReader::open(const std::string& path) {
     return true;
 }
 
-// Moves what is left to the front, reads the next block and turns its CR LF pairs into LF in
-// place. A CR at the very end of the bytes read is held back until the next byte is known.
+// Moves what is left to the front and reads the next block behind it.
 void TextLineReader::fill() {
     if (m_begin > 0) {
-        std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_rawEnd - m_begin);
+        std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
         m_end -= m_begin;
-        m_rawEnd -= m_begin;
         m_begin = 0;
     }
+    m_nextNul = kUnknown;
     ssize_t got = 0;
     do {
-        got = ::read(m_fd.get(), m_buffer.data() + m_rawEnd, m_buffer.size() - m_rawEnd);
+        got = ::read(m_fd.get(), m_buffer.data() + m_end, m_buffer.size() - m_end);
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
         m_error = IoError{m_path, errno};
     }
     if (got <= 0) {
         m_eof = true;
-        m_end = m_rawEnd;  // a held-back CR is text of its own at the end
         return;
     }
-    m_rawEnd += static_cast<std::size_t>(got);
-
-    char* data = m_buffer.data();
-    std::size_t read = m_end;
-    std::size_t write = m_end;
-    while (read < m_rawEnd) {
-        const void* found = std::memchr(data + read, '\r', m_rawEnd - read);
-        const std::size_t cr =
-            found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : m_rawEnd;
-        if (write != read) {
-            std::memmove(data + write, data + read, cr - read);
-        }
-        write += cr - read;
-        if (cr == m_rawEnd) {
-            read = cr;
-            break;
-        }
-        if (cr + 1 == m_rawEnd) {
-            data[write] = '\r';  // held back: [write, write + 1) stays raw
-            m_end = write;
-            m_rawEnd = write + 1;
-            return;
-        }
-        if (data[cr + 1] != '\n') {
-            data[write++] = '\r';
-        }
-        read = cr + 1;
-    }
-    m_end = write;
-    m_rawEnd = write;
+    m_end += static_cast<std::size_t>(got);
 }
 
+// The bytes are scanned where they were read. Within one piece a CR LF pair can only stand at
+// its end, since the LF ends the piece; the pair is turned into LF by overwriting the CR in
+// place. A piece of 2047 converted characters spans at most 2048 bytes, so one search for LF
+// in that window decides where the piece ends.
 bool TextLineReader::next(std::string_view& text) {
     if (!m_fd.valid()) {
         return false;
     }
-    for (;;) {
-        const std::size_t available = m_end - m_begin;
-        const std::size_t window = available < kMaxPiece ? available : kMaxPiece;
-        const char* start = m_buffer.data() + m_begin;
-        const void* lf = std::memchr(start, '\n', window);
-        std::size_t length = 0;
-        if (lf) {
-            length = static_cast<std::size_t>(static_cast<const char*>(lf) - start) + 1;
-        } else if (available >= kMaxPiece) {
-            length = kMaxPiece;
-        } else if (m_eof) {
-            if (available == 0) {
-                return false;
-            }
-            length = available;
-        } else {
-            fill();
-            continue;
-        }
-        m_begin += length;
-        const void* nul = std::memchr(start, '\0', length);
-        text = std::string_view(
-            start, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - start) : length);
-        return true;
+    constexpr std::size_t kWindow = kMaxPiece + 1;
+    while (m_end - m_begin < kWindow && !m_eof) {
+        fill();
     }
+    const std::size_t available = m_end - m_begin;
+    if (available == 0) {
+        return false;
+    }
+    char* start = m_buffer.data() + m_begin;
+    std::size_t textLength = 0;
+    std::size_t consumed = 0;
+    if (const void* found = std::memchr(start, '\n', std::min(available, kWindow))) {
+        const auto lf = static_cast<std::size_t>(static_cast<const char*>(found) - start);
+        if (lf >= 1 && start[lf - 1] == '\r') {
+            start[lf - 1] = '\n';
+            textLength = lf;
+            consumed = lf + 1;
+        } else if (lf < kMaxPiece) {
+            textLength = consumed = lf + 1;
+        } else {
+            textLength = consumed = kMaxPiece;
+        }
+    } else {
+        textLength = consumed = std::min(available, kMaxPiece);
+    }
+
+    // NUL bytes are rare: one search finds the next one for many pieces.
+    if (m_nextNul == kUnknown || m_nextNul < m_begin) {
+        const void* nul = std::memchr(start, '\0', available);
+        m_nextNul =
+            nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - m_buffer.data()) : m_end;
+    }
+    if (m_nextNul < m_begin + textLength) {
+        textLength = m_nextNul - m_begin;
+    }
+    m_begin += consumed;
+    text = std::string_view(start, textLength);
+    return true;
 }
 
 }  // namespace vantor::fileio

@@ -40,9 +40,11 @@ private:
     UniqueFd m_fd;
     std::string m_path;
     std::vector<char> m_buffer;
-    std::size_t m_begin = 0;   // first byte of converted text not yet returned
-    std::size_t m_end = 0;     // end of converted text
-    std::size_t m_rawEnd = 0;  // end of bytes read; a CR held back waits in [m_end, m_rawEnd)
+    static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+    std::size_t m_begin = 0;  // first byte not yet returned
+    std::size_t m_end = 0;    // end of the bytes read
+    // The first NUL at or after the last search's start, m_end when there is none before it.
+    std::size_t m_nextNul = kUnknown;
     bool m_eof = false;
     IoError m_error;
     IoError m_openError;
