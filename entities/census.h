@@ -4,12 +4,15 @@
 #include <string>
 
 #include "entities/classname_rows.h"
+#include "fileio/io_error.h"
 
 namespace vantor::entities {
 
 struct CensusResult {
     bool opened = false;
     std::int32_t openingLines = 0;  // lines read whose first character is "{"
+    // Set when the file could not be opened, or a read failed part way through it.
+    fileio::IoError readError;
 
     // "<< Purge" is enabled when the file opened and held at least one opening line.
     bool purgeEnabled() const { return opened && openingLines > 0; }

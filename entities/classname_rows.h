@@ -17,12 +17,14 @@ public:
     virtual int SetItemText(std::string text, int column, int row, int format, int extra) = 0;
 };
 
-// A grid without a row limit, with AddItem's and SetItemText's rules.
+// A grid without a row limit, with AddItem's and SetItemText's rules. Cells are kept for rows
+// that have a list entry; like the combo box's, they survive ResetContent until overwritten.
 class PlainClassnameRows final : public ClassnameRows {
 public:
     void ResetContent() override;
     int GetCount() const override;
     int GetItemText(int column, int row, std::string& text) const override;
+    // Returns the index of the entry it appends, or row when the row already has one.
     int AddItem(std::string text, int column, int row, int format, int extra) override;
     int SetItemText(std::string text, int column, int row, int format, int extra) override;
 
@@ -30,12 +32,20 @@ public:
     struct Row {
         std::string classname;
         std::string count;
+
+        bool operator==(const Row&) const = default;
     };
     std::vector<Row> rows() const;
 
+    // The string of each list entry: the text of the cell that started its row.
+    const std::vector<std::string>& entries() const { return m_entries; }
+
 private:
     static constexpr int kColumns = 5;
-    std::vector<std::string> m_entries;            // each list entry's own string
+    void storeCell(int column, int row, std::string text);
+    const std::string* cell(int column, int row) const;
+
+    std::vector<std::string> m_entries;
     std::vector<std::vector<std::string>> m_cells;  // [row][column]
     int m_lastRow = -1;
 };

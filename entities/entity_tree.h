@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "fileio/io_error.h"
+
 namespace vantor::entities {
 
 // A tree item handle; kTreeRoot stands for the top level and for "no item".
@@ -16,7 +18,8 @@ class EntityTreeControl {
 public:
     virtual ~EntityTreeControl() = default;
     virtual void DeleteAllItems() = 0;
-    // Appends an item as the last child of parent (kTreeRoot: the top level).
+    // Appends an item as the last child of parent (kTreeRoot: the top level). Returns kTreeRoot
+    // when no item can be added.
     virtual TreeItem InsertItem(std::string_view text, TreeItem parent) = 0;
     virtual TreeItem GetRootItem() const = 0;  // the first top-level item, or kTreeRoot
     virtual TreeItem GetNextSiblingItem(TreeItem item) const = 0;
@@ -26,7 +29,16 @@ public:
     virtual void SortChildren(TreeItem parent) = 0;
 };
 
-// Fills tree from the entity text file at path, grouped by classname.
-void FillEntityTree(const std::string& path, EntityTreeControl& tree);
+struct TreeFillResult {
+    bool opened = false;
+    // Set when the file could not be opened, or a read failed part way through it.
+    fileio::IoError readError;
+
+    bool readable() const { return opened && !readError.isSet(); }
+};
+
+// Fills tree from the entity text file at path, grouped by classname. The viewer shows nothing
+// when the file cannot be read; the result is for the tool.
+TreeFillResult FillEntityTree(const std::string& path, EntityTreeControl& tree);
 
 }  // namespace vantor::entities

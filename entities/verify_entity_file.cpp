@@ -1,1 +1,78 @@
-// placeholder
+#include "entities/verify_entity_file.h"
+
+#include <optional>
+#include <string_view>
+
+#include "entities/entity_lines.h"
+#include "entities/entity_text_file.h"
+#include "fileio/text_reader.h"
+
+namespace vantor::entities {
+
+VerifyResult VerifyEntityFile(const std::string& path) {
+    VerifyResult result;
+    fileio::TextLineReader reader;
+    if (!openEntityText(reader, path, result.readError)) {
+        return result;
+    }
+    result.opened = true;
+    bool inside = false;
+    std::string_view piece;
+    while (reader.next(piece)) {
+        const std::string_view line = fileio::trimTrailingWhitespace(piece);
+        ++result.lineCount;
+        std::optional<std::string> error;
+        if (!inside) {
+            if (line == "{") {
+                inside = true;
+            } else {
+                error = "Line should be a single {";
+            }
+        } else if (line == "}") {
+            ++result.entityCount;
+            inside = false;
+        } else {
+            error = keyValueError(line);
+        }
+        if (error) {
+            result.hasError = true;
+            result.errorLine = line;
+            result.errorMessage = std::move(*error);
+            return result;
+        }
+    }
+    if (reader.failed()) {
+        result.readError = reader.error();
+    }
+    return result;
+}
+
+MessageBoxText entityCountBox(const VerifyResult& result) {
+    return {"There are " + std::to_string(result.entityCount) +
+                " entities\nIf this is a MP map keep it below 1000\n",
+            "Entity info.", MessageIcon::Information};
+}
+
+MessageBoxText verifyErrorBox(const VerifyResult& result, VerifyCommand command) {
+    return {"Error on line " + std::to_string(result.lineCount) + ":\n\n" + result.errorLine +
+                "\n\n" + result.errorMessage,
+            command == VerifyCommand::Verify ? "Error in Entities File" : "Error in Entities Data",
+            MessageIcon::Exclamation};
+}
+
+MessageBoxText verifySuccessBox(const VerifyResult& result, VerifyCommand command) {
+    return {"Sanned " + std::to_string(result.lineCount) +
+                (command == VerifyCommand::Verify ? " lines\n\nFile OK to insert."
+                                                  : " lines\n\nEntities are OK."),
+            "Verified Entities File", MessageIcon::Information};
+}
+
+std::vector<MessageBoxText> verifyBoxes(const VerifyResult& result, VerifyCommand command) {
+    if (!result.readable()) {
+        return {};
+    }
+    return {entityCountBox(result),
+            result.hasError ? verifyErrorBox(result, command) : verifySuccessBox(result, command)};
+}
+
+}  // namespace vantor::entities

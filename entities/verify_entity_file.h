@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "fileio/io_error.h"
 #include "fileio/report.h"
 
 namespace vantor::entities {
@@ -16,6 +17,11 @@ struct VerifyResult {
     bool hasError = false;
     std::string errorLine;  // the failing line, trailing white space removed
     std::string errorMessage;
+    // Set when the file could not be opened, or a read failed part way: then the counts say
+    // nothing about the file.
+    fileio::IoError readError;
+
+    bool readable() const { return opened && !readError.isSet(); }
 };
 
 // Checks the entity text file at path against the line grammar.
@@ -28,7 +34,7 @@ MessageBoxText entityCountBox(const VerifyResult& result);
 MessageBoxText verifyErrorBox(const VerifyResult& result, VerifyCommand command);
 MessageBoxText verifySuccessBox(const VerifyResult& result, VerifyCommand command);
 
-// The boxes in the order the command shows them; none when the file was not opened.
+// The boxes in the order the command shows them; none when the file could not be read.
 std::vector<MessageBoxText> verifyBoxes(const VerifyResult& result, VerifyCommand command);
 
 }  // namespace vantor::entities

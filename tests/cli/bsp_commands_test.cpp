@@ -14,7 +14,7 @@ using test::writeFile;
 
 namespace {
 
-struct Run {
+struct CommandRun {
     int status;
     std::string out;
     std::string err;
@@ -22,7 +22,7 @@ struct Run {
 
 class BspCommandsTest : public test::ProcessStateTest {
 protected:
-    Run run(const cli::Arguments& args) {
+    CommandRun run(const cli::Arguments& args) {
         std::ostringstream out;
         std::ostringstream err;
         const int status = cli::runVantorBsp(args, {out, err});
@@ -45,14 +45,14 @@ TEST_F(BspCommandsTest, ProbePrintsTheMessageAndTellsKnownVariantsByItsStatus) {
     writeFile("q.bsp", test::headerBytes(46));
     EXPECT_EQ(run({"probe", "q.bsp"}).status, 0);
     writeFile("odd.bsp", test::headerBytes(38, "ABCD"));
-    const Run odd = run({"probe", "odd.bsp"});
+    const CommandRun odd = run({"probe", "odd.bsp"});
     EXPECT_EQ(odd.status, 1);
     EXPECT_EQ(odd.out, "Unknown BSP File type [ABCD] [38].\n");
     EXPECT_EQ(run({"probe", "missing.bsp"}).out, "This is not a BSP file.\n");
 }
 
 TEST_F(BspCommandsTest, InfoListsTheDirectoryWithTheEntityLumpMarked) {
-    const Run info = run({"info", "dm.bsp"});
+    const CommandRun info = run({"info", "dm.bsp"});
     EXPECT_EQ(info.status, 0);
     EXPECT_NE(info.out.find("lump 0\toffset 272\tlength 4\tend 276\n"), std::string::npos);
     EXPECT_NE(info.out.find("lump 29\toffset 276\tlength 30\tend 306\tentities\n"),
@@ -61,7 +61,7 @@ TEST_F(BspCommandsTest, InfoListsTheDirectoryWithTheEntityLumpMarked) {
 }
 
 TEST_F(BspCommandsTest, ExportWritesTheEntityFileAndPrintsEachStatus) {
-    const Run exported = run({"export", "dm.bsp"});
+    const CommandRun exported = run({"export", "dm.bsp"});
     EXPECT_EQ(exported.status, 0);
     EXPECT_EQ(exported.out,
               "This is a Vantor Retail 1.1 BSP file.\n"
@@ -75,7 +75,7 @@ TEST_F(BspCommandsTest, ExportWritesTheEntityFileAndPrintsEachStatus) {
 
 TEST_F(BspCommandsTest, ExportStopsAtAnUnknownVersion) {
     writeFile("odd.bsp", test::headerBytes(38));
-    const Run exported = run({"export", "odd.bsp"});
+    const CommandRun exported = run({"export", "odd.bsp"});
     EXPECT_EQ(exported.status, 1);
     EXPECT_EQ(exported.out, "Unknown BSP File type [VBSP] [38].\n");
     EXPECT_FALSE(fileExists("entities.txt"));
@@ -83,7 +83,7 @@ TEST_F(BspCommandsTest, ExportStopsAtAnUnknownVersion) {
 
 TEST_F(BspCommandsTest, RebuildVerifiesThenWritesTheDerivedNewMap) {
     writeFile("e.txt", "{\r\n\"classname\" \"worldspawn\"\r\n}\r\n");
-    const Run rebuilt = run({"rebuild", "dm.bsp", "e.txt"});
+    const CommandRun rebuilt = run({"rebuild", "dm.bsp", "e.txt"});
     EXPECT_EQ(rebuilt.status, 0) << rebuilt.out << rebuilt.err;
     EXPECT_EQ(rebuilt.out,
               "This is a Vantor Retail 1.1 BSP file.\n"
@@ -97,13 +97,13 @@ TEST_F(BspCommandsTest, RebuildVerifiesThenWritesTheDerivedNewMap) {
 
 TEST_F(BspCommandsTest, RebuildStopsAtAGrammarErrorUnlessForced) {
     writeFile("bad.txt", "{\n\"classname\" worldspawn\n}\n");
-    const Run stopped = run({"rebuild", "dm.bsp", "bad.txt", "new.bsp"});
+    const CommandRun stopped = run({"rebuild", "dm.bsp", "bad.txt", "new.bsp"});
     EXPECT_EQ(stopped.status, 1);
     EXPECT_NE(stopped.out.find("Error on line 2:"), std::string::npos);
     EXPECT_NE(stopped.err.find("vantor-bsp: bad.txt does not pass the check"), std::string::npos);
     EXPECT_FALSE(fileExists("new.bsp"));
 
-    const Run forced = run({"rebuild", "dm.bsp", "bad.txt", "new.bsp", "--force"});
+    const CommandRun forced = run({"rebuild", "dm.bsp", "bad.txt", "new.bsp", "--force"});
     EXPECT_EQ(forced.status, 0) << forced.out;
     EXPECT_TRUE(fileExists("new.bsp"));
 }
@@ -111,7 +111,7 @@ TEST_F(BspCommandsTest, RebuildStopsAtAGrammarErrorUnlessForced) {
 TEST_F(BspCommandsTest, RebuildOfAPathWithoutLowerCaseExtensionRefusesToOverwriteIt) {
     writeFile("e.txt", "{\n}\n");
     writeFile("UP.BSP", readFile("dm.bsp"));
-    const Run rebuilt = run({"rebuild", "UP.BSP", "e.txt"});
+    const CommandRun rebuilt = run({"rebuild", "UP.BSP", "e.txt"});
     EXPECT_EQ(rebuilt.status, 1);
     EXPECT_NE(rebuilt.out.find("The new BSP file [UP.BSP] is the original BSP file."),
               std::string::npos);
@@ -123,7 +123,7 @@ TEST_F(BspCommandsTest, UsageErrorsGoToStandardErrorWithTheToolsName) {
          {cli::Arguments{"probe"}, cli::Arguments{"frobnicate"}, cli::Arguments{"export", "-o"},
           cli::Arguments{"rebuild", "dm.bsp"}, cli::Arguments{}}) {
         SCOPED_TRACE(args.empty() ? "" : args[0]);
-        const Run bad = run(args);
+        const CommandRun bad = run(args);
         EXPECT_EQ(bad.status, cli::kUsageError);
         EXPECT_EQ(bad.err.rfind("vantor-bsp: ", 0) == 0 || bad.err.rfind("Usage:", 0) == 0, true)
             << bad.err;
@@ -132,7 +132,7 @@ TEST_F(BspCommandsTest, UsageErrorsGoToStandardErrorWithTheToolsName) {
 }
 
 TEST_F(BspCommandsTest, HelpListsEveryCommand) {
-    const Run help = run({"--help"});
+    const CommandRun help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* command :
          {"probe", "info", "export", "verify", "census", "purge", "tree", "rebuild"}) {

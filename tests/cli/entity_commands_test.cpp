@@ -1,1 +1,132 @@
-// placeholder
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "tests/support/temp_dir.h"
+
+using namespace vantor;
+using test::listFolder;
+using test::readFile;
+using test::writeFile;
+
+namespace {
+
+struct CommandRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+const std::string kEntities =
+    "{\r\n\"classname\" \"worldspawn\"\r\n\"wad\" \"base.wad\"\r\n}\r\n"
+    "{\r\n\"classname\" \"light\"\r\n\"origin\" \"0 0 8\"\r\n}\r\n"
+    "{\r\n\"Origin\" \"1 2 3\"\r\n\"classname\" \"Light\"\r\n}\r\n";
+
+class EntityCommandsTest : public test::ProcessStateTest {
+protected:
+    CommandRun run(const cli::Arguments& args) {
+        std::ostringstream out;
+        std::ostringstream err;
+        const int status = cli::runVantorBsp(args, {out, err});
+        return {status, out.str(), err.str()};
+    }
+    void SetUp() override {
+        ProcessStateTest::SetUp();
+        writeFile("e.txt", kEntities);
+    }
+};
+
+}  // namespace
+
+TEST_F(EntityCommandsTest, VerifyPrintsTheCountThenTheOutcomeAndTellsItByItsStatus) {
+    const CommandRun passed = run({"verify", "e.txt"});
+    EXPECT_EQ(passed.status, 0);
+    EXPECT_EQ(passed.out,
+              "There are 3 entities\nIf this is a MP map keep it below 1000\n\n"
+              "Sanned 12 lines\n\nFile OK to insert.\n");
+    EXPECT_EQ(passed.err, "");
+
+    writeFile("bad.txt", "{\n}\n}\n");
+    const CommandRun failed = run({"verify", "bad.txt"});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.out,
+              "There are 1 entities\nIf this is a MP map keep it below 1000\n\n"
+              "Error on line 3:\n\n}\n\nLine should be a single {\n");
+}
+
+TEST_F(EntityCommandsTest, CensusPrintsEachRowWithItsCount) {
+    const CommandRun census = run({"census", "e.txt"});
+    EXPECT_EQ(census.status, 0);
+    EXPECT_EQ(census.out, "worldspawn\t1\nlight\t2\n");
+}
+
+TEST_F(EntityCommandsTest, TreePrintsItemsDepthFirstTwoSpacesDeeperPerLevel) {
+    const CommandRun tree = run({"tree", "e.txt"});
+    EXPECT_EQ(tree.status, 0);
+    EXPECT_EQ(tree.out,
+              "classname = light\n"
+              "  1\n"
+              "    origin = 0 0 8\n"
+              "  2\n"
+              "    origin = 1 2 3\n"
+              "classname = worldspawn\n"
+              "  1\n"
+              "    wad = base.wad\n");
+}
+
+TEST_F(EntityCommandsTest, PurgePrintsItsMessageAndRewritesTheFile) {
+    const CommandRun purge = run({"purge", "e.txt", "light"});
+    EXPECT_EQ(purge.status, 0);
+    EXPECT_EQ(purge.out, "Purged 2 entities of classname <light>\nThere are now 1 entities.\n");
+    EXPECT_EQ(readFile("e.txt"),
+              "{\r\n\"classname\" \"worldspawn\"\r\n\"wad\" \"base.wad\"\r\n}\r\n");
+    EXPECT_EQ(listFolder("."), std::vector<std::string>{"e.txt"});
+}
+
+TEST_F(EntityCommandsTest, PurgeThatCanDoNothingSaysWhyAndLeavesTheFile) {
+    const CommandRun empty = run({"purge", "e.txt", ""});
+    EXPECT_EQ(empty.status, 2);
+    EXPECT_EQ(empty.out, "");
+    EXPECT_EQ(empty.err,
+              "vantor-bsp: No classname was given: the entities file [e.txt] is unchanged.\n");
+    EXPECT_EQ(readFile("e.txt"), kEntities);
+}
+
+TEST_F(EntityCommandsTest, AFileThatCannotBeReadIsNamedOnStandardError) {
+    ASSERT_EQ(::mkdir("folder", 0755), 0);
+    const std::vector<cli::Arguments> commands = {
+        {"verify", "missing.txt"},         {"census", "missing.txt"}, {"tree", "missing.txt"},
+        {"purge", "missing.txt", "light"}, {"verify", "folder"},      {"tree", "/proc/self/mem"},
+    };
+    for (const cli::Arguments& args : commands) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        const CommandRun result = run(args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(
+            result.err.rfind("vantor-bsp: Could not read the entities file [" + args[1] + "]: ", 0),
+            0u);
+    }
+    EXPECT_EQ(run({"census", "missing.txt"}).err,
+              "vantor-bsp: Could not read the entities file [missing.txt]: No such file or "
+              "directory.\n");
+    EXPECT_EQ(listFolder("."), (std::vector<std::string>{"e.txt", "folder"}));
+}
+
+TEST_F(EntityCommandsTest, WrongArgumentsAreAUsageError) {
+    const std::vector<cli::Arguments> commands = {
+        {"verify"},         {"verify", "a", "b"}, {"census"},
+        {"tree", "a", "b"}, {"purge", "e.txt"},   {"purge", "e.txt", "a", "b"},
+    };
+    for (const cli::Arguments& args : commands) {
+        SCOPED_TRACE(args.size());
+        const CommandRun result = run(args);
+        EXPECT_EQ(result.status, cli::kUsageError);
+        EXPECT_EQ(result.err.rfind("vantor-bsp: " + args[0] + " takes ", 0), 0u);
+    }
+    EXPECT_EQ(readFile("e.txt"), kEntities);
+}

@@ -1,0 +1,99 @@
+// Writes the benchmark inputs: entities.txt (an export-style entity text with CR LF line ends)
+// and map59.bsp (a version-59 map of about 200 MB with an entity lump of 100 000 entities).
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "bench/entity_text_generator.h"
+#include "bench/version59_map_writer.h"
+#include "fileio/binary_file.h"
+#include "fileio/io_error.h"
+
+namespace {
+
+using vantor::fileio::IoError;
+
+constexpr int kEntityCount = 100000;
+
+int fail(const std::string& sentence) {
+    std::fprintf(stderr, "bench_make_inputs: %s\n", sentence.c_str());
+    return 1;
+}
+
+std::optional<IoError> writeWholeFile(const std::string& path, const std::string& bytes) {
+    IoError error;
+    auto file = vantor::fileio::OutputFile::create(path, &error);
+    if (!file) {
+        return error;
+    }
+    if (!file->write(bytes.data(), bytes.size()) || !file->close()) {
+        return file->error();
+    }
+    return std::nullopt;
+}
+
+// A run stopped half-way must not leave a short input that the next run takes as complete.
+std::optional<IoError> writeThroughPart(
+    const std::string& path,
+    const std::function<std::optional<IoError>(const std::string&)>& write) {
+    const std::string part = path + ".part";
+    if (auto error = write(part)) {
+        std::remove(part.c_str());
+        return error;
+    }
+    std::error_code code;
+    std::filesystem::rename(part, path, code);
+    if (code) {
+        std::remove(part.c_str());
+        return IoError{path, code.value()};
+    }
+    return std::nullopt;
+}
+
+std::uintmax_t sizeOf(const std::string& path) {
+    std::error_code code;
+    const auto size = std::filesystem::file_size(path, code);
+    return code ? 0 : size;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 2 || (argc == 2 && (std::string(argv[1]) == "--help" || argv[1][0] == '\0'))) {
+        std::fprintf(stderr, "usage: bench_make_inputs [FOLDER]   (default %s)\n",
+                     VANTOR_BENCH_DATA_DIR);
+        return argc == 2 && std::string(argv[1]) == "--help" ? 0 : 64;
+    }
+    const std::filesystem::path folder = argc == 2 ? argv[1] : VANTOR_BENCH_DATA_DIR;
+    std::error_code code;
+    std::filesystem::create_directories(folder, code);
+    if (code) {
+        return fail(IoError{folder.string(), code.value()}.describe());
+    }
+
+    const std::string entitiesPath = (folder / "entities.txt").string();
+    const std::string entities = vantor::bench::makeEntityText({kEntityCount, 7, "\r\n"});
+    if (auto error = writeThroughPart(entitiesPath, [&](const std::string& path) {
+            return writeWholeFile(path, entities);
+        })) {
+        return fail(error->describe());
+    }
+    std::printf("wrote %s (%ju bytes)\n", entitiesPath.c_str(), sizeOf(entitiesPath));
+
+    // A map's entity lump ends with one line feed and then a zero byte.
+    std::string lump = vantor::bench::makeEntityText({kEntityCount, 29, "\n"});
+    lump += '\0';
+    const std::string mapPath = (folder / "map59.bsp").string();
+    if (auto error = writeThroughPart(mapPath, [&](const std::string& path) {
+            return vantor::bench::writeVersion59Map(path, lump, {});
+        })) {
+        return fail(error->describe());
+    }
+    std::printf("wrote %s (%ju bytes, entity lump %zu bytes)\n", mapPath.c_str(), sizeOf(mapPath),
+                lump.size());
+    return 0;
+}

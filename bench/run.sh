@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# Times each vantor-bsp command on large inputs against the plain tool that bounds it, from one
+# timed run each after one untimed run that warms the caches, and prints the table and the
+# targets. It is a report, not a test: it exits 0 whether the targets are met or not.
+#
+# usage: bench/run.sh [BUILD_DIR]    (default: build-bench in the repository; configured as a
+#                                      Release build when it has no CMakeCache.txt yet)
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+repo=$(dirname "$here")
+build=$(realpath -m "${1:-$repo/build-bench}")
+
+log=$build/bench-build.log
+mkdir -p "$build"
+if ! { [ -f "$build/CMakeCache.txt" ] || cmake -S "$repo" -B "$build" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF; } >"$log" 2>&1 ||
+    ! cmake --build "$build" --target vantor-bsp bench_make_inputs bench_measure >>"$log" 2>&1
+then
+    tail -n 20 "$log" >&2
+    echo "run.sh: could not build the benchmark's programs; the whole log is $log" >&2
+    exit 1
+fi
+
+tool=$build/cli/vantor-bsp
+measure=$build/bench/bench_measure
+data=$build/bench-data
+if [ ! -f "$data/entities.txt" ] || [ ! -f "$data/map59.bsp" ]; then
+    "$build/bench/bench_make_inputs" "$data"
+fi
+
+# Outputs go to a fresh folder; the inputs are only linked there, never written.
+work=$build/bench-work
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+ln -s "$data/map59.bsp" map59.bsp
+ln -s "$data/entities.txt" entities.txt
+cat map59.bsp entities.txt >/dev/null
+
+declare -A seconds rss status
+
+# timed NAME PREPARE OUT -- COMMAND...: PREPARE runs before each of the two runs, the command's
+# standard output goes to OUT and its standard error to NAME.err; the second run is measured.
+timed() {
+    local name=$1 prepare=$2 out=$3
+    shift 4
+    local result
+    for _ in warm timed; do
+        "$prepare"
+        sync
+        result=$("$measure" -o "$out" -e "$name.err" -- "$@")
+    done
+    read -r "seconds[$name]" "rss[$name]" "status[$name]" <<<"$result"
+}
+
+nothing() { :; }
+fresh_copy() { rm -f x; }
+fresh_export() { rm -f out.txt; }
+fresh_rebuild() { rm -f new.bsp; }
+fresh_purge() { cp entities.txt copy-of-entities.txt; }
+
+timed cp fresh_copy /dev/null -- cp map59.bsp x
+# The rebuild flushes its new map to disk before it renames it; cp does not, so this is also shown.
+timed cp_sync fresh_copy /dev/null -- sh -c 'cp map59.bsp x && sync x'
+timed wc nothing wc.out -- wc -l entities.txt
+timed export fresh_export export.out -- "$tool" export map59.bsp -o out.txt
+cp out.txt entities-from-map.txt 2>/dev/null || : >entities-from-map.txt
+timed verify nothing verify.out -- "$tool" verify entities.txt
+# An unedited export ends with the lump's zero byte, which the check reports as an error on the
+# last line; --force rebuilds all the same, as the window's Insert Entities does.
+timed rebuild fresh_rebuild rebuild.out -- \
+    "$tool" rebuild map59.bsp entities-from-map.txt new.bsp --force
+timed census nothing census.out -- "$tool" census entities.txt
+timed census_awk nothing census-awk.out -- awk -f "$here/census.awk" entities.txt
+timed purge fresh_purge purge.out -- "$tool" purge copy-of-entities.txt light
+mv copy-of-entities.txt purged.txt 2>/dev/null || : >purged.txt
+timed purge_awk fresh_purge purged-awk.txt -- \
+    awk -v name=light -f "$here/purge.awk" copy-of-entities.txt
+timed tree nothing /dev/null -- "$tool" tree entities.txt
+
+calc() { awk "BEGIN { printf \"$1\", ($2) }"; }
+ratio() { calc "%.2f" "${seconds[$1]} / (${seconds[$2]} > 0 ? ${seconds[$2]} : 0.0005)"; }
+mb() { calc "%.1f" "$1 / 1048576"; }
+
+map_bytes=$(stat -L -c %s map59.bsp)
+entities_bytes=$(stat -L -c %s entities.txt)
+from_map_bytes=$(stat -c %s entities-from-map.txt)
+largest_lump=$(od -An -v -t d4 -j 8 -N 264 map59.bsp |
+    awk '{ for (i = 1; i <= NF; i += 2) if ($i > max) max = $i } END { print max + 0 }')
+
+echo "vantor-bsp benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores," \
+    "$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)"
+echo "inputs: map59.bsp $(mb "$map_bytes") MB (largest lump $(mb "$largest_lump") MB)," \
+    "entities.txt $(mb "$entities_bytes") MB, entities-from-map.txt $(mb "$from_map_bytes") MB;" \
+    "awk is $(readlink -f "$(command -v awk)")"
+build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
+echo "build type ${build_type:-none}; one timed run each, warm caches; outputs in $work"
+echo
+
+row_format="%-58s %8s  %-22s %8s  %7s  %8s  %4s\n"
+# shellcheck disable=SC2059
+printf "$row_format" "command" "seconds" "baseline" "seconds" "ratio" "RSS MB" "exit"
+row() {
+    # shellcheck disable=SC2059
+    printf "$row_format" "$2" "${seconds[$1]}" "$4" "${seconds[$3]}" "$(ratio "$1" "$3")" \
+        "${rss[$1]}" "${status[$1]}"
+}
+row export "vantor-bsp export map59.bsp -o out.txt" cp "cp map59.bsp x"
+row verify "vantor-bsp verify entities.txt" wc "wc -l entities.txt"
+row rebuild "vantor-bsp rebuild map59.bsp entities-from-map.txt new.bsp" cp "cp map59.bsp x"
+row rebuild "vantor-bsp rebuild map59.bsp entities-from-map.txt new.bsp" cp_sync "cp + sync x"
+row census "vantor-bsp census entities.txt" wc "wc -l entities.txt"
+row census "vantor-bsp census entities.txt" census_awk "awk -f census.awk"
+row purge "vantor-bsp purge copy-of-entities.txt light" wc "wc -l entities.txt"
+row purge "vantor-bsp purge copy-of-entities.txt light" purge_awk "awk -f purge.awk"
+row tree "vantor-bsp tree entities.txt >/dev/null" wc "wc -l entities.txt"
+echo "baselines' RSS MB: cp ${rss[cp]}, cp + sync x ${rss[cp_sync]}, wc -l ${rss[wc]}," \
+    "census.awk ${rss[census_awk]}, purge.awk ${rss[purge_awk]}"
+echo
+
+verdict() { if [ "$(calc "%d" "$1")" = 1 ]; then echo PASS; else echo MISS; fi; }
+target() { printf "%-4s  %-64s %s\n" "$(verdict "$1")" "$2" "$3"; }
+headroom_mb=8
+rebuild_limit=$(((largest_lump + from_map_bytes) / 1048576 + headroom_mb))
+tree_limit=$(calc "%.1f" "4 * $entities_bytes / 1048576")
+echo "targets:"
+target "$(ratio rebuild cp) <= 1.5" "rebuild <= 1.5x cp" \
+    "$(ratio rebuild cp)x ($(ratio rebuild cp_sync)x cp + sync x)"
+target "$(ratio verify wc) <= 3" "verify <= 3x wc -l" "$(ratio verify wc)x"
+target "$(ratio census wc) <= 3" "census <= 3x wc -l" "$(ratio census wc)x"
+target "$(ratio census_awk census) >= 10" "census >= 10x faster than awk" \
+    "awk takes $(ratio census_awk census)x as long"
+target "$(ratio purge wc) <= 3" "purge <= 3x wc -l" "$(ratio purge wc)x"
+target "$(ratio purge_awk purge) >= 10" "purge >= 10x faster than awk" \
+    "awk takes $(ratio purge_awk purge)x as long"
+target "$(ratio tree wc) <= 10" "tree <= 10x wc -l" "$(ratio tree wc)x"
+target "${rss[tree]} <= $tree_limit" "tree peak memory <= 4x entities.txt ($tree_limit MB)" \
+    "${rss[tree]} MB"
+target "${rss[rebuild]} <= $rebuild_limit" \
+    "rebuild peak memory <= largest lump + text + ${headroom_mb} MB ($rebuild_limit MB)" \
+    "${rss[rebuild]} MB"
+echo
+
+same() { if cmp -s "$1" "$2"; then echo yes; else echo NO; fi; }
+echo "checks (not targets):"
+round_trip=$(same new.bsp map59.bsp)
+echo "  new.bsp equals map59.bsp (an unedited round trip): $round_trip"
+echo "  census output equals census.awk's: $(same census.out census-awk.out)"
+echo "  purged file equals purge.awk's: $(same purged.txt purged-awk.txt)"
+echo "  purge said: $(tr '\n' ' ' <purge.out)"
+for name in export verify rebuild census purge tree; do
+    if [ "${status[$name]}" != 0 ]; then
+        echo "  $name exited ${status[$name]}: $(head -c 300 "$name.err" | tr '\n' ' ')"
+    fi
+done
+# The copies are 200 MB each; a new.bsp that differs stays for a look.
+rm -f x
+if [ "$round_trip" = yes ]; then
+    rm -f new.bsp
+fi
