@@ -1,0 +1,179 @@
+#include "app/bsp_editor_dlg.h"
+
+#include <QAction>
+#include <QDir>
+#include <QKeySequence>
+#include <QShortcut>
+
+#include "app/about_dlg.h"
+#include "bsp/new_map_path.h"
+#include "platform/byte_text.h"
+#include "platform/desktop.h"
+#include "platform/dialog_window.h"
+#include "platform/file_dialog.h"
+#include "platform/working_directory.h"
+#include "res/dialog_templates.h"
+#include "res/icon.h"
+#include "res/resource.h"
+#include "res/string_table.h"
+
+namespace vantor::app {
+
+using namespace vantor::platform;
+
+namespace {
+
+constexpr CommandEntry<CBspEditorDlg> kCommands[] = {
+    {IDC_BROWSE_BSP, BN_CLICKED, &CBspEditorDlg::OnBrowseBsp},
+    {IDC_EXTRACT_ENTITIES, BN_CLICKED, &CBspEditorDlg::OnExtractEntities},
+    {IDC_VERIFY_ENTITIES, BN_CLICKED, &CBspEditorDlg::OnVerifyEntities},
+    {IDC_NEW_BSP_PATH, EN_KILLFOCUS, &CBspEditorDlg::OnKillfocusNewBspPath},
+    {IDC_BROWSE_ENTITIES, BN_CLICKED, &CBspEditorDlg::OnBrowseEntities},
+    {IDC_VIEW_ENTITIES, BN_CLICKED, &CBspEditorDlg::OnViewEntities},
+    {IDC_VERIFY, BN_CLICKED, &CBspEditorDlg::OnVerify},
+    {IDC_INSERT_ENTITIES, BN_CLICKED, &CBspEditorDlg::OnInsertEntities},
+    {IDC_CLASSNAMES, CBN_EDITCHANGE, &CBspEditorDlg::OnEditchangeClassnames},
+    {IDC_PURGE, BN_CLICKED, &CBspEditorDlg::OnPurge},
+    {IDC_REFRESH, BN_CLICKED, &CBspEditorDlg::OnRefresh},
+};
+
+constexpr UINT kOpenFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+
+// Both file dialogs start in the user's home folder.
+std::string initialDirectory() {
+    return fromDisplay(QDir::homePath());
+}
+
+}  // namespace
+
+CBspEditorDlg::CBspEditorDlg(CDialog* parent)
+    : CDialog(res::mainDialogTemplate(), parent), m_hIcon(res::LoadIcon(IDR_MAINFRAME)) {}
+
+void CBspEditorDlg::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_CLASSNAMES, m_comboClassnames);
+    DDX_Control(pDX, IDC_VERIFY_ENTITIES, m_btnVerifyEntities);
+    DDX_Control(pDX, IDC_PURGE, m_btnPurge);
+    DDX_Control(pDX, IDC_VERIFY, m_btnVerify);
+    DDX_Control(pDX, IDC_VIEW_ENTITIES, m_btnViewEntities);
+    DDX_Control(pDX, IDC_INSERT_ENTITIES, m_btnInsertEntities);
+    DDX_Control(pDX, IDC_EXTRACT_ENTITIES, m_btnExtractEntities);
+    DDX_Control(pDX, IDC_BROWSE_ENTITIES, m_btnBrowseEntities);
+    DDX_Control(pDX, IDC_BROWSE_BSP, m_btnBrowseBsp);
+    DDX_Text(pDX, IDC_ENTITIES_PATH, m_strEntitiesPath);
+    DDX_Text(pDX, IDC_NEW_BSP_PATH, m_strNewBspPath);
+    DDX_Text(pDX, IDC_BSP_PATH, m_strBspPath);
+    DDX_Text(pDX, IDC_STATUS, m_strStatus);
+    DDX_CBString(pDX, IDC_CLASSNAMES, m_strClassname);
+}
+
+QWidget* CBspEditorDlg::CreateControl(const ControlTemplate& control, QWidget* parent) {
+    if (control.id == IDC_CLASSNAMES) {
+        return new controls::CColumnComboBox(parent);
+    }
+    return nullptr;
+}
+
+BOOL CBspEditorDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    m_comboClassnames->InitColumns(2, 0, false, 0xF000);
+    addAboutEntry();
+    GetSafeHwnd()->setWindowIcon(m_hIcon);
+    return TRUE;
+}
+
+void CBspEditorDlg::addAboutEntry() {
+    // A window's system menu cannot be extended here; the entry goes into the window's own
+    // context menu instead, and F1 opens the box too.
+    const std::string text = res::LoadString(IDS_ABOUTBOX);
+    QDialog* window = GetSafeHwnd();
+    if (!text.empty()) {
+        auto* about = new QAction(toDisplay(text), window);
+        QObject::connect(about, &QAction::triggered, window,
+                         [this] { OnSysCommand(IDM_ABOUTBOX); });
+        window->addAction(about);
+        window->setContextMenuPolicy(Qt::ActionsContextMenu);
+    }
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), window);
+    help->setContext(Qt::WindowShortcut);
+    QObject::connect(help, &QShortcut::activated, window, [this] { OnSysCommand(IDM_ABOUTBOX); });
+}
+
+bool CBspEditorDlg::OnCommand(int id, int notification) {
+    return dispatchCommand(kCommands, *this, id, notification) ||
+           CDialog::OnCommand(id, notification);
+}
+
+void CBspEditorDlg::OnSysCommand(UINT nID) {
+    if ((nID & SC_COMMAND_MASK) == IDM_ABOUTBOX) {
+        CAboutDlg dlgAbout(this);
+        dlgAbout.DoModal();
+    }
+    // Moving, closing and the rest belong to the window manager.
+}
+
+void CBspEditorDlg::OnOK() {
+    CDialog::OnOK();
+}
+
+void CBspEditorDlg::SetStatus(const std::string& text) {
+    m_strStatus = text;
+    UpdateData(FALSE);
+}
+
+void CBspEditorDlg::OnBrowseBsp() {
+    CFileDialog dialog(TRUE, "*.BSP", nullptr, kOpenFlags, "Vantor BSP Files (*.BSP)|*.BSP|",
+                       GetSafeHwnd());
+    dialog.m_ofn.initialDirectory = initialDirectory();
+    const WorkingDirectoryKeeper keeper;
+    if (dialog.DoModal() != IDOK) {
+        return;
+    }
+    m_strBspPath = dialog.GetPathName();
+    const int result = ProbeBspFile();
+    m_btnExtractEntities.EnableWindow(result == 1 ? TRUE : FALSE);
+    m_btnVerifyEntities.EnableWindow(result == 1 ? TRUE : FALSE);
+    if (result == 1) {
+        m_strNewBspPath = bsp::deriveNewBspPath(m_strBspPath);
+    }
+    UpdateData(FALSE);
+}
+
+void CBspEditorDlg::OnBrowseEntities() {
+    CFileDialog dialog(TRUE, "*.TXT", nullptr, kOpenFlags, "Vantor Entity Files (*.TXT)|*.TXT|",
+                       GetSafeHwnd());
+    dialog.m_ofn.initialDirectory = initialDirectory();
+    const WorkingDirectoryKeeper keeper;
+    if (dialog.DoModal() != IDOK) {
+        return;
+    }
+    m_strEntitiesPath = dialog.GetPathName();
+    UpdateData(FALSE);
+    const BOOL chosen = m_strEntitiesPath.empty() ? FALSE : TRUE;
+    m_btnViewEntities.EnableWindow(chosen);
+    m_btnVerify.EnableWindow(chosen);
+    m_btnInsertEntities.EnableWindow(chosen);
+    m_comboClassnames.EnableWindow(chosen);
+    m_btnPurge.EnableWindow(chosen);
+    CensusClassnames();
+}
+
+void CBspEditorDlg::OnViewEntities() {
+    AfxGetDesktop().ShellOpen(m_strEntitiesPath, SW_SHOWMINIMIZED);
+}
+
+void CBspEditorDlg::OnKillfocusNewBspPath() {
+    UpdateData(TRUE);
+}
+
+void CBspEditorDlg::OnEditchangeClassnames() {}
+
+void CBspEditorDlg::OnRefresh() {
+    CensusClassnames();
+}
+
+void CBspEditorDlg::OnPurge() {
+    PurgeClassname();
+}
+
+}  // namespace vantor::app

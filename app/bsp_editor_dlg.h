@@ -1,0 +1,81 @@
+#pragma once
+
+#include <string>
+
+#include <QIcon>
+
+#include "bsp/export_entities.h"
+#include "controls/column_combo_box.h"
+#include "entities/verify_entity_file.h"
+#include "platform/cdialog.h"
+#include "platform/cwnd.h"
+
+namespace vantor::app {
+
+using platform::BOOL;
+using platform::UINT;
+
+// The main window: the three paths, the status line, the classname combo box and every command.
+class CBspEditorDlg : public platform::CDialog {
+public:
+    explicit CBspEditorDlg(platform::CDialog* parent = nullptr);
+
+    // Operations the commands share.
+    int ProbeBspFile();
+    void ExportEntityLump(int openAfter);
+    void OpenExportedEntities();
+    void CensusClassnames();
+    void PurgeClassname();
+    void RebuildBspWithEntities();
+
+    // Command handlers.
+    void OnBrowseBsp();
+    void OnExtractEntities();
+    void OnVerifyEntities();
+    void OnKillfocusNewBspPath();
+    void OnBrowseEntities();
+    void OnViewEntities();
+    void OnVerify();
+    void OnInsertEntities();
+    void OnEditchangeClassnames();
+    void OnRefresh();
+    void OnPurge();
+
+    // The system menu's commands; the About box for IDM_ABOUTBOX whatever its low four bits.
+    void OnSysCommand(UINT nID);
+    QIcon OnQueryDragIcon() const { return m_hIcon; }
+
+    bool OnCommand(int id, int notification) override;
+
+    // Puts text into the status line and shows it at once.
+    void SetStatus(const std::string& text);
+
+    platform::CControl<controls::CColumnComboBox> m_comboClassnames;
+    platform::CButton m_btnVerifyEntities;
+    platform::CButton m_btnPurge;
+    platform::CButton m_btnVerify;
+    platform::CButton m_btnViewEntities;
+    platform::CButton m_btnInsertEntities;
+    platform::CButton m_btnExtractEntities;
+    platform::CButton m_btnBrowseEntities;
+    platform::CButton m_btnBrowseBsp;
+    std::string m_strEntitiesPath;
+    std::string m_strNewBspPath;
+    std::string m_strBspPath;
+    std::string m_strStatus;
+    std::string m_strClassname;
+    QIcon m_hIcon;
+
+protected:
+    void DoDataExchange(platform::CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    QWidget* CreateControl(const platform::ControlTemplate& control, QWidget* parent) override;
+
+private:
+    bsp::ExportOutcome exportEntities(bool openAfter);
+    void verifyFile(const std::string& path, entities::VerifyCommand command);
+    void addAboutEntry();
+};
+
+}  // namespace vantor::app

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "app/entity_tree_ctrl.h"
+#include "platform/cdialog.h"
+
+namespace vantor::app {
+
+// "BSP Entities": the entities of an entity text file as a tree grouped by classname.
+class CEntityViewDlg : public platform::CDialog {
+public:
+    explicit CEntityViewDlg(platform::CDialog* parent = nullptr);
+    ~CEntityViewDlg() override;
+
+    void FillEntityTree();
+
+    std::string m_strEntitiesPath;
+    CEntityTreeCtrl m_treeEntities;
+    std::string m_strBspPath;
+
+protected:
+    void DoDataExchange(platform::CDataExchange* pDX) override;
+    platform::BOOL OnInitDialog() override;
+};
+
+// The program's one viewer; Extract Entities sets its two strings before every run.
+extern CEntityViewDlg g_entityViewDlg;
+
+}  // namespace vantor::app

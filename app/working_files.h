@@ -1,0 +1,12 @@
+#pragma once
+
+namespace vantor::app {
+
+// The export's file, in the working directory.
+inline constexpr const char* kExportedEntitiesFile = "entities.txt";
+
+// The census does not export over the file it is about to count.
+inline constexpr const char* kCensusExportSkipped =
+    "The export was skipped to keep [entities.txt], the entity file being counted.";
+
+}  // namespace vantor::app

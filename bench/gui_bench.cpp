@@ -1,0 +1,207 @@
+// Times the window program under Qt's offscreen platform (or the display in force):
+//   (a) from program start to the main window's first paint, target 300 ms;
+//   (b) from the click on Extract Entities to the viewer's first paint of a map whose entity
+//       lump holds 100 000 entities, target 1 s.
+// One run each; it prints the figures and exits 0 either way: it is a report, not a test.
+// Usage: gui_bench [FOLDER]  (FOLDER receives the map; default: a fresh folder in /tmp)
+
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeView>
+
+#include "app/bsp_editor_dlg.h"
+#include "app/entity_view_dlg.h"
+#include "bench/entity_text_generator.h"
+#include "bench/version59_map_writer.h"
+#include "entities/plain_entity_tree.h"
+#include "platform/scripted_desktop.h"
+#include "res/resource.h"
+
+namespace {
+
+using namespace vantor;
+
+double nowMs() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// Ends a local event loop at the first paint of a widget.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(QEventLoop& loop) : m_loop(loop) {}
+    double at = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && at == 0) {
+            at = nowMs();
+            QTimer::singleShot(0, &m_loop, &QEventLoop::quit);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEventLoop& m_loop;
+};
+
+// Shows the window and waits for the first paint of watched (the window when null).
+double showUntilPainted(QDialog& window, QWidget* watched) {
+    QEventLoop loop;
+    FirstPaint paint(loop);
+    (watched != nullptr ? watched : &window)->installEventFilter(&paint);
+    window.show();
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return paint.at;
+}
+
+void useOffscreenUnlessChosen() {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+}
+
+// The child of (a): started by exec at startedMs, it runs the main window as the program does.
+int startupChild(double startedMs) {
+    useOffscreenUnlessChosen();
+    int argc = 1;
+    char name[] = "vantor-bsp-editor";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    platform::ScriptedDesktop desktop;
+    const platform::DesktopScope scope(desktop);
+    double paintedMs = 0;
+    desktop.answerModal([&](QDialog& window) {
+        paintedMs = showUntilPainted(window, nullptr);
+        return platform::IDOK;
+    });
+    app::CBspEditorDlg dialog;
+    dialog.DoModal();
+    std::printf("%.1f\n", paintedMs - startedMs);
+    return 0;
+}
+
+double measureStartup(const char* self) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) {
+        return -1;
+    }
+    const std::string started = std::to_string(nowMs());
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipeEnds[1], STDOUT_FILENO);
+        ::close(pipeEnds[0]);
+        ::execl(self, self, "--startup-child", started.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipeEnds[1]);
+    char buffer[64] = {};
+    const ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer - 1);
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return got > 0 ? std::atof(buffer) : -1;
+}
+
+struct ViewerFigures {
+    double clickToPaintMs = -1;
+    double fillMs = -1;  // the tree built from the exported file, on its own
+    int classnames = 0;
+    std::size_t items = 0;
+};
+
+ViewerFigures measureViewer(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    const std::string map = (folder / "viewer-bench.bsp").string();
+    bench::EntityTextShape shape;
+    shape.entityCount = 100000;
+    std::string lump = bench::makeEntityText(shape);
+    lump += '\0';
+    bench::MapShape mapShape;
+    mapShape.totalBytes = static_cast<std::int64_t>(lump.size()) + 8 * 1024 * 1024;
+    if (const auto error = bench::writeVersion59Map(map, lump, mapShape)) {
+        std::fprintf(stderr, "gui_bench: %s\n", error->describe().c_str());
+        return {};
+    }
+    std::filesystem::current_path(folder);
+
+    platform::ScriptedDesktop desktop;
+    const platform::DesktopScope scope(desktop);
+    app::CBspEditorDlg dialog;
+    dialog.Create();
+    desktop.answerFileDialog(map);
+    dialog.OnBrowseBsp();
+
+    ViewerFigures figures;
+    double paintedMs = 0;
+    desktop.answerModal([&](QDialog& window) {
+        auto* tree = window.findChild<QTreeView*>(QStringLiteral("control%1").arg(IDC_ENTITY_TREE));
+        paintedMs = showUntilPainted(window, tree != nullptr ? tree->viewport() : nullptr);
+        if (tree != nullptr) {
+            figures.classnames = tree->model()->rowCount({});
+        }
+        figures.items = app::g_entityViewDlg.m_treeEntities.model()->tree().itemCount();
+        return platform::IDOK;
+    });
+    auto* extract = qobject_cast<QPushButton*>(dialog.GetDlgItem(IDC_EXTRACT_ENTITIES));
+    const double clickedMs = nowMs();
+    extract->click();
+    figures.clickToPaintMs = paintedMs > 0 ? paintedMs - clickedMs : -1;
+    entities::EntityTree tree;
+    const double fillStartMs = nowMs();
+    entities::FillEntityTree("entities.txt", tree);
+    figures.fillMs = nowMs() - fillStartMs;
+    std::filesystem::remove(map);
+    std::filesystem::remove(folder / "entities.txt");
+    return figures;
+}
+
+const char* verdict(double ms, double target) {
+    return ms >= 0 && ms <= target ? "PASS" : "MISS";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--startup-child") {
+        return startupChild(std::atof(argv[2]));
+    }
+    const std::filesystem::path folder =
+        argc > 1 ? std::filesystem::path(argv[1])
+                 : std::filesystem::temp_directory_path() /
+                       ("vantor-gui-bench-" + std::to_string(::getpid()));
+
+    const double startupMs = measureStartup("/proc/self/exe");
+
+    useOffscreenUnlessChosen();
+    QApplication application(argc, argv);
+    const ViewerFigures viewer = measureViewer(folder);
+    std::error_code ignored;
+    if (argc <= 1) {
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    std::printf("%-52s %10s %8s %s\n", "measure", "ms", "target", "");
+    std::printf("%-52s %10.1f %8d %s\n", "(a) program start to main window painted", startupMs, 300,
+                verdict(startupMs, 300));
+    std::printf("%-52s %10.1f %8d %s\n", "(b) Extract Entities click to viewer painted",
+                viewer.clickToPaintMs, 1000, verdict(viewer.clickToPaintMs, 1000));
+    std::printf(
+        "    viewer: 100000 entities, %d classnames, %zu tree items; the tree alone %.1f ms\n",
+        viewer.classnames, viewer.items, viewer.fillMs);
+    return 0;
+}

@@ -1,0 +1,31 @@
+#include "platform/desktop.h"
+
+#include "platform/qt_desktop.h"
+
+namespace vantor::platform {
+namespace {
+
+Desktop*& currentDesktop() {
+    static Desktop* desktop = nullptr;
+    return desktop;
+}
+
+}  // namespace
+
+Desktop& AfxGetDesktop() {
+    if (currentDesktop() == nullptr) {
+        static QtDesktop fallback;
+        return fallback;
+    }
+    return *currentDesktop();
+}
+
+DesktopScope::DesktopScope(Desktop& desktop) : m_previous(currentDesktop()) {
+    currentDesktop() = &desktop;
+}
+
+DesktopScope::~DesktopScope() {
+    currentDesktop() = m_previous;
+}
+
+}  // namespace vantor::platform

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/window_constants.h"
+
+class QDialog;
+class QWidget;
+
+namespace vantor::platform {
+
+// What a file-open dialog is asked for: the framework's arguments, the filter as
+// "description|pattern|" pairs.
+struct FileDialogRequest {
+    std::string defaultExtension;
+    std::string fileName;
+    UINT flags = 0;
+    std::string filter;
+    std::string initialDirectory;
+};
+
+// The desktop services the windows use: message boxes, the file-open dialog, the shell's open,
+// the wait cursor and running a modal dialog. The program uses the Qt desktop; tests script one.
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    // Shows a modal box with the single OK button; returns IDOK.
+    virtual int MessageBox(QWidget* owner, const std::string& text, const std::string& caption,
+                           UINT type) = 0;
+    // The full path of the chosen file, or none when the user cancels.
+    virtual std::optional<std::string> GetOpenFileName(QWidget* owner,
+                                                       const FileDialogRequest& request) = 0;
+    // Asks the desktop to open file with its associated program; the result is not examined.
+    virtual void ShellOpen(const std::string& file, int showCommand) = 0;
+    virtual void BeginWaitCursor() = 0;
+    virtual void EndWaitCursor() = 0;
+    // Runs a dialog window modally until it ends; returns its result.
+    virtual int RunModal(QDialog& window) = 0;
+};
+
+// The desktop in force for the whole process.
+Desktop& AfxGetDesktop();
+
+// Puts a desktop in force for its lifetime, then the previous one again.
+class DesktopScope {
+public:
+    explicit DesktopScope(Desktop& desktop);
+    ~DesktopScope();
+    DesktopScope(const DesktopScope&) = delete;
+    DesktopScope& operator=(const DesktopScope&) = delete;
+
+private:
+    Desktop* m_previous;
+};
+
+// The wait cursor for one scope.
+class CWaitCursor {
+public:
+    CWaitCursor() { AfxGetDesktop().BeginWaitCursor(); }
+    ~CWaitCursor() { AfxGetDesktop().EndWaitCursor(); }
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+};
+
+}  // namespace vantor::platform

@@ -1,0 +1,55 @@
+#include "platform/scripted_desktop.h"
+
+#include <QDialog>
+
+#include "platform/byte_text.h"
+#include "platform/working_directory.h"
+
+namespace vantor::platform {
+
+int ScriptedDesktop::MessageBox(QWidget* owner, const std::string& text, const std::string& caption,
+                                UINT type) {
+    boxes.push_back({text, caption, type, owner != nullptr});
+    waitCursorAtBoxes.push_back(waitCursorDepth);
+    return IDOK;
+}
+
+std::optional<std::string> ScriptedDesktop::GetOpenFileName(QWidget* /*owner*/,
+                                                            const FileDialogRequest& request) {
+    fileRequests.push_back(request);
+    if (fileAnswers.empty()) {
+        return std::nullopt;
+    }
+    auto answer = std::move(fileAnswers.front());
+    fileAnswers.pop_front();
+    return answer;
+}
+
+void ScriptedDesktop::ShellOpen(const std::string& file, int showCommand) {
+    shellRequests.push_back({file, showCommand, currentWorkingDirectory().value_or("")});
+}
+
+void ScriptedDesktop::BeginWaitCursor() {
+    ++waitCursorDepth;
+    waitCursorDeepest = std::max(waitCursorDeepest, waitCursorDepth);
+}
+
+void ScriptedDesktop::EndWaitCursor() {
+    if (waitCursorDepth == 0) {
+        ++waitCursorUnbalanced;
+        return;
+    }
+    --waitCursorDepth;
+}
+
+int ScriptedDesktop::RunModal(QDialog& window) {
+    modalRuns.push_back({fromDisplay(window.windowTitle())});
+    if (modalAnswers.empty()) {
+        return IDCANCEL;
+    }
+    ModalHandler handler = std::move(modalAnswers.front());
+    modalAnswers.pop_front();
+    return handler(window);
+}
+
+}  // namespace vantor::platform

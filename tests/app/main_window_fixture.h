@@ -1,0 +1,63 @@
+#pragma once
+
+#include <string>
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/bsp_editor_dlg.h"
+#include "platform/scripted_desktop.h"
+#include "res/resource.h"
+#include "tests/platform/qt_application.h"
+#include "tests/support/temp_dir.h"
+
+namespace vantor::test {
+
+// The main window, open without a modal loop, over a scripted desktop, in a fresh working
+// folder; every command must leave the wait cursor as it found it.
+class MainWindowTest : public ProcessStateTest {
+protected:
+    void SetUp() override {
+        ProcessStateTest::SetUp();
+        ASSERT_TRUE(m_window.Create());
+    }
+
+    void TearDown() override {
+        m_window.DestroyWindow();
+        EXPECT_EQ(m_desktop.waitCursorDepth, 0);
+        EXPECT_EQ(m_desktop.waitCursorUnbalanced, 0);
+        ProcessStateTest::TearDown();
+    }
+
+    QPushButton* button(int id) const {
+        return qobject_cast<QPushButton*>(m_window.GetDlgItem(id));
+    }
+    // A click as the user makes it: a disabled button does nothing.
+    void click(int id) const { button(id)->click(); }
+    std::string field(int id) const {
+        return qobject_cast<QLineEdit*>(m_window.GetDlgItem(id))->text().toStdString();
+    }
+    bool enabled(int id) const { return m_window.GetDlgItem(id)->isEnabled(); }
+    QComboBox* combo() const { return m_window.m_comboClassnames.get(); }
+
+    void browseBsp(const std::string& path) {
+        m_desktop.answerFileDialog(path);
+        click(IDC_BROWSE_BSP);
+    }
+    void browseEntities(const std::string& path) {
+        m_desktop.answerFileDialog(path);
+        click(IDC_BROWSE_ENTITIES);
+    }
+
+    // The window's icon needs the application before the window object is made.
+    struct QtReady {
+        QtReady() { ensureQtApplication(); }
+    } m_qtReady;
+    platform::ScriptedDesktop m_desktop;
+    platform::DesktopScope m_scope{m_desktop};
+    app::CBspEditorDlg m_window;
+};
+
+}  // namespace vantor::test

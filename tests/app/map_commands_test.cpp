@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QTreeView>
+
+#include "app/entity_view_dlg.h"
+#include "platform/working_directory.h"
+#include "res/resource.h"
+#include "tests/app/main_window_fixture.h"
+#include "tests/app/sample_map.h"
+
+namespace vantor::test {
+namespace {
+
+using namespace vantor::platform;
+using Box = ScriptedDesktop::ShownBox;
+
+std::string withCrLf(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n') {
+            out += '\r';
+        }
+        out += c;
+    }
+    return out;
+}
+
+class MapCommandsTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        ASSERT_EQ(::mkdir("maps", 0700), 0);
+        m_map = m_dir.file("maps/dm.bsp");
+    }
+
+    void probe(const std::string& lump = sampleEntityLump(), int version = 59) {
+        writeSampleMap(m_map, version, lump);
+        browseBsp(m_map);
+        m_desktop.boxes.clear();
+        m_desktop.waitCursorAtBoxes.clear();
+    }
+
+    // Looks into the viewer while it runs: its path field and its top-level items.
+    void expectViewer(const std::string& bspPath, const std::vector<std::string>& topLevel) {
+        m_desktop.answerModal([bspPath, topLevel](QDialog& window) {
+            EXPECT_EQ(window.windowTitle().toStdString(), "BSP Entities");
+            auto* path = window.findChild<QLineEdit*>(QStringLiteral("control1017"));
+            EXPECT_EQ(path->text().toStdString(), bspPath);
+            auto* tree = window.findChild<QTreeView*>(QStringLiteral("control1016"));
+            std::vector<std::string> items;
+            for (int row = 0; row < tree->model()->rowCount({}); ++row) {
+                items.push_back(tree->model()->index(row, 0, {}).data().toString().toStdString());
+            }
+            EXPECT_EQ(items, topLevel);
+            return IDOK;
+        });
+    }
+
+    std::string m_map;
+};
+
+TEST_F(MapCommandsTest, ExtractEntitiesExportsOpensTheFileAndShowsTheViewer) {
+    probe();
+    expectViewer(m_map, {"classname = func_door", "classname = info_player_start",
+                         "classname = light", "classname = worldspawn"});
+    click(IDC_EXTRACT_ENTITIES);
+
+    EXPECT_EQ(readFile(m_dir.file("entities.txt")), withCrLf(sampleEntityLump()));
+    EXPECT_EQ(field(IDC_STATUS), "Exported entities to [entities.txt], size " +
+                                     std::to_string(sampleEntityLump().size()) + ".");
+    ASSERT_EQ(m_desktop.shellRequests.size(), 1u);
+    EXPECT_EQ(m_desktop.shellRequests[0].file, "entities.txt");
+    EXPECT_EQ(m_desktop.shellRequests[0].showCommand, SW_SHOWMINIMIZED);
+    EXPECT_EQ(m_desktop.shellRequests[0].workingDirectory, currentWorkingDirectory());
+    EXPECT_EQ(m_desktop.modalRuns.size(), 1u);
+    EXPECT_TRUE(m_desktop.modalAnswers.empty());
+    EXPECT_TRUE(m_desktop.boxes.empty());
+    EXPECT_EQ(app::g_entityViewDlg.GetSafeHwnd(), nullptr);
+}
+
+TEST_F(MapCommandsTest, ExtractEntitiesOfAnEmptyLumpOpensNoEditor) {
+    probe("");
+    expectViewer(m_map, {});
+    click(IDC_EXTRACT_ENTITIES);
+    EXPECT_EQ(field(IDC_STATUS), "Exported entities to [entities.txt], size 0.");
+    EXPECT_EQ(readFile(m_dir.file("entities.txt")), "");
+    EXPECT_TRUE(m_desktop.shellRequests.empty());
+}
+
+TEST_F(MapCommandsTest, ExtractEntitiesThatCannotReadTheMapShowsNoStaleTree) {
+    probe();
+    writeFile(m_dir.file("entities.txt"), "{\n\"classname\" \"from_another_map\"\n}\n");
+    ASSERT_EQ(::unlink(m_map.c_str()), 0);
+    expectViewer(m_map, {});
+    click(IDC_EXTRACT_ENTITIES);
+    EXPECT_EQ(field(IDC_STATUS), "Could not open BSP file for reading.");
+    EXPECT_TRUE(m_desktop.shellRequests.empty());
+    EXPECT_EQ(m_desktop.modalRuns.size(), 1u);
+}
+
+TEST_F(MapCommandsTest, VerifyEntitiesReportsTheMapsEntities) {
+    struct Case {
+        std::string lump;
+        std::vector<Box> boxes;
+        bool opensEditor;
+    };
+    const std::string countBox = "There are 2 entities\nIf this is a MP map keep it below 1000\n";
+    const Case cases[] = {
+        {"{\n\"classname\" \"worldspawn\"\n}\n{\n\"classname\" \"light\"\n}\n",
+         {{countBox, "Entity info.", MB_ICONINFORMATION, true},
+          {"Sanned 6 lines\n\nEntities are OK.", "Verified Entities File", MB_ICONINFORMATION,
+           true}},
+         false},
+        {"{\n\"classname\" \"worldspawn\"\n}\n{\n\"classname\" \"light\"\n}\n{\n\"bad\"\n}\n",
+         {{countBox, "Entity info.", MB_ICONINFORMATION, true},
+          {"Error on line 8:\n\n\"bad\"\n\nLine should be of the format:\n\"<string>\" \"<string\"",
+           "Error in Entities Data", MB_ICONEXCLAMATION, true}},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lump);
+        probe(c.lump);
+        m_desktop.shellRequests.clear();
+        click(IDC_VERIFY_ENTITIES);
+        EXPECT_EQ(m_desktop.boxes, c.boxes);
+        EXPECT_EQ(field(IDC_STATUS), "Exported entities to [entities.txt], size " +
+                                         std::to_string(c.lump.size()) + ".");
+        ASSERT_EQ(m_desktop.shellRequests.size(), c.opensEditor ? 1u : 0u);
+        if (c.opensEditor) {
+            EXPECT_EQ(m_desktop.shellRequests[0].file, "entities.txt");
+            EXPECT_EQ(m_desktop.shellRequests[0].showCommand, SW_SHOWMINIMIZED);
+        }
+        // The check's boxes come while its wait cursor stands.
+        EXPECT_EQ(m_desktop.waitCursorAtBoxes, std::vector<int>(c.boxes.size(), 1));
+        EXPECT_TRUE(m_desktop.modalRuns.empty());
+    }
+}
+
+TEST_F(MapCommandsTest, VerifyEntitiesDoesNotPassOffAnOlderExportAsTheMaps) {
+    probe();
+    writeFile(m_dir.file("entities.txt"), "{\n\"classname\" \"from_another_map\"\n}\n");
+    ASSERT_EQ(::unlink(m_map.c_str()), 0);
+    click(IDC_VERIFY_ENTITIES);
+    EXPECT_EQ(field(IDC_STATUS), "Could not open BSP file for reading.");
+    EXPECT_TRUE(m_desktop.boxes.empty());
+    EXPECT_TRUE(m_desktop.shellRequests.empty());
+}
+
+TEST_F(MapCommandsTest, InsertEntitiesVerifiesThenWritesTheNewMap) {
+    probe();
+    const std::string entities = m_dir.file("edited.txt");
+    writeFile(entities, "{\r\n\"classname\" \"worldspawn\"\r\n}\r\n");
+    browseEntities(entities);
+    m_desktop.boxes.clear();
+
+    click(IDC_INSERT_ENTITIES);
+
+    EXPECT_EQ(m_desktop.boxes,
+              (std::vector<Box>{{"There are 1 entities\nIf this is a MP map keep it below 1000\n",
+                                 "Entity info.", MB_ICONINFORMATION, true},
+                                {"Sanned 3 lines\n\nFile OK to insert.", "Verified Entities File",
+                                 MB_ICONINFORMATION, true}}));
+    EXPECT_EQ(field(IDC_STATUS), "Finished writing new BSP file.");
+    const std::string newMap = readFile(m_dir.file("maps/dm2.bsp"));
+    EXPECT_NE(newMap.find("{\n\"classname\" \"worldspawn\"\n}\n"), std::string::npos);
+    EXPECT_EQ(listFolder(m_dir.path()),
+              (std::vector<std::string>{"edited.txt", "entities.txt", "maps"}));
+}
+
+TEST_F(MapCommandsTest, InsertEntitiesLeavesTheOriginalWhenTheNewPathNamesIt) {
+    probe();
+    const std::string original = readFile(m_map);
+    const std::string entities = m_dir.file("edited.txt");
+    writeFile(entities, "{\n\"classname\" \"worldspawn\"\n}\n");
+    browseEntities(entities);
+    m_window.m_strNewBspPath = m_dir.file("maps/../maps/./dm.bsp");
+    m_window.UpdateData(FALSE);
+
+    click(IDC_INSERT_ENTITIES);
+
+    EXPECT_NE(field(IDC_STATUS), "Finished writing new BSP file.");
+    EXPECT_NE(field(IDC_STATUS).find("dm.bsp"), std::string::npos);
+    EXPECT_EQ(readFile(m_map), original);
+    EXPECT_FALSE(fileExists(m_dir.file("debug.txt")));
+}
+
+}  // namespace
+}  // namespace vantor::test

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+namespace vantor::test {
+
+// A small entity lump as a map carries it: LF line ends, one zero byte after the text.
+std::string sampleEntityLump();
+
+// A version-59 map with the sample lump as its entity lump, written to path.
+void writeSampleMap(const std::string& path, int version = 59,
+                    const std::string& entityLump = sampleEntityLump());
+
+}  // namespace vantor::test
