@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the program.
+# Installs what is missing, builds, and starts the editor.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
-exec "${BUILD_DIR:-build}/cli/vantor-bsp" --help
+exec "${BUILD_DIR:-build}/app/vantor-bsp-editor"
