@@ -60,6 +60,12 @@ void CBspEditorDlg::PurgeClassname() {
     const CWaitCursor wait;
     const entities::PurgeResult result =
         entities::PurgeClassname(m_strEntitiesPath, m_strClassname);
+    if (result.outcome == entities::PurgeResult::Outcome::NotWritten) {
+        // The file could be read but not replaced: say so, since nothing changed.
+        MessageBox(entities::purgeFailureText(result, m_strEntitiesPath), "Purging entities",
+                   MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     if (result.outcome != entities::PurgeResult::Outcome::Purged) {
         return;
     }

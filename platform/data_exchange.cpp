@@ -49,7 +49,9 @@ void DDX_CBString(CDataExchange* pDX, int id, std::string& value) {
         }
         return;
     }
-    const int match = findComboPrefix(*combo, value);
+    // Every entry begins with the empty text; choosing the first would put a classname in the
+    // field that the user never picked, for "<< Purge" to act on.
+    const int match = value.empty() ? -1 : findComboPrefix(*combo, value);
     if (match >= 0) {
         combo->setCurrentIndex(match);
         return;

@@ -62,7 +62,8 @@ TEST_F(DataExchangeTest, ComboSelectsTheFirstEntryBeginningWithTheTextIgnoringCa
     const Case cases[] = {
         {"INFO", 1, "info_null"},
         {"info_p", 2, "Info_player_start"},
-        {"", 0, "light"},
+        // The empty text would begin every entry: it chooses none.
+        {"", -1, ""},
         {"worldspawn", -1, "worldspawn"},
     };
     for (const Case& c : cases) {
