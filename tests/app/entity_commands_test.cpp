@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -191,6 +193,32 @@ TEST_F(EntityCommandsTest, PurgeRemovesTheSelectedClassnameAndZeroesItsCount) {
     EXPECT_EQ(readFile(path), "{\r\n\"classname\" \"Info_Null\"\r\n}\r\n");
     EXPECT_EQ(rows(), (Rows{{"light", "0"}, {"info_null", "1"}}));
     EXPECT_FALSE(fileExists(m_dir.file("new_entities.txt")));
+}
+
+TEST_F(EntityCommandsTest, APurgeThatCannotReplaceTheFileSaysSoAndChangesNothing) {
+    const std::string path = m_dir.file("ents.txt");
+    writeFile(path, kLightsAndNulls);
+    browseEntities(path);
+    combo()->setCurrentIndex(0);
+    // One descriptor left: the file opens for reading, its replacement cannot be made.
+    const int lowest = ::open("/dev/null", O_RDONLY);
+    ::close(lowest);
+    struct rlimit saved {};
+    ::getrlimit(RLIMIT_NOFILE, &saved);
+    struct rlimit limit = saved;
+    limit.rlim_cur = static_cast<rlim_t>(lowest) + 1;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    click(IDC_PURGE);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+
+    ASSERT_FALSE(m_desktop.boxes.empty());
+    EXPECT_EQ(m_desktop.boxes.back().caption, "Purging entities");
+    EXPECT_EQ(m_desktop.boxes.back().type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+    EXPECT_NE(m_desktop.boxes.back().text.find("[" + path + "]"), std::string::npos)
+        << m_desktop.boxes.back().text;
+    EXPECT_EQ(readFile(path), kLightsAndNulls);
+    EXPECT_EQ(rows(), (Rows{{"light", "2"}, {"info_null", "1"}}));
+    EXPECT_EQ(listFolder(m_dir.path()), std::vector<std::string>{"ents.txt"});
 }
 
 TEST(EditorProgramTest, WithoutADisplayItSaysSoAndEnds) {
