@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -200,16 +200,16 @@ TEST_F(EntityCommandsTest, APurgeThatCannotReplaceTheFileSaysSoAndChangesNothing
     writeFile(path, kLightsAndNulls);
     browseEntities(path);
     combo()->setCurrentIndex(0);
-    // One descriptor left: the file opens for reading, its replacement cannot be made.
-    const int lowest = ::open("/dev/null", O_RDONLY);
-    ::close(lowest);
+    // No file may grow: the file opens for reading, its replacement cannot be written.
+    const auto savedSignal = ::signal(SIGXFSZ, SIG_IGN);
     struct rlimit saved {};
-    ::getrlimit(RLIMIT_NOFILE, &saved);
+    ::getrlimit(RLIMIT_FSIZE, &saved);
     struct rlimit limit = saved;
-    limit.rlim_cur = static_cast<rlim_t>(lowest) + 1;
-    ::setrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = 0;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
     click(IDC_PURGE);
-    ::setrlimit(RLIMIT_NOFILE, &saved);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, savedSignal);
 
     ASSERT_FALSE(m_desktop.boxes.empty());
     EXPECT_EQ(m_desktop.boxes.back().caption, "Purging entities");

@@ -75,21 +75,22 @@ TEST(PurgeSafety, ASymbolicLinkIsWrittenThrough) {
     EXPECT_EQ(listFolder(dir.file("real")), std::vector<std::string>{"e.txt"});
 }
 
-TEST(PurgeSafety, NoTemporaryFileMeansTheFileStaysAsItWas) {
+TEST(PurgeSafety, AReadOnlyFolderMeansTheFileStaysAsItWas) {
     TempDir dir;
-    writeFile(dir.file("e.txt"), kText);
-    // Room for one more descriptor: the entity file opens, the temporary file cannot.
-    const auto oneDescriptorLeft = [] {
-        const int lowest = ::open("/dev/null", O_RDONLY);
-        ::close(lowest);
-        struct rlimit limit {};
-        ::getrlimit(RLIMIT_NOFILE, &limit);
-        limit.rlim_cur = static_cast<rlim_t>(lowest) + 1;
-        ::setrlimit(RLIMIT_NOFILE, &limit);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(dir.file("ro").c_str(), 0755), 0);
+    writeFile(dir.file("ro/e.txt"), kText);
+    ASSERT_EQ(::chmod(dir.file("ro").c_str(), 0555), 0);
+    // The file can be read, but no file can be made beside it; root ignores the folder's mode,
+    // so the purge runs as an ordinary user.
+    const auto unprivileged = [] {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            ::_exit(254);
+        }
     };
-    EXPECT_EQ(notWrittenCodeInChild(oneDescriptorLeft, dir.file("e.txt")), EMFILE);
-    EXPECT_EQ(readFile(dir.file("e.txt")), kText);
-    EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"e.txt"});
+    EXPECT_EQ(notWrittenCodeInChild(unprivileged, dir.file("ro/e.txt")), EACCES);
+    EXPECT_EQ(readFile(dir.file("ro/e.txt")), kText);
+    EXPECT_EQ(listFolder(dir.file("ro")), std::vector<std::string>{"e.txt"});
 }
 
 TEST(PurgeSafety, AWriteThatFailsMidwayLeavesTheFileAndNoTemporaryFile) {
