@@ -1,5 +1,6 @@
 # Shortcuts for the scripts in scripts/.
-.PHONY: all run test clean
+SECONDS ?= 60
+.PHONY: all run test sanitize fuzz bench clean
 
 all:
 	@bash scripts/build.sh
@@ -10,5 +11,15 @@ run:
 test:
 	@bash scripts/test.sh
 
+sanitize:
+	@bash scripts/sanitize.sh
+
+# Fuzzes every target for $(SECONDS) seconds in parallel.
+fuzz:
+	@bash scripts/fuzz.sh $(SECONDS)
+
+bench:
+	@bash bench/run.sh
+
 clean:
-	rm -rf build
+	rm -rf build build-asan build-fuzz build-bench
