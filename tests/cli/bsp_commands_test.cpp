@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "cli/commands.h"
+#include "tests/cli/command_run.h"
 #include "tests/support/bsp_writer.h"
 #include "tests/support/temp_dir.h"
 
@@ -14,20 +15,9 @@ using test::writeFile;
 
 namespace {
 
-struct CommandRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 class BspCommandsTest : public test::ProcessStateTest {
 protected:
-    CommandRun run(const cli::Arguments& args) {
-        std::ostringstream out;
-        std::ostringstream err;
-        const int status = cli::runVantorBsp(args, {out, err});
-        return {status, out.str(), err.str()};
-    }
+    test::CommandRun run(const cli::Arguments& args) { return test::runTool(args); }
     void SetUp() override {
         ProcessStateTest::SetUp();
         TestBspWriter(59, 33)
@@ -45,14 +35,14 @@ TEST_F(BspCommandsTest, ProbePrintsTheMessageAndTellsKnownVariantsByItsStatus) {
     writeFile("q.bsp", test::headerBytes(46));
     EXPECT_EQ(run({"probe", "q.bsp"}).status, 0);
     writeFile("odd.bsp", test::headerBytes(38, "ABCD"));
-    const CommandRun odd = run({"probe", "odd.bsp"});
+    const test::CommandRun odd = run({"probe", "odd.bsp"});
     EXPECT_EQ(odd.status, 1);
     EXPECT_EQ(odd.out, "Unknown BSP File type [ABCD] [38].\n");
     EXPECT_EQ(run({"probe", "missing.bsp"}).out, "This is not a BSP file.\n");
 }
 
 TEST_F(BspCommandsTest, InfoListsTheDirectoryWithTheEntityLumpMarked) {
-    const CommandRun info = run({"info", "dm.bsp"});
+    const test::CommandRun info = run({"info", "dm.bsp"});
     EXPECT_EQ(info.status, 0);
     EXPECT_NE(info.out.find("lump 0\toffset 272\tlength 4\tend 276\n"), std::string::npos);
     EXPECT_NE(info.out.find("lump 29\toffset 276\tlength 30\tend 306\tentities\n"),
@@ -61,7 +51,7 @@ TEST_F(BspCommandsTest, InfoListsTheDirectoryWithTheEntityLumpMarked) {
 }
 
 TEST_F(BspCommandsTest, ExportWritesTheEntityFileAndPrintsEachStatus) {
-    const CommandRun exported = run({"export", "dm.bsp"});
+    const test::CommandRun exported = run({"export", "dm.bsp"});
     EXPECT_EQ(exported.status, 0);
     EXPECT_EQ(exported.out,
               "This is a Vantor Retail 1.1 BSP file.\n"
@@ -75,7 +65,7 @@ TEST_F(BspCommandsTest, ExportWritesTheEntityFileAndPrintsEachStatus) {
 
 TEST_F(BspCommandsTest, ExportStopsAtAnUnknownVersion) {
     writeFile("odd.bsp", test::headerBytes(38));
-    const CommandRun exported = run({"export", "odd.bsp"});
+    const test::CommandRun exported = run({"export", "odd.bsp"});
     EXPECT_EQ(exported.status, 1);
     EXPECT_EQ(exported.out, "Unknown BSP File type [VBSP] [38].\n");
     EXPECT_FALSE(fileExists("entities.txt"));
@@ -83,7 +73,7 @@ TEST_F(BspCommandsTest, ExportStopsAtAnUnknownVersion) {
 
 TEST_F(BspCommandsTest, RebuildVerifiesThenWritesTheDerivedNewMap) {
     writeFile("e.txt", "{\r\n\"classname\" \"worldspawn\"\r\n}\r\n");
-    const CommandRun rebuilt = run({"rebuild", "dm.bsp", "e.txt"});
+    const test::CommandRun rebuilt = run({"rebuild", "dm.bsp", "e.txt"});
     EXPECT_EQ(rebuilt.status, 0) << rebuilt.out << rebuilt.err;
     EXPECT_EQ(rebuilt.out,
               "This is a Vantor Retail 1.1 BSP file.\n"
@@ -97,13 +87,13 @@ TEST_F(BspCommandsTest, RebuildVerifiesThenWritesTheDerivedNewMap) {
 
 TEST_F(BspCommandsTest, RebuildStopsAtAGrammarErrorUnlessForced) {
     writeFile("bad.txt", "{\n\"classname\" worldspawn\n}\n");
-    const CommandRun stopped = run({"rebuild", "dm.bsp", "bad.txt", "new.bsp"});
+    const test::CommandRun stopped = run({"rebuild", "dm.bsp", "bad.txt", "new.bsp"});
     EXPECT_EQ(stopped.status, 1);
     EXPECT_NE(stopped.out.find("Error on line 2:"), std::string::npos);
     EXPECT_NE(stopped.err.find("vantor-bsp: bad.txt does not pass the check"), std::string::npos);
     EXPECT_FALSE(fileExists("new.bsp"));
 
-    const CommandRun forced = run({"rebuild", "dm.bsp", "bad.txt", "new.bsp", "--force"});
+    const test::CommandRun forced = run({"rebuild", "dm.bsp", "bad.txt", "new.bsp", "--force"});
     EXPECT_EQ(forced.status, 0) << forced.out;
     EXPECT_TRUE(fileExists("new.bsp"));
 }
@@ -111,7 +101,7 @@ TEST_F(BspCommandsTest, RebuildStopsAtAGrammarErrorUnlessForced) {
 TEST_F(BspCommandsTest, RebuildOfAPathWithoutLowerCaseExtensionRefusesToOverwriteIt) {
     writeFile("e.txt", "{\n}\n");
     writeFile("UP.BSP", readFile("dm.bsp"));
-    const CommandRun rebuilt = run({"rebuild", "UP.BSP", "e.txt"});
+    const test::CommandRun rebuilt = run({"rebuild", "UP.BSP", "e.txt"});
     EXPECT_EQ(rebuilt.status, 1);
     EXPECT_NE(rebuilt.out.find("The new BSP file [UP.BSP] is the original BSP file."),
               std::string::npos);
@@ -123,7 +113,7 @@ TEST_F(BspCommandsTest, UsageErrorsGoToStandardErrorWithTheToolsName) {
          {cli::Arguments{"probe"}, cli::Arguments{"frobnicate"}, cli::Arguments{"export", "-o"},
           cli::Arguments{"rebuild", "dm.bsp"}, cli::Arguments{}}) {
         SCOPED_TRACE(args.empty() ? "" : args[0]);
-        const CommandRun bad = run(args);
+        const test::CommandRun bad = run(args);
         EXPECT_EQ(bad.status, cli::kUsageError);
         EXPECT_EQ(bad.err.rfind("vantor-bsp: ", 0) == 0 || bad.err.rfind("Usage:", 0) == 0, true)
             << bad.err;
@@ -132,7 +122,7 @@ TEST_F(BspCommandsTest, UsageErrorsGoToStandardErrorWithTheToolsName) {
 }
 
 TEST_F(BspCommandsTest, HelpListsEveryCommand) {
-    const CommandRun help = run({"--help"});
+    const test::CommandRun help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* command :
          {"probe", "info", "export", "verify", "census", "purge", "tree", "rebuild"}) {

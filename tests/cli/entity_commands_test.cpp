@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "tests/cli/command_run.h"
 #include "tests/support/temp_dir.h"
 
 using namespace vantor;
@@ -15,12 +16,6 @@ using test::writeFile;
 
 namespace {
 
-struct CommandRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 const std::string kEntities =
     "{\r\n\"classname\" \"worldspawn\"\r\n\"wad\" \"base.wad\"\r\n}\r\n"
     "{\r\n\"classname\" \"light\"\r\n\"origin\" \"0 0 8\"\r\n}\r\n"
@@ -28,12 +23,7 @@ const std::string kEntities =
 
 class EntityCommandsTest : public test::ProcessStateTest {
 protected:
-    CommandRun run(const cli::Arguments& args) {
-        std::ostringstream out;
-        std::ostringstream err;
-        const int status = cli::runVantorBsp(args, {out, err});
-        return {status, out.str(), err.str()};
-    }
+    test::CommandRun run(const cli::Arguments& args) { return test::runTool(args); }
     void SetUp() override {
         ProcessStateTest::SetUp();
         writeFile("e.txt", kEntities);
@@ -43,7 +33,7 @@ protected:
 }  // namespace
 
 TEST_F(EntityCommandsTest, VerifyPrintsTheCountThenTheOutcomeAndTellsItByItsStatus) {
-    const CommandRun passed = run({"verify", "e.txt"});
+    const test::CommandRun passed = run({"verify", "e.txt"});
     EXPECT_EQ(passed.status, 0);
     EXPECT_EQ(passed.out,
               "There are 3 entities\nIf this is a MP map keep it below 1000\n\n"
@@ -51,7 +41,7 @@ TEST_F(EntityCommandsTest, VerifyPrintsTheCountThenTheOutcomeAndTellsItByItsStat
     EXPECT_EQ(passed.err, "");
 
     writeFile("bad.txt", "{\n}\n}\n");
-    const CommandRun failed = run({"verify", "bad.txt"});
+    const test::CommandRun failed = run({"verify", "bad.txt"});
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.out,
               "There are 1 entities\nIf this is a MP map keep it below 1000\n\n"
@@ -59,13 +49,13 @@ TEST_F(EntityCommandsTest, VerifyPrintsTheCountThenTheOutcomeAndTellsItByItsStat
 }
 
 TEST_F(EntityCommandsTest, CensusPrintsEachRowWithItsCount) {
-    const CommandRun census = run({"census", "e.txt"});
+    const test::CommandRun census = run({"census", "e.txt"});
     EXPECT_EQ(census.status, 0);
     EXPECT_EQ(census.out, "worldspawn\t1\nlight\t2\n");
 }
 
 TEST_F(EntityCommandsTest, TreePrintsItemsDepthFirstTwoSpacesDeeperPerLevel) {
-    const CommandRun tree = run({"tree", "e.txt"});
+    const test::CommandRun tree = run({"tree", "e.txt"});
     EXPECT_EQ(tree.status, 0);
     EXPECT_EQ(tree.out,
               "classname = light\n"
@@ -79,7 +69,7 @@ TEST_F(EntityCommandsTest, TreePrintsItemsDepthFirstTwoSpacesDeeperPerLevel) {
 }
 
 TEST_F(EntityCommandsTest, PurgePrintsItsMessageAndRewritesTheFile) {
-    const CommandRun purge = run({"purge", "e.txt", "light"});
+    const test::CommandRun purge = run({"purge", "e.txt", "light"});
     EXPECT_EQ(purge.status, 0);
     EXPECT_EQ(purge.out, "Purged 2 entities of classname <light>\nThere are now 1 entities.\n");
     EXPECT_EQ(readFile("e.txt"),
@@ -88,7 +78,7 @@ TEST_F(EntityCommandsTest, PurgePrintsItsMessageAndRewritesTheFile) {
 }
 
 TEST_F(EntityCommandsTest, PurgeThatCanDoNothingSaysWhyAndLeavesTheFile) {
-    const CommandRun empty = run({"purge", "e.txt", ""});
+    const test::CommandRun empty = run({"purge", "e.txt", ""});
     EXPECT_EQ(empty.status, 2);
     EXPECT_EQ(empty.out, "");
     EXPECT_EQ(empty.err,
@@ -104,7 +94,7 @@ TEST_F(EntityCommandsTest, AFileThatCannotBeReadIsNamedOnStandardError) {
     };
     for (const cli::Arguments& args : commands) {
         SCOPED_TRACE(args[0] + " " + args[1]);
-        const CommandRun result = run(args);
+        const test::CommandRun result = run(args);
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(
@@ -124,7 +114,7 @@ TEST_F(EntityCommandsTest, WrongArgumentsAreAUsageError) {
     };
     for (const cli::Arguments& args : commands) {
         SCOPED_TRACE(args.size());
-        const CommandRun result = run(args);
+        const test::CommandRun result = run(args);
         EXPECT_EQ(result.status, cli::kUsageError);
         EXPECT_EQ(result.err.rfind("vantor-bsp: " + args[0] + " takes ", 0), 0u);
     }
