@@ -76,7 +76,9 @@ CensusResult CensusClassnames(const std::string& path, ClassnameRows& rows) {
     std::string_view piece;
     while (reader.next(piece)) {
         const std::string_view line = fileio::trimTrailingWhitespace(piece);
-        const LineScan scan = scanLine(line);
+        // A lone brace, the commonest line after key/value lines, holds no quote to scan.
+        const bool loneBrace = line.size() == 1 && (line[0] == '{' || line[0] == '}');
+        const LineScan scan = loneBrace ? LineScan{} : scanLine(line);
         const bool failed = failsLineChecks(line, scan, result.openingLines);
         // The line that stops the census still has its classname counted.
         if (scan.classnameKey) {

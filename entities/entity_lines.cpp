@@ -15,25 +15,38 @@ char lowerByte(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+
+std::uint64_t lowerWord(std::uint64_t word) {
+    const std::uint64_t low = word & (0x7F * kOnes);
+    const std::uint64_t fromA = low + (0x80 - 'A') * kOnes;
+    const std::uint64_t pastZ = low + (0x80 - 'Z' - 1) * kOnes;
+    const std::uint64_t upper = fromA & ~pastZ & ~word & (0x80 * kOnes);
+    return word | upper >> 2;
+}
+
 // Eight bytes at a time, the high bit of each byte's sums telling whether it lies in A to Z: the
-// tree viewer lower-cases every line, so this loop is hot.
+// tree viewer lower-cases every line, so this loop is hot. Lower-casing twice changes nothing,
+// so a tail of fewer than eight bytes is done with the last eight.
 void lowerInto(char* put, std::string_view text) {
     const char* const get = text.data();
     const std::size_t size = text.size();
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    std::size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        std::uint64_t word = 0;
+    if (size < 8) {
+        for (std::size_t i = 0; i < size; ++i) {
+            put[i] = lowerByte(get[i]);
+        }
+        return;
+    }
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i + 8 <= size; i += 8) {
         std::memcpy(&word, get + i, 8);
-        const std::uint64_t low = word & (0x7F * kOnes);
-        const std::uint64_t fromA = low + (0x80 - 'A') * kOnes;
-        const std::uint64_t pastZ = low + (0x80 - 'Z' - 1) * kOnes;
-        const std::uint64_t upper = fromA & ~pastZ & ~word & (0x80 * kOnes);
-        word |= upper >> 2;
+        word = lowerWord(word);
         std::memcpy(put + i, &word, 8);
     }
-    for (; i < size; ++i) {
-        put[i] = lowerByte(get[i]);
+    if (size % 8 != 0) {
+        std::memcpy(&word, get + size - 8, 8);
+        word = lowerWord(word);
+        std::memcpy(put + size - 8, &word, 8);
     }
 }
 
@@ -74,20 +87,25 @@ bool sameIgnoringCase(const char* text, std::string_view word) {
     return true;
 }
 
+// Where the first double quote at or after from stands, in a text that ends with one.
+std::size_t findQuote(const char* text, std::size_t from) {
+    while (text[from] != '"') {
+        ++from;
+    }
+    return from;
+}
+
 // The shape nearly every line has, "key" "value" with no other quote, found with two searches
-// and no branch per byte; any other line is left to the full scan.
+// that the closing quote bounds; any other line is left to the full scan.
 bool scanKeyValueShape(std::string_view line, LineScan& scan) {
     const char* const text = line.data();
     const std::size_t size = line.size();
     if (size < 5 || text[0] != '"' || text[size - 1] != '"') {
         return false;
     }
-    const auto* keyEnd = static_cast<const char*>(std::memchr(text + 1, '"', size - 1));
-    const auto k = static_cast<std::size_t>(keyEnd - text);
-    if (k + 3 >= size || text[k + 1] != ' ' || text[k + 2] != '"') {
-        return false;
-    }
-    if (std::memchr(text + k + 3, '"', size - k - 3) != text + size - 1) {
+    const std::size_t k = findQuote(text, 1);
+    if (k + 3 >= size || text[k + 1] != ' ' || text[k + 2] != '"' ||
+        findQuote(text, k + 3) != size - 1) {
         return false;
     }
     scan.quotes = 4;
@@ -104,13 +122,9 @@ bool scanKeyValueShape(std::string_view line, LineScan& scan) {
     return true;
 }
 
-}  // namespace
-
-LineScan scanLine(std::string_view line) {
+// Out of line, so that the common shape pays for none of its registers.
+[[gnu::noinline]] LineScan scanAnyLine(std::string_view line) {
     LineScan scan;
-    if (scanKeyValueShape(line, scan)) {
-        return scan;
-    }
     const char* const text = line.data();
     const std::size_t size = line.size();
     for (std::size_t i = 0; i < size; ++i) {
@@ -129,6 +143,16 @@ LineScan scanLine(std::string_view line) {
         }
     }
     return scan;
+}
+
+}  // namespace
+
+LineScan scanLine(std::string_view line) {
+    LineScan scan;
+    if (scanKeyValueShape(line, scan)) {
+        return scan;
+    }
+    return scanAnyLine(line);
 }
 
 bool containsClassnameKey(std::string_view line) {
@@ -157,28 +181,36 @@ void assignItemText(std::string& out, std::string_view line) {
 }
 
 void assignItemText(std::string& out, std::string_view line, const LineScan& scan) {
+    out.clear();
+    appendItemText(out, line, scan);
+}
+
+void appendItemText(std::string& out, std::string_view line, const LineScan& scan) {
+    const std::size_t start = out.size();
     // A key of one space starts the line with a separator, which the replacement takes first.
     if (scan.keyEnd != 0 && !line.starts_with(kSeparator)) {
-        const std::string_view key = line.substr(1, scan.keyEnd - 1);
-        const std::string_view value = line.substr(scan.keyEnd + 3, line.size() - scan.keyEnd - 4);
-        out.resize(key.size() + 3 + value.size());
-        lowerInto(out.data(), key);
-        std::memcpy(out.data() + key.size(), " = ", 3);
-        lowerInto(out.data() + key.size() + 3, value);
+        // The separator is as long as " = ", so key, separator and value are lowered as one run.
+        out.resize(start + line.size() - 2);
+        char* const put = out.data() + start;
+        lowerInto(put, line.substr(1, line.size() - 2));
+        std::memcpy(put + scan.keyEnd - 1, " = ", 3);
         return;
     }
     // One pass does both steps: a separator's own quotes never reach the removal of quotes.
-    out.clear();
+    out.resize(start + line.size());
+    char* put = out.data() + start;
     const std::size_t size = line.size();
     for (std::size_t i = 0; i < size; ++i) {
         const char c = line[i];
         if (c != '"') {
-            out += lowerByte(c);
+            *put++ = lowerByte(c);
         } else if (i + 2 < size && line[i + 1] == ' ' && line[i + 2] == '"') {
-            out += " = ";
+            std::memcpy(put, " = ", 3);
+            put += 3;
             i += 2;
         }
     }
+    out.resize(static_cast<std::size_t>(put - out.data()));
 }
 
 KeyValueFault keyValueFault(std::string_view line, const LineScan& scan) {

@@ -34,9 +34,11 @@ struct LineScan {
 LineScan scanLine(std::string_view line);
 
 // The text of a line as the tree viewer shows it: lower-cased, every "\" \"" replaced by " = ",
-// then every double quote removed. The second form is quicker with the line's scan.
+// then every double quote removed. The second form is quicker with the line's scan; the third
+// puts the text after what out holds.
 void assignItemText(std::string& out, std::string_view line);
 void assignItemText(std::string& out, std::string_view line, const LineScan& scan);
+void appendItemText(std::string& out, std::string_view line, const LineScan& scan);
 
 // The four key/value checks, in the order the validator applies them.
 enum class KeyValueFault { None, NoOpeningQuote, NoClosingQuote, NoSeparator, QuoteCount };

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -14,7 +16,8 @@ namespace vantor::entities {
 
 namespace {
 
-// Collects the lines of one entity and adds it to the tree under its classname item.
+// Collects the item texts of one entity and adds it to the tree under its classname item. Each
+// text is made as its line is read, straight from the reader's bytes.
 class EntityAdder {
 public:
     explicit EntityAdder(EntityTreeControl& tree) : m_tree(tree) {}
@@ -22,9 +25,13 @@ public:
     // Returns whether the line passes the key/value checks.
     bool appendLine(std::string_view line) {
         const LineScan scan = scanLine(line);
-        m_spans.push_back({m_lines.size(), line.size(), scan});
-        m_lines.append(line);
-        return keyValueFault(line, scan) == KeyValueFault::None;
+        if (keyValueFault(line, scan) != KeyValueFault::None) {
+            return false;
+        }
+        const std::size_t start = m_texts.size();
+        appendItemText(m_texts, line, scan);
+        m_spans.push_back({start, m_texts.size() - start, scan.classnameKeyAnyCase});
+        return true;
     }
 
     // False when the tree takes no more items.
@@ -33,7 +40,7 @@ public:
             return true;
         }
         const bool added = addCollected();
-        m_lines.clear();
+        m_texts.clear();
         m_spans.clear();
         return added;
     }
@@ -42,31 +49,32 @@ private:
     struct Span {
         std::size_t start;
         std::size_t size;
-        LineScan scan;
+        bool classname;
     };
     struct ClassnameItem {
         TreeItem item = kTreeRoot;
         std::uint32_t entities = 0;
     };
 
-    std::string_view lineOf(const Span& span) const {
-        return std::string_view(m_lines).substr(span.start, span.size);
+    std::string_view textOf(const Span& span) const {
+        return std::string_view(m_texts).substr(span.start, span.size);
     }
 
     bool addCollected() {
-        m_text.clear();
+        std::string_view classname;
         for (const Span& span : m_spans) {
-            if (span.scan.classnameKeyAnyCase) {
-                assignItemText(m_text, lineOf(span), span.scan);
+            if (span.classname) {
+                classname = textOf(span);
                 break;
             }
         }
         // Labels are lower-cased, so equal ignoring case is equal: no walk of the top level.
-        auto [entry, isNew] = m_classnameItems.try_emplace(m_text);
-        ClassnameItem& classnameItem = entry->second;
-        if (isNew) {
-            classnameItem.item = m_tree.InsertItem(m_text, kTreeRoot);
+        auto entry = m_classnameItems.find(classname);
+        if (entry == m_classnameItems.end()) {
+            entry = m_classnameItems.emplace(std::string(classname), ClassnameItem{}).first;
+            entry->second.item = m_tree.InsertItem(classname, kTreeRoot);
         }
+        ClassnameItem& classnameItem = entry->second;
         if (classnameItem.item == kTreeRoot) {
             return false;
         }
@@ -79,11 +87,10 @@ private:
             return false;
         }
         for (const Span& span : m_spans) {
-            if (span.scan.classnameKeyAnyCase) {
+            if (span.classname) {
                 continue;
             }
-            assignItemText(m_text, lineOf(span), span.scan);
-            if (m_tree.InsertItem(m_text, entityItem) == kTreeRoot) {
+            if (m_tree.InsertItem(textOf(span), entityItem) == kTreeRoot) {
                 return false;
             }
         }
@@ -91,11 +98,18 @@ private:
         return true;
     }
 
+    // Finds labels by view, so a known classname costs one hash and no string.
+    struct ViewHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+
     EntityTreeControl& m_tree;
-    std::string m_lines;  // the entity's lines, one after the other
+    std::string m_texts;  // the entity's item texts, one after the other
     std::vector<Span> m_spans;
-    std::string m_text;
-    std::unordered_map<std::string, ClassnameItem> m_classnameItems;
+    std::unordered_map<std::string, ClassnameItem, ViewHash, std::equal_to<>> m_classnameItems;
 };
 
 }  // namespace

@@ -21,10 +21,17 @@ unsigned char foldedByte(char c) {
     return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
 }
 
+// Children nearly always differ in their first bytes, so the loop stops early.
 bool lessIgnoringCase(std::string_view a, std::string_view b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return foldedByte(x) < foldedByte(y);
-    });
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const unsigned char x = foldedByte(a[i]);
+        const unsigned char y = foldedByte(b[i]);
+        if (x != y) {
+            return x < y;
+        }
+    }
+    return a.size() < b.size();
 }
 
 }  // namespace
@@ -57,9 +64,9 @@ bool EntityTree::storeText(std::string_view text, std::uint32_t& where) {
     }
     std::string& block = m_blocks.back();
     where = static_cast<std::uint32_t>(((m_blocks.size() - 1) << kBlockBits) | block.size());
-    block += static_cast<char>(text.size() & 0xFF);
-    block += static_cast<char>(text.size() >> 8);
-    block.append(text);
+    const char length[kLengthBytes] = {static_cast<char>(text.size() & 0xFF),
+                                       static_cast<char>(text.size() >> 8)};
+    block.append(length, kLengthBytes).append(text);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "entities/purge.h"
 
+#include <string>
 #include <string_view>
 
 #include "entities/entity_lines.h"
@@ -19,6 +20,8 @@ PurgeResult failure(PurgeResult::Outcome outcome, const std::string& path, int c
     return result;
 }
 
+constexpr std::size_t kWriteAt = 256 * 1024;
+
 }  // namespace
 
 PurgeResult PurgeClassname(const std::string& path, const std::string& classname) {
@@ -35,42 +38,55 @@ PurgeResult PurgeClassname(const std::string& path, const std::string& classname
     if (!replacement.begin(path)) {
         return failure(PurgeResult::Outcome::NotWritten, path, replacement.error().code);
     }
-    fileio::TextWriter writer(replacement);
 
     PurgeResult result;
-    std::string block;
+    std::string output;  // kept blocks not yet written, then the block being read
+    output.reserve(kWriteAt + 4096);
+    std::size_t blockStart = 0;
     std::string lineClassname;
     bool keep = false;
+    bool written = true;
     std::string_view piece;
     while (reader.next(piece)) {
-        block.append(piece);
-        const std::string_view line = fileio::trimTrailingWhitespace(piece);
-        if (!line.empty() && line.front() == '{') {
+        fileio::appendPieceAsWritten(output, piece);
+        // Trailing white space cannot hide a brace at the front, so only a key line is trimmed.
+        if (!piece.empty() && piece.front() == '{') {
             continue;
         }
-        if (!line.empty() && line.front() == '}') {
-            if (keep && !block.empty()) {
-                if (!writer.write(block)) {
-                    break;
-                }
+        if (!piece.empty() && piece.front() == '}') {
+            if (keep) {
                 ++result.kept;
+                blockStart = output.size();
+                if (output.size() >= kWriteAt) {
+                    written = replacement.write(output.data(), output.size());
+                    output.clear();
+                    blockStart = 0;
+                    if (!written) {
+                        break;
+                    }
+                }
             } else {
                 ++result.purged;
+                output.resize(blockStart);
             }
             keep = false;
-            block.clear();
             continue;
         }
-        if (!keep && containsClassnameKey(line)) {
-            assignClassnameOfLine(lineClassname, line);
-            keep = lineClassname != classname;
+        if (!keep) {
+            const std::string_view line = fileio::trimTrailingWhitespace(piece);
+            if (containsClassnameKey(line)) {
+                assignClassnameOfLine(lineClassname, line);
+                keep = lineClassname != classname;
+            }
         }
     }
+    // Lines after the last closing brace belong to no kept block.
+    output.resize(blockStart);
     if (reader.failed()) {
         replacement.abandon();
         return failure(PurgeResult::Outcome::NotOpened, path, reader.error().code);
     }
-    if (!writer.flush() || !replacement.commit()) {
+    if (!written || !replacement.write(output.data(), output.size()) || !replacement.commit()) {
         replacement.abandon();
         return failure(PurgeResult::Outcome::NotWritten, path, replacement.error().code);
     }

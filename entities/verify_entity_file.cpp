@@ -1,13 +1,24 @@
 #include "entities/verify_entity_file.h"
 
-#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "entities/entity_lines.h"
 #include "entities/entity_text_file.h"
 #include "fileio/text_reader.h"
 
 namespace vantor::entities {
+
+namespace {
+
+VerifyResult failed(VerifyResult result, std::string_view line, std::string message) {
+    result.hasError = true;
+    result.errorLine = line;
+    result.errorMessage = std::move(message);
+    return result;
+}
+
+}  // namespace
 
 VerifyResult VerifyEntityFile(const std::string& path) {
     VerifyResult result;
@@ -21,24 +32,22 @@ VerifyResult VerifyEntityFile(const std::string& path) {
     while (reader.next(piece)) {
         const std::string_view line = fileio::trimTrailingWhitespace(piece);
         ++result.lineCount;
-        std::optional<std::string> error;
+        const bool brace = line.size() == 1 && (line[0] == '{' || line[0] == '}');
         if (!inside) {
-            if (line == "{") {
+            if (brace && line[0] == '{') {
                 inside = true;
-            } else {
-                error = "Line should be a single {";
+                continue;
             }
-        } else if (line == "}") {
+            return failed(std::move(result), line, "Line should be a single {");
+        }
+        if (brace && line[0] == '}') {
             ++result.entityCount;
             inside = false;
-        } else {
-            error = keyValueError(line);
+            continue;
         }
-        if (error) {
-            result.hasError = true;
-            result.errorLine = line;
-            result.errorMessage = std::move(*error);
-            return result;
+        const LineScan scan = scanLine(line);
+        if (keyValueFault(line, scan) != KeyValueFault::None) {
+            return failed(std::move(result), line, *keyValueError(line));
         }
     }
     if (reader.failed()) {

@@ -15,18 +15,7 @@ namespace vantor::fileio {
 namespace {
 constexpr std::size_t kBlockSize = 1 << 20;
 
-bool isTrailingSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
 }  // namespace
-
-std::string_view trimTrailingWhitespace(std::string_view text) {
-    std::size_t n = text.size();
-    while (n > 0 && isTrailingSpace(text[n - 1])) {
-        --n;
-    }
-    return text.substr(0, n);
-}
 
 TextLineReader::TextLineReader() = default;
 

@@ -50,7 +50,18 @@ private:
     IoError m_openError;
 };
 
-// Removes trailing space, tab, CR, LF, vertical tab and form feed.
-std::string_view trimTrailingWhitespace(std::string_view text);
+// Removes trailing space, tab, CR, LF, vertical tab and form feed. It runs once for every line
+// read, so it is inline, with a short way for the usual end of a byte that stays and then LF.
+inline std::string_view trimTrailingWhitespace(std::string_view text) {
+    const auto removed = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    std::size_t size = text.size();
+    if (size >= 2 && text[size - 1] == '\n' && !removed(text[size - 2])) {
+        return text.substr(0, size - 1);
+    }
+    while (size > 0 && removed(text[size - 1])) {
+        --size;
+    }
+    return text.substr(0, size);
+}
 
 }  // namespace vantor::fileio

@@ -26,4 +26,15 @@ private:
     bool m_ok = true;
 };
 
+// Appends a piece of TextLineReader as the text mode writes it. A piece holds at most one LF, at
+// its end, so this is TextWriter's rule without its search; for loops that buffer text
+// themselves.
+inline void appendPieceAsWritten(std::string& out, std::string_view piece) {
+    if (!piece.empty() && piece.back() == '\n') {
+        out.append(piece.data(), piece.size() - 1).append("\r\n", 2);
+    } else {
+        out.append(piece);
+    }
+}
+
 }  // namespace vantor::fileio

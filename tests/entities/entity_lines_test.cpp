@@ -1,5 +1,7 @@
 #include "entities/entity_lines.h"
 
+#include "fileio/text_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -88,6 +90,9 @@ TEST(ScanLine, AgreesWithPlainSearchesOnEveryLineMadeOfTrickyPieces) {
         assignItemText(fast, line, scan);
         assignItemText(slow, line, LineScan{});
         EXPECT_EQ(fast, slow);
+        std::string appended = "kept";
+        appendItemText(appended, line, scan);
+        EXPECT_EQ(appended, "kept" + slow);
     }
 }
 

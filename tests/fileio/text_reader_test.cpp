@@ -114,9 +114,8 @@ TEST(TextLineReader, MatchesOneReadPerLineAcrossBlockBoundaries) {
 TEST(TextLineReader, OpensOnlyRegularFilesAndNeverBlocks) {
     TempDir dir;
     ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
-    for (const std::string& path :
-         {dir.file("missing.txt"), dir.path(), std::string(), std::string("/dev/zero"),
-          dir.file("pipe")}) {
+    for (const std::string& path : {dir.file("missing.txt"), dir.path(), std::string(),
+                                    std::string("/dev/zero"), dir.file("pipe")}) {
         SCOPED_TRACE(path);
         TextLineReader reader;
         EXPECT_FALSE(reader.open(path));
@@ -126,6 +125,23 @@ TEST(TextLineReader, OpensOnlyRegularFilesAndNeverBlocks) {
 }
 
 TEST(TrimTrailingWhitespace, RemovesOnlyTrailingSpaceCharacters) {
-    EXPECT_EQ(vantor::fileio::trimTrailingWhitespace(" {\t\r\n\v\f "), " {");
-    EXPECT_EQ(vantor::fileio::trimTrailingWhitespace("\n"), "");
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"\n", ""},
+        {"x\n", "x"},
+        {"x \n", "x"},
+        {"x\t\r\n", "x"},
+        {"x\v\f\n", "x"},
+        {" {\t\r\n\v\f ", " {"},
+        {"x\n\n", "x"},
+        {"x\b\n", "x\b"},
+        {"x\x0E\n", "x\x0E"},
+        {"x\xA0\n", "x\xA0"},
+        {"\x1F\n", "\x1F"},
+        {"\n x", "\n x"},
+    };
+    for (const auto& [text, trimmed] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(vantor::fileio::trimTrailingWhitespace(text), trimmed);
+    }
 }
