@@ -61,7 +61,7 @@ void TextLineReader::fill() {
 // its end, since the LF ends the piece; the pair is turned into LF by overwriting the CR in
 // place. A piece of 2047 converted characters spans at most 2048 bytes, so one search for LF
 // in that window decides where the piece ends.
-bool TextLineReader::next(std::string_view& text) {
+bool TextLineReader::nextAfterChecks(std::string_view& text) {
     if (!m_fd.valid()) {
         return false;
     }

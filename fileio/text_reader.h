@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,7 @@ public:
 
 private:
     void fill();
+    bool nextAfterChecks(std::string_view& text);
 
     UniqueFd m_fd;
     std::string m_path;
@@ -49,6 +51,26 @@ private:
     IoError m_error;
     IoError m_openError;
 };
+
+inline bool TextLineReader::next(std::string_view& text) {
+    // The usual piece, inline: a whole window at hand, a LF early in it, and no NUL before it.
+    if (m_end - m_begin > kMaxPiece && m_nextNul != kUnknown && m_nextNul >= m_begin) {
+        char* start = m_buffer.data() + m_begin;
+        if (const void* found = std::memchr(start, '\n', kMaxPiece)) {
+            const auto lf = static_cast<std::size_t>(static_cast<const char*>(found) - start);
+            if (m_nextNul > m_begin + lf) {
+                const bool crlf = lf >= 1 && start[lf - 1] == '\r';
+                if (crlf) {
+                    start[lf - 1] = '\n';
+                }
+                m_begin += lf + 1;
+                text = std::string_view(start, crlf ? lf : lf + 1);
+                return true;
+            }
+        }
+    }
+    return nextAfterChecks(text);
+}
 
 // Removes trailing space, tab, CR, LF, vertical tab and form feed. It runs once for every line
 // read, so it is inline, with a short way for the usual end of a byte that stays and then LF.
