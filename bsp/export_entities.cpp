@@ -6,6 +6,7 @@
 
 #include "bsp/bsp_layout.h"
 #include "fileio/binary_file.h"
+#include "fileio/file_identity.h"
 #include "fileio/safe_replacement.h"
 #include "fileio/text_writer.h"
 
@@ -39,6 +40,13 @@ ExportOutcome ExportEntityLump(const std::string& bspPath, const std::string& en
     if (!map) {
         outcome.error = openError;
         status.status("Could not open BSP file for reading.");
+        return outcome;
+    }
+    // Writing the text over the map itself would lose the map.
+    if (const auto target = fileio::identityOf(entitiesPath);
+        target && *target == map->identity()) {
+        status.status("The entity file [" + entitiesPath + "] is the BSP file [" + bspPath +
+                      "]. Choose another name for the entity file. Nothing was exported.");
         return outcome;
     }
     const BspLump entry = readEntry(*map, numLumps, entityLumpIndex);

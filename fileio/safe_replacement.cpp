@@ -97,7 +97,11 @@ bool SafeReplacement::begin(const std::string& targetPath) {
         m_mode = 0666 & ~currentUmask();
     }
     // An unnamed file first: if the process dies before the rename, nothing is left behind.
-    const int unnamed = ::open(folderOf(m_target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    // Naming it later goes through /proc; without /proc a named temporary file is used.
+    const int unnamed =
+        ::access("/proc/self/fd", F_OK) == 0
+            ? ::open(folderOf(m_target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)
+            : (errno = EOPNOTSUPP, -1);
     if (unnamed >= 0) {
         m_fd.reset(unnamed);
     } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {

@@ -126,6 +126,16 @@ TEST_F(ExportTest, ALumpThatTheFileCannotHoldIsRefusedWithoutWriting) {
     }
 }
 
+TEST_F(ExportTest, RefusesToWriteOverTheMapItself) {
+    const std::string map = mapWith("{\n}\n");
+    const std::string bytes = readFile(map);
+    m_status.texts.clear();
+    const auto outcome = bsp::ExportEntityLump(map, m_dir.path() + "/./map.bsp", 33, 29, m_status);
+    EXPECT_FALSE(outcome.written);
+    EXPECT_NE(m_status.last().find("is the BSP file"), std::string::npos) << m_status.last();
+    EXPECT_EQ(readFile(map), bytes);
+}
+
 TEST_F(ExportTest, AnEntityFileThatCannotBeWrittenIsReportedByName) {
     const std::string map = mapWith("{\n}\n");
     m_status.texts.clear();
