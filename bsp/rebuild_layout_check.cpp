@@ -48,7 +48,7 @@ std::optional<std::string> checkRebuildLayout(const fileio::InputFile& original,
     const std::int32_t e = entityLumpIndex;
     const std::string name = "The original BSP file [" + original.path() + "]";
 
-    if (n < 0 || n > kDirectoryCapacity || e < 0 || (n > 0 && e >= n)) {
+    if (n < 0 || n > kDirectoryCapacity || e < 0 || e >= kDirectoryCapacity || (n > 0 && e >= n)) {
         return "The lump count " + std::to_string(n) + " and entity lump index " +
                std::to_string(e) + " do not describe a directory." + kNothingWritten;
     }
