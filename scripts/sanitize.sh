@@ -8,7 +8,8 @@ build_dir="${SANITIZE_BUILD_DIR:-build-asan}"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTOR_SANITIZE=ON \
   ${CMAKE_FLAGS:-} >/dev/null
 cmake --build "$build_dir" -j "$(nproc)"
-export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:strict_string_checks=1"
+# No strict_string_checks: X11's keyboard library hands strndup strings shorter than the bound.
+export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Leaks inside the system's font and graphics libraries are theirs, not ours.
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
