@@ -18,17 +18,6 @@ namespace {
 using namespace vantor::platform;
 using Box = ScriptedDesktop::ShownBox;
 
-std::string withCrLf(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '\n') {
-            out += '\r';
-        }
-        out += c;
-    }
-    return out;
-}
-
 class MapCommandsTest : public MainWindowTest {
 protected:
     void SetUp() override {

@@ -19,18 +19,6 @@ using vantor::test::writeFile;
 
 namespace {
 
-// The purge writes in text mode: every line feed goes out as CR LF.
-std::string crlf(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '\n') {
-            out += '\r';
-        }
-        out += c;
-    }
-    return out;
-}
-
 const std::string kLight = "{\n\"classname\" \"light\"\n\"origin\" \"0 0 0\"\n}\n";
 const std::string kInfoNull1 = "{\n\"classname\" \"info_null\"\n\"targetname\" \"a\"\n}\n";
 const std::string kInfoNull2 = "{\n\"origin\" \"1 2 3\"\n\"classname\" \"Info_Null\"\n}\n";
@@ -81,7 +69,8 @@ TEST_F(PurgeClassnameTest, KeepsEveryBlockThatNamesAnotherClassname) {
          "info_null", 0, 1, "\"classname\" \"light\"\n}\n"},
         {"last block without a line feed", kInfoNull1 + "{\n\"classname\" \"light\"\n}",
          "info_null", 1, 1, "{\n\"classname\" \"light\"\n}"},
-        {"CR LF read back as line feeds", crlf(kLight + kInfoNull1), "light", 1, 1, kInfoNull1},
+        {"CR LF read back as line feeds", vantor::test::withCrLf(kLight + kInfoNull1), "light", 1,
+         1, kInfoNull1},
         {"bytes above 127 compared as they are",
          "{\n\"classname\" \"L\xC3\xA9on\"\n}\n{\n\"classname\" \"L\xC3\x89ON\"\n}\n",
          "l\xC3\xA9on", 1, 1, "{\n\"classname\" \"L\xC3\x89ON\"\n}\n"},
@@ -96,7 +85,7 @@ TEST_F(PurgeClassnameTest, KeepsEveryBlockThatNamesAnotherClassname) {
         EXPECT_EQ(result.outcome, PurgeResult::Outcome::Purged);
         EXPECT_EQ(result.purged, c.purged);
         EXPECT_EQ(result.kept, c.kept);
-        EXPECT_EQ(readFile("entities.txt"), crlf(c.after));
+        EXPECT_EQ(readFile("entities.txt"), vantor::test::withCrLf(c.after));
     }
 }
 
@@ -107,7 +96,7 @@ TEST_F(PurgeClassnameTest, WritesLinesLongerThanOneReadUnchanged) {
             "{\n\"message\" \"" + std::string(length, 'm') + "\"\n\"classname\" \"keep\"\n}\n";
         const PurgeResult result = purge(block + kLight, "light");
         EXPECT_EQ(result.kept, 1);
-        EXPECT_EQ(readFile("entities.txt"), crlf(block));
+        EXPECT_EQ(readFile("entities.txt"), vantor::test::withCrLf(block));
     }
 }
 

@@ -24,6 +24,8 @@ private:
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 bool fileExists(const std::string& path);
+// The text as the program's text mode writes it: every LF as CR LF.
+std::string withCrLf(const std::string& text);
 // Names in a folder other than "." and "..", sorted.
 std::vector<std::string> listFolder(const std::string& path);
 
