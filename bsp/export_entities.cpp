@@ -4,32 +4,13 @@
 #include <cerrno>
 #include <vector>
 
-#include "bsp/bsp_layout.h"
+#include "bsp/bsp_directory.h"
 #include "fileio/binary_file.h"
 #include "fileio/file_identity.h"
 #include "fileio/safe_replacement.h"
 #include "fileio/text_writer.h"
 
 namespace vantor::bsp {
-
-namespace {
-
-BspLump readEntry(const fileio::InputFile& file, std::int32_t numLumps, std::int32_t index) {
-    const std::int32_t count = std::clamp<std::int32_t>(numLumps, 0, kDirectoryCapacity);
-    if (index < 0 || index >= kDirectoryCapacity) {
-        return {};
-    }
-    std::vector<unsigned char> table(static_cast<std::size_t>(kDirectoryCapacity * kLumpEntrySize),
-                                     0);
-    // A short directory is not an error: the entries the file does not hold read as zero.
-    if (file.readAt(table.data(), static_cast<std::size_t>(count * kLumpEntrySize), kHeaderSize) <
-        0) {
-        return {};
-    }
-    return lumpFromBytes(table.data() + index * kLumpEntrySize);
-}
-
-}  // namespace
 
 ExportOutcome ExportEntityLump(const std::string& bspPath, const std::string& entitiesPath,
                                std::int32_t numLumps, std::int32_t entityLumpIndex,
@@ -49,7 +30,10 @@ ExportOutcome ExportEntityLump(const std::string& bspPath, const std::string& en
                       "]. Choose another name for the entity file. Nothing was exported.");
         return outcome;
     }
-    const BspLump entry = readEntry(*map, numLumps, entityLumpIndex);
+    const BspLump entry =
+        entityLumpIndex >= 0 && entityLumpIndex < kDirectoryCapacity
+            ? readDirectory(*map, numLumps)[static_cast<std::size_t>(entityLumpIndex)]
+            : BspLump{};
     outcome.length = entry.length;
 
     // The lump's bytes; past the end of the file they read as zero. A lump that starts outside

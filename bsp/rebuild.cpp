@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "bsp/bsp_layout.h"
+#include "bsp/bsp_directory.h"
 #include "bsp/rebuild_layout_check.h"
 #include "bsp/rebuild_log.h"
 #include "fileio/binary_file.h"
@@ -112,14 +112,7 @@ RebuildOutcome RebuildBspWithEntities(const RebuildRequest& request, StatusSink&
 
     unsigned char headerBytes[8] = {};
     original->readAt(headerBytes, sizeof headerBytes, 0);
-    BspDirectory directory{};
-    if (n > 0 && n <= kDirectoryCapacity) {
-        std::vector<unsigned char> raw(static_cast<std::size_t>(n * kLumpEntrySize), 0);
-        original->readAt(raw.data(), raw.size(), kHeaderSize);
-        for (std::int32_t i = 0; i < n; ++i) {
-            directory[static_cast<std::size_t>(i)] = lumpFromBytes(raw.data() + i * kLumpEntrySize);
-        }
-    }
+    BspDirectory directory = readDirectory(*original, n);
     if (auto refusal = checkRebuildLayout(*original, directory, n, e)) {
         status.status(*refusal);
         return outcome;
@@ -153,11 +146,8 @@ RebuildOutcome RebuildBspWithEntities(const RebuildRequest& request, StatusSink&
 
     out.write(reinterpret_cast<const char*>(headerBytes), sizeof headerBytes);
     log.print("Header, old offset = %d\n", 0);
-    std::vector<unsigned char> table(static_cast<std::size_t>(n) * kLumpEntrySize, 0);
-    for (std::int32_t i = 0; i < n; ++i) {
-        lumpToBytes(directory[static_cast<std::size_t>(i)], table.data() + i * kLumpEntrySize);
-    }
-    out.write(reinterpret_cast<const char*>(table.data()), table.size());
+    const std::vector<unsigned char> oldTable = directoryBytes(directory, n);
+    out.write(reinterpret_cast<const char*>(oldTable.data()), oldTable.size());
     log.print("LumpInfo, old offset = %d\n", 8);
     log.print("Lumps, old offset = %d\n", static_cast<int>(directoryEnd(n)));
 
@@ -210,9 +200,7 @@ RebuildOutcome RebuildBspWithEntities(const RebuildRequest& request, StatusSink&
         log.print("Lump %d, new offset = %d, length = %d, ends @ %d\n", i, lump.offset, lump.length,
                   static_cast<int>(std::int64_t{lump.offset} + lump.length));
     }
-    for (std::int32_t i = 0; i < n; ++i) {
-        lumpToBytes(directory[static_cast<std::size_t>(i)], table.data() + i * kLumpEntrySize);
-    }
+    const std::vector<unsigned char> table = directoryBytes(directory, n);
     if (!out.writeAt(kHeaderSize, reinterpret_cast<const char*>(table.data()), table.size())) {
         return fail();
     }

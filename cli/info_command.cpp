@@ -1,6 +1,4 @@
-#include <vector>
-
-#include "bsp/bsp_layout.h"
+#include "bsp/bsp_directory.h"
 #include "bsp/bsp_variants.h"
 #include "bsp/probe.h"
 #include "cli/commands.h"
@@ -21,12 +19,11 @@ int runInfo(const Arguments& args, CliOutput io) {
     if (!map) {
         return 1;
     }
-    std::vector<unsigned char> table(static_cast<std::size_t>(g_numLumps * bsp::kLumpEntrySize), 0);
-    map->readAt(table.data(), table.size(), bsp::kHeaderSize);
+    const bsp::BspDirectory directory = bsp::readDirectory(*map, g_numLumps);
     io.out << "File size " << map->size() << ", " << g_numLumps << " lumps, entity lump "
            << g_entityLumpIndex << ":\n";
     for (std::int32_t i = 0; i < g_numLumps; ++i) {
-        const bsp::BspLump lump = bsp::lumpFromBytes(table.data() + i * bsp::kLumpEntrySize);
+        const bsp::BspLump& lump = directory[static_cast<std::size_t>(i)];
         io.out << "lump " << i << "\toffset " << lump.offset << "\tlength " << lump.length
                << "\tend " << (std::int64_t{lump.offset} + lump.length)
                << (i == g_entityLumpIndex ? "\tentities" : "") << "\n";

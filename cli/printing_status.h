@@ -7,19 +7,14 @@
 
 namespace vantor::cli {
 
-// Prints each status text on a line of its own as it comes, and remembers the last one.
+// Prints each status text on a line of its own as it comes.
 class PrintingStatus final : public StatusSink {
 public:
     explicit PrintingStatus(std::ostream& out) : m_out(out) {}
-    void status(const std::string& text) override {
-        m_out << text << "\n";
-        m_last = text;
-    }
-    const std::string& last() const { return m_last; }
+    void status(const std::string& text) override { m_out << text << "\n"; }
 
 private:
     std::ostream& m_out;
-    std::string m_last;
 };
 
 }  // namespace vantor::cli

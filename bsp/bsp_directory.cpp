@@ -1,0 +1,33 @@
+#include "bsp/bsp_directory.h"
+
+#include <algorithm>
+
+namespace vantor::bsp {
+
+namespace {
+std::size_t entryCount(std::int32_t numLumps) {
+    return static_cast<std::size_t>(std::clamp<std::int32_t>(numLumps, 0, kDirectoryCapacity));
+}
+}  // namespace
+
+BspDirectory readDirectory(const fileio::InputFile& map, std::int32_t numLumps) {
+    BspDirectory directory{};
+    std::vector<unsigned char> raw(entryCount(numLumps) * kLumpEntrySize, 0);
+    if (map.readAt(raw.data(), raw.size(), kHeaderSize) < 0) {
+        return directory;
+    }
+    for (std::size_t i = 0; i < entryCount(numLumps); ++i) {
+        directory[i] = lumpFromBytes(raw.data() + i * kLumpEntrySize);
+    }
+    return directory;
+}
+
+std::vector<unsigned char> directoryBytes(const BspDirectory& directory, std::int32_t numLumps) {
+    std::vector<unsigned char> raw(entryCount(numLumps) * kLumpEntrySize, 0);
+    for (std::size_t i = 0; i < entryCount(numLumps); ++i) {
+        lumpToBytes(directory[i], raw.data() + i * kLumpEntrySize);
+    }
+    return raw;
+}
+
+}  // namespace vantor::bsp
