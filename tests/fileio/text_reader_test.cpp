@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fileio/binary_file.h"
+#include "fuzz/reference_entities.h"
 #include "tests/support/temp_dir.h"
 
 using vantor::fileio::TextLineReader;
@@ -28,31 +29,6 @@ std::vector<std::string> readPieces(const std::string& path) {
         pieces.emplace_back(text);
     }
     EXPECT_FALSE(reader.failed());
-    return pieces;
-}
-
-// What one text-mode read per line gives: CR LF as LF, then up to 2047 characters or through
-// the LF, and a NUL ending the text of its piece.
-std::vector<std::string> referencePieces(const std::string& raw) {
-    std::string converted;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') {
-            continue;
-        }
-        converted += raw[i];
-    }
-    std::vector<std::string> pieces;
-    std::size_t at = 0;
-    while (at < converted.size()) {
-        std::string piece;
-        while (at < converted.size() && piece.size() < 2047) {
-            piece += converted[at++];
-            if (piece.back() == '\n') {
-                break;
-            }
-        }
-        pieces.push_back(piece.substr(0, piece.find('\0')));
-    }
     return pieces;
 }
 
@@ -107,7 +83,7 @@ TEST(TextLineReader, MatchesOneReadPerLineAcrossBlockBoundaries) {
             raw += alphabet[pick(random)];
         }
         writeFile(dir.file("in.txt"), raw);
-        EXPECT_EQ(readPieces(dir.file("in.txt")), referencePieces(raw));
+        EXPECT_EQ(readPieces(dir.file("in.txt")), vantor::fuzz::reference::pieces(raw));
     }
 }
 
