@@ -12,9 +12,6 @@ using platform::GetSysColor;
 
 namespace {
 
-constexpr unsigned kCellTextFormat = platform::DT_LEFT | platform::DT_VCENTER |
-                                     platform::DT_SINGLELINE | platform::DT_NOCLIP |
-                                     platform::DT_NOPREFIX;
 constexpr int kFramePadding = 12;  // a stored width is this much more than its text
 constexpr int kLastColumnTextWidth = 300;
 
@@ -142,7 +139,7 @@ int CColumnComboBox::PaintCell(CDC& dc, CRect rect, int column, int row) {
         return 0;
     }
     if (Framed()) {
-        dc.DrawText(text, rect, m_nTextFormat | kCellTextFormat);
+        dc.DrawText(text, rect, m_nTextFormat | platform::kOneLineTextFormat);
     } else {
         dc.TabbedTextOut(rect.left, rect.top, text, rect.left);
     }

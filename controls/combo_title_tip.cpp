@@ -14,9 +14,6 @@ using platform::CRect;
 
 namespace {
 
-constexpr unsigned kTipTextFormat = platform::DT_LEFT | platform::DT_VCENTER |
-                                    platform::DT_SINGLELINE | platform::DT_NOCLIP |
-                                    platform::DT_NOPREFIX;
 // The list drops down below its edit field, so that a row converted with the combo box's own
 // origin lands this far above where the list shows it.
 constexpr int kBelowEditField = 24;
@@ -104,7 +101,7 @@ void CComboTitleTip::Show(CRect rect, std::string_view text, int offset) {
             m_pDC->FillSolidRect(paint, platform::GetSysColor(platform::COLOR_HIGHLIGHT));
             m_pDC->DrawText(displayText,
                             CRect(paint.left + 2, paint.top, paint.right, paint.bottom),
-                            kTipTextFormat);
+                            platform::kOneLineTextFormat);
         } else {
             m_window->Place(tip);
             m_window->ClearClientArea();

@@ -24,6 +24,10 @@ inline constexpr unsigned DT_SINGLELINE = 0x0020;
 inline constexpr unsigned DT_EXPANDTABS = 0x0040;
 inline constexpr unsigned DT_NOCLIP = 0x0100;
 inline constexpr unsigned DT_NOPREFIX = 0x0800;
+// One left-aligned line centred between top and bottom, not clipped, "&" shown as itself (0x924):
+// how the combo box writes its cells and the title tip its text.
+inline constexpr unsigned kOneLineTextFormat =
+    DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX;
 
 // DrawEdge edges and borders.
 inline constexpr unsigned BDR_RAISEDOUTER = 0x0001;
