@@ -11,12 +11,12 @@ namespace {
 constexpr int kNotReadable = 2;
 }  // namespace
 
-int runCensus(const Arguments& args, CliOutput io) {
-    if (args.size() != 1) {
+int runCensus(const CommandLine& line, CliOutput io) {
+    if (line.operands.size() != 1) {
         return usageError(io, "census takes one entities file: vantor-bsp census FILE");
     }
     entities::PlainClassnameRows rows;
-    const entities::CensusResult result = entities::CensusClassnames(args[0], rows);
+    const entities::CensusResult result = entities::CensusClassnames(line.operands[0], rows);
     if (!result.opened || result.readError.isSet()) {
         io.err << "vantor-bsp: " << entities::readFailureText(result.readError) << "\n";
         return kNotReadable;

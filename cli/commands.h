@@ -2,13 +2,20 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "cli/command_line.h"
 
 namespace vantor::cli {
 
 struct CliOutput {
     std::ostream& out;  // results
     std::ostream& err;  // the tool's own errors, as "vantor-bsp: <sentence>"
+    // Set when the stream is a terminal: control bytes are then shown escaped (see
+    // terminal_text.h); into a pipe or a file they stay exact.
+    bool outIsTerminal = false;
+    bool errIsTerminal = false;
 };
 
 using Arguments = std::vector<std::string>;
@@ -19,17 +26,22 @@ constexpr int kUsageError = 64;
 // Runs one command line (without the program name) and returns the exit status.
 int runVantorBsp(const Arguments& args, CliOutput io);
 
-// Each command gets its arguments after the command name.
-int runProbe(const Arguments& args, CliOutput io);
-int runInfo(const Arguments& args, CliOutput io);
-int runExport(const Arguments& args, CliOutput io);
-int runVerify(const Arguments& args, CliOutput io);
-int runRebuild(const Arguments& args, CliOutput io);
-int runCensus(const Arguments& args, CliOutput io);
-int runPurge(const Arguments& args, CliOutput io);
-int runTree(const Arguments& args, CliOutput io);
+// Each command gets its arguments after the command name, split into its options and operands.
+int runProbe(const CommandLine& line, CliOutput io);
+int runInfo(const CommandLine& line, CliOutput io);
+int runExport(const CommandLine& line, CliOutput io);
+int runVerify(const CommandLine& line, CliOutput io);
+int runRebuild(const CommandLine& line, CliOutput io);
+int runCensus(const CommandLine& line, CliOutput io);
+int runPurge(const CommandLine& line, CliOutput io);
+int runTree(const CommandLine& line, CliOutput io);
 
 // Writes "vantor-bsp: <sentence>" to standard error and returns kUsageError.
 int usageError(CliOutput io, const std::string& sentence);
+
+// Prints a status line or a message box text, then a line feed, and flushes, so that each one
+// is out as it happens even if the tool is stopped before it ends. Bulk output (tree, census)
+// is written without this, in large writes.
+void printLine(std::ostream& out, std::string_view text);
 
 }  // namespace vantor::cli

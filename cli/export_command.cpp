@@ -6,26 +6,19 @@
 
 namespace vantor::cli {
 
-int runExport(const Arguments& args, CliOutput io) {
-    std::string map;
-    std::string output = "entities.txt";
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "-o") {
-            if (i + 1 == args.size()) {
-                return usageError(io, "-o needs a file name: vantor-bsp export MAP [-o FILE]");
-            }
-            output = args[++i];
-        } else if (map.empty()) {
-            map = args[i];
-        } else {
-            return usageError(io, "export takes one map file: vantor-bsp export MAP [-o FILE]");
-        }
+int runExport(const CommandLine& line, CliOutput io) {
+    if (line.operands.size() != 1) {
+        return usageError(io, "export takes one map file: vantor-bsp export MAP [-o FILE]");
     }
+    const std::string& map = line.operands[0];
+    const std::string output = line.value("-o").value_or("entities.txt");
     if (map.empty() || output.empty()) {
-        return usageError(io, "export needs a map file: vantor-bsp export MAP [-o FILE]");
+        return usageError(io,
+                          "export needs a map file and a file name to write: vantor-bsp "
+                          "export MAP [-o FILE]");
     }
     const bsp::ProbeOutcome probe = bsp::ProbeBspFile(map);
-    io.out << probe.message << "\n";
+    printLine(io.out, probe.message);
     if (!probe.recognised) {
         return 1;
     }

@@ -6,12 +6,13 @@
 
 namespace vantor::cli {
 
-int runInfo(const Arguments& args, CliOutput io) {
+int runInfo(const CommandLine& line, CliOutput io) {
+    const std::vector<std::string>& args = line.operands;
     if (args.size() != 1) {
         return usageError(io, "info takes one map file: vantor-bsp info MAP");
     }
     const bsp::ProbeOutcome outcome = bsp::ProbeBspFile(args[0]);
-    io.out << outcome.message << "\n";
+    printLine(io.out, outcome.message);
     if (!outcome.recognised) {
         return 1;
     }

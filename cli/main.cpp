@@ -1,14 +1,31 @@
-#include <iostream>
+#include <unistd.h>
+
+#include <csignal>
+#include <ostream>
 
 #include "cli/commands.h"
+#include "cli/fd_output.h"
+#include "fileio/io_error.h"
 
 int main(int argc, char** argv) {
-    std::ios::sync_with_stdio(false);
+    // Past a file-size limit a write then fails with EFBIG and is reported with its reason,
+    // instead of the signal ending the tool without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    vantor::cli::FdOutput outBuffer(STDOUT_FILENO, 64 * 1024);
+    vantor::cli::FdOutput errBuffer(STDERR_FILENO, 4 * 1024);
+    std::ostream out(&outBuffer);
+    std::ostream err(&errBuffer);
+    err.setf(std::ios::unitbuf);
+
     const vantor::cli::Arguments args(argv + 1, argv + argc);
-    const int status = vantor::cli::runVantorBsp(args, {std::cout, std::cerr});
-    std::cout.flush();
-    if (!std::cout) {
-        std::cerr << "vantor-bsp: could not write to standard output.\n";
+    const vantor::cli::CliOutput io{out, err, ::isatty(STDOUT_FILENO) == 1,
+                                    ::isatty(STDERR_FILENO) == 1};
+    const int status = vantor::cli::runVantorBsp(args, io);
+    out.flush();
+    if (outBuffer.error() != 0) {
+        err << "vantor-bsp: could not write to standard output: "
+            << vantor::fileio::systemMessage(outBuffer.error()) << ".\n";
         return status == 0 ? 1 : status;
     }
     return status;

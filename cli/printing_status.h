@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 
+#include "cli/commands.h"
 #include "fileio/report.h"
 
 namespace vantor::cli {
@@ -11,7 +12,7 @@ namespace vantor::cli {
 class PrintingStatus final : public StatusSink {
 public:
     explicit PrintingStatus(std::ostream& out) : m_out(out) {}
-    void status(const std::string& text) override { m_out << text << "\n"; }
+    void status(const std::string& text) override { printLine(m_out, text); }
 
 private:
     std::ostream& m_out;

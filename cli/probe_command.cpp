@@ -3,12 +3,12 @@
 
 namespace vantor::cli {
 
-int runProbe(const Arguments& args, CliOutput io) {
-    if (args.size() != 1) {
+int runProbe(const CommandLine& line, CliOutput io) {
+    if (line.operands.size() != 1) {
         return usageError(io, "probe takes one map file: vantor-bsp probe MAP");
     }
-    const bsp::ProbeOutcome outcome = bsp::ProbeBspFile(args[0]);
-    io.out << outcome.message << "\n";
+    const bsp::ProbeOutcome outcome = bsp::ProbeBspFile(line.operands[0]);
+    printLine(io.out, outcome.message);
     return outcome.recognised ? 0 : 1;
 }
 

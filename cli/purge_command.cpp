@@ -7,7 +7,8 @@ namespace {
 constexpr int kNothingDone = 2;
 }  // namespace
 
-int runPurge(const Arguments& args, CliOutput io) {
+int runPurge(const CommandLine& line, CliOutput io) {
+    const std::vector<std::string>& args = line.operands;
     if (args.size() != 2) {
         return usageError(io,
                           "purge takes an entities file and a classname: vantor-bsp purge FILE "
@@ -20,7 +21,7 @@ int runPurge(const Arguments& args, CliOutput io) {
         io.err << "vantor-bsp: " << entities::purgeFailureText(result, path) << "\n";
         return kNothingDone;
     }
-    io.out << entities::purgeMessageBox(result, classname).text << "\n";
+    printLine(io.out, entities::purgeMessageBox(result, classname).text);
     return 0;
 }
 

@@ -8,16 +8,9 @@
 
 namespace vantor::cli {
 
-int runRebuild(const Arguments& args, CliOutput io) {
-    std::vector<std::string> paths;
-    bool force = false;
-    for (const auto& arg : args) {
-        if (arg == "--force") {
-            force = true;
-        } else {
-            paths.push_back(arg);
-        }
-    }
+int runRebuild(const CommandLine& line, CliOutput io) {
+    const std::vector<std::string>& paths = line.operands;
+    const bool force = line.has("--force");
     if (paths.size() < 2 || paths.size() > 3) {
         return usageError(io,
                           "rebuild takes a map, an entity file and optionally the new map: "
@@ -28,11 +21,16 @@ int runRebuild(const Arguments& args, CliOutput io) {
     request.entitiesPath = paths[1];
     request.newBspPath = paths.size() == 3 ? paths[2] : bsp::deriveNewBspPath(paths[0]);
 
-    io.out << bsp::ProbeBspFile(request.bspPath).message << "\n";
+    // A map of a version outside the variant table is not rebuilt, as it is not exported.
+    const bsp::ProbeOutcome probe = bsp::ProbeBspFile(request.bspPath);
+    printLine(io.out, probe.message);
+    if (!probe.recognised) {
+        return 1;
+    }
 
     const entities::VerifyResult check = entities::VerifyEntityFile(request.entitiesPath);
     for (const auto& box : entities::verifyBoxes(check, entities::VerifyCommand::Verify)) {
-        io.out << box.text << "\n";
+        printLine(io.out, box.text);
     }
     if (check.opened && check.hasError && !force) {
         io.err << "vantor-bsp: " << request.entitiesPath

@@ -1,30 +1,38 @@
 #include <algorithm>
+#include <optional>
+#include <span>
 #include <string_view>
 
+#include "cli/command_line.h"
 #include "cli/commands.h"
+#include "cli/terminal_text.h"
 
 namespace vantor::cli {
 
 namespace {
 
+constexpr OptionSpec kExportOptions[] = {{"-o", "a file name"}};
+constexpr OptionSpec kRebuildOptions[] = {{"--force", ""}};
+
 struct Command {
     std::string_view name;
     std::string_view synopsis;
     std::string_view summary;
-    int (*run)(const Arguments&, CliOutput);
+    int (*run)(const CommandLine&, CliOutput);
+    std::span<const OptionSpec> options = {};
 };
 
 constexpr Command kCommands[] = {
     {"probe", "probe MAP", "identify the map's variant from its header version", runProbe},
     {"info", "info MAP", "identify the map and list its lump directory", runInfo},
     {"export", "export MAP [-o FILE]", "write the entity lump as text (default entities.txt)",
-     runExport},
+     runExport, kExportOptions},
     {"verify", "verify FILE", "check entity text against the grammar", runVerify},
     {"census", "census FILE", "count the entities of each classname", runCensus},
     {"purge", "purge FILE CLASSNAME", "remove every entity of one classname from FILE", runPurge},
     {"tree", "tree FILE", "show the entities as a tree grouped by classname", runTree},
     {"rebuild", "rebuild MAP ENTITIES [NEWMAP] [--force]",
-     "write a new map whose entity lump is ENTITIES' text", runRebuild},
+     "write a new map whose entity lump is ENTITIES' text", runRebuild, kRebuildOptions},
 };
 
 void printHelp(std::ostream& out) {
@@ -37,17 +45,15 @@ void printHelp(std::ostream& out) {
         out << "  " << synopsis << "  " << command.summary << "\n";
     }
     out << "\n  --help                                      show this help\n"
-           "  --version                                   show the version\n";
+           "  --version                                   show the version\n"
+           "\nOptions may come before or after the file names; \"--\" ends the options, so\n"
+           "\"vantor-bsp verify -- -x\" checks the file \"-x\".\n"
+           "On a terminal, control bytes of entity text and file names (below 0x20 other than\n"
+           "tab and line feed, and 0x7F) are shown as \\xHH; into a pipe or a file they are\n"
+           "exact.\n";
 }
 
-}  // namespace
-
-int usageError(CliOutput io, const std::string& sentence) {
-    io.err << "vantor-bsp: " << sentence << "\n";
-    return kUsageError;
-}
-
-int runVantorBsp(const Arguments& args, CliOutput io) {
+int runCommandLine(const Arguments& args, CliOutput io) {
     if (args.empty()) {
         printHelp(io.err);
         return kUsageError;
@@ -63,10 +69,40 @@ int runVantorBsp(const Arguments& args, CliOutput io) {
     }
     for (const auto& command : kCommands) {
         if (command.name == name) {
-            return command.run(Arguments(args.begin() + 1, args.end()), io);
+            const CommandLine line = splitCommandLine(std::span(args).subspan(1), command.options);
+            if (!line.error.empty()) {
+                return usageError(io, line.error + ": vantor-bsp " + std::string(command.synopsis));
+            }
+            return command.run(line, io);
         }
     }
     return usageError(io, "unknown command \"" + name + "\"; see vantor-bsp --help.");
+}
+
+}  // namespace
+
+int usageError(CliOutput io, const std::string& sentence) {
+    io.err << "vantor-bsp: " << sentence << "\n";
+    return kUsageError;
+}
+
+void printLine(std::ostream& out, std::string_view text) {
+    out << text << '\n';
+    out.flush();
+}
+
+int runVantorBsp(const Arguments& args, CliOutput io) {
+    // Everything the commands print passes through here, so the escaping is done in one place.
+    std::optional<EscapingStream> out;
+    std::optional<EscapingStream> err;
+    if (io.outIsTerminal) {
+        out.emplace(io.out);
+    }
+    if (io.errIsTerminal) {
+        err.emplace(io.err);
+    }
+    return runCommandLine(args, {out ? out->stream() : io.out, err ? err->stream() : io.err,
+                                 io.outIsTerminal, io.errIsTerminal});
 }
 
 }  // namespace vantor::cli

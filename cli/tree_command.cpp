@@ -57,12 +57,12 @@ void printTree(const entities::EntityTree& tree, std::ostream& out) {
 
 }  // namespace
 
-int runTree(const Arguments& args, CliOutput io) {
-    if (args.size() != 1) {
+int runTree(const CommandLine& line, CliOutput io) {
+    if (line.operands.size() != 1) {
         return usageError(io, "tree takes one entities file: vantor-bsp tree FILE");
     }
     entities::EntityTree tree;
-    const entities::TreeFillResult result = entities::FillEntityTree(args[0], tree);
+    const entities::TreeFillResult result = entities::FillEntityTree(line.operands[0], tree);
     if (!result.readable()) {
         io.err << "vantor-bsp: " << entities::readFailureText(result.readError) << "\n";
         return kNotReadable;

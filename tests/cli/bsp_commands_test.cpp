@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "bsp/probe.h"
 #include "cli/commands.h"
 #include "tests/cli/command_run.h"
 #include "tests/support/bsp_writer.h"
@@ -85,6 +86,19 @@ TEST_F(BspCommandsTest, RebuildVerifiesThenWritesTheDerivedNewMap) {
     EXPECT_FALSE(fileExists("debug.txt"));
 }
 
+TEST_F(BspCommandsTest, RebuildStopsAtAMapItDoesNotRecognise) {
+    writeFile("e.txt", "{\r\n\"classname\" \"worldspawn\"\r\n}\r\n");
+    writeFile("odd.bsp", test::headerBytes(38) + std::string(400, '\0'));
+    for (const char* map : {"odd.bsp", "missing.bsp"}) {
+        SCOPED_TRACE(map);
+        const test::CommandRun rebuilt = run({"rebuild", map, "e.txt", "new.bsp", "--force"});
+        EXPECT_EQ(rebuilt.status, 1);
+        // Only the probe's line: neither the check nor the rebuild ran.
+        EXPECT_EQ(rebuilt.out, bsp::ProbeBspFile(map).message + "\n");
+        EXPECT_FALSE(fileExists("new.bsp"));
+    }
+}
+
 TEST_F(BspCommandsTest, RebuildStopsAtAGrammarErrorUnlessForced) {
     writeFile("bad.txt", "{\n\"classname\" worldspawn\n}\n");
     const test::CommandRun stopped = run({"rebuild", "dm.bsp", "bad.txt", "new.bsp"});
@@ -128,5 +142,6 @@ TEST_F(BspCommandsTest, HelpListsEveryCommand) {
          {"probe", "info", "export", "verify", "census", "purge", "tree", "rebuild"}) {
         EXPECT_NE(help.out.find(std::string("  ") + command + " "), std::string::npos) << command;
     }
+    EXPECT_NE(help.out.find("\"--\" ends the options"), std::string::npos);
     EXPECT_EQ(run({"--version"}).out, "vantor-bsp 1.2r\n");
 }

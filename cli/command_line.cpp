@@ -1,0 +1,55 @@
+#include "cli/command_line.h"
+
+#include <algorithm>
+
+namespace vantor::cli {
+
+bool CommandLine::has(std::string_view name) const {
+    return std::any_of(options.begin(), options.end(),
+                       [&](const auto& option) { return option.first == name; });
+}
+
+std::optional<std::string> CommandLine::value(std::string_view name) const {
+    for (auto it = options.rbegin(); it != options.rend(); ++it) {
+        if (it->first == name) {
+            return it->second;
+        }
+    }
+    return std::nullopt;
+}
+
+CommandLine splitCommandLine(std::span<const std::string> args, std::span<const OptionSpec> known) {
+    CommandLine line;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            line.operands.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const auto spec = std::find_if(known.begin(), known.end(), [&](const OptionSpec& option) {
+            return option.name == arg;
+        });
+        if (spec == known.end()) {
+            line.error = "unknown option \"" + arg +
+                         "\" (put -- before a file name that begins "
+                         "with -)";
+            return line;
+        }
+        if (spec->valueName.empty()) {
+            line.options.emplace_back(spec->name, std::string());
+        } else if (i + 1 == args.size()) {
+            line.error = arg + " needs " + std::string(spec->valueName);
+            return line;
+        } else {
+            line.options.emplace_back(spec->name, args[++i]);
+        }
+    }
+    return line;
+}
+
+}  // namespace vantor::cli

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <string_view>
+
+namespace vantor::cli {
+
+// On a terminal, entity text and file names must not be able to move the cursor, set the title
+// or clear the screen. Every byte below 0x20 other than tab and line feed, and 0x7F, is shown as
+// \xHH (two upper-case hex digits), as the probe shows a header ident. Line feeds stay, because
+// message box texts hold intended ones; bytes from 0x80 up stay, so UTF-8 names read as they are.
+std::string escapeControlBytes(std::string_view text);
+
+// A stream that escapes what is written to it, as above, and passes it on to another stream.
+// Flushing it flushes the other stream, so a line flushed here reaches the terminal at once.
+class EscapingStream {
+public:
+    explicit EscapingStream(std::ostream& target);
+    ~EscapingStream();
+    EscapingStream(const EscapingStream&) = delete;
+    EscapingStream& operator=(const EscapingStream&) = delete;
+
+    std::ostream& stream() { return m_stream; }
+
+private:
+    class Buffer final : public std::streambuf {
+    public:
+        explicit Buffer(std::ostream& target) : m_target(target) {}
+        bool drain();
+
+    protected:
+        int_type overflow(int_type c) override;
+        std::streamsize xsputn(const char* bytes, std::streamsize count) override;
+        int sync() override;
+
+    private:
+        std::ostream& m_target;
+        std::string m_pending;
+    };
+
+    Buffer m_buffer;
+    std::ostream m_stream;
+};
+
+}  // namespace vantor::cli

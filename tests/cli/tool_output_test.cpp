@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/terminal_text.h"
+#include "tests/cli/command_run.h"
+#include "tests/support/bsp_writer.h"
+#include "tests/support/temp_dir.h"
+
+using namespace vantor;
+using test::readFile;
+using test::writeFile;
+
+namespace {
+
+const std::string kMapEntities = "{\n\"classname\" \"worldspawn\"\n}\n";
+
+std::string manyLights(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += "{\n\"classname\" \"light\"\n\"origin\" \"" + std::to_string(i) + " 0 0\"\n}\n";
+    }
+    return text;
+}
+
+std::string joined(const std::vector<std::string>& pieces) {
+    std::string all;
+    for (const auto& piece : pieces) {
+        all += piece;
+    }
+    return all;
+}
+
+class ToolOutputTest : public test::ProcessStateTest {
+protected:
+    void SetUp() override {
+        ProcessStateTest::SetUp();
+        test::TestBspWriter(59, 33).lump(29, kMapEntities + '\0').writeTo("dm.bsp");
+        writeFile("e.txt", test::withCrLf(kMapEntities));
+    }
+};
+
+// The built tool run by the shell under a file-size limit of one block; its standard error
+// goes to err.txt.
+struct ChildRun {
+    bool signaled = false;
+    int status = -1;
+    std::string out;
+};
+
+ChildRun runToolUnderLimit(const std::string& arguments) {
+    const std::string command =
+        "ulimit -f 1; exec '" VANTOR_BSP_BINARY "' " + arguments + " 2>err.txt";
+    ChildRun run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        ADD_FAILURE() << "cannot start " << command;
+        return run;
+    }
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        run.out.append(buffer, got);
+    }
+    const int wait = ::pclose(pipe);
+    run.signaled = WIFSIGNALED(wait);
+    run.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+    return run;
+}
+
+}  // namespace
+
+TEST(TerminalTextTest, EscapesControlBytesButTabAndLineFeed) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"plain text ~", "plain text ~"},    {"a\tb\nc", "a\tb\nc"},
+        {"\x1B]0;x\x07", "\\x1B]0;x\\x07"},  {"\r\x7F\x1F", "\\x0D\\x7F\\x1F"},
+        {std::string("a\0b", 3), "a\\x00b"}, {"caf\xC3\xA9 \x80", "caf\xC3\xA9 \x80"},
+    };
+    for (const auto& [text, shown] : cases) {
+        EXPECT_EQ(cli::escapeControlBytes(text), shown);
+    }
+}
+
+TEST_F(ToolOutputTest, EachStatusLineAndBoxTextIsFlushedAsItIsPrinted) {
+    for (const bool terminal : {false, true}) {
+        SCOPED_TRACE(terminal ? "terminal" : "pipe");
+        EXPECT_EQ(test::runTool({"export", "dm.bsp"}, terminal).outFlushes,
+                  (std::vector<std::string>{"This is a Vantor Retail 1.1 BSP file.\n",
+                                            "Entities present in this BSP file, size 30.\n",
+                                            "Exported entities to [entities.txt], size 30.\n"}));
+        EXPECT_EQ(test::runTool({"verify", "e.txt"}, terminal).outFlushes,
+                  (std::vector<std::string>{
+                      "There are 1 entities\nIf this is a MP map keep it below 1000\n\n",
+                      "Sanned 3 lines\n\nFile OK to insert.\n"}));
+        const test::CommandRun rebuilt = test::runTool({"rebuild", "dm.bsp", "e.txt"}, terminal);
+        EXPECT_EQ(rebuilt.status, 0);
+        EXPECT_EQ(joined(rebuilt.outFlushes), rebuilt.out);
+        EXPECT_GE(rebuilt.outFlushes.size(), 4u);  // probe, two boxes, the rebuild's statuses
+    }
+}
+
+TEST_F(ToolOutputTest, BulkOutputIsNotFlushedLineByLine) {
+    writeFile("many.txt", manyLights(100));
+    for (const char* command : {"tree", "census"}) {
+        for (const bool terminal : {false, true}) {
+            SCOPED_TRACE(std::string(command) + (terminal ? " terminal" : " pipe"));
+            const test::CommandRun run = test::runTool({command, "many.txt"}, terminal);
+            EXPECT_EQ(run.status, 0);
+            EXPECT_FALSE(run.out.empty());
+            EXPECT_LE(run.outFlushes.size(), 1u);
+        }
+    }
+}
+
+TEST_F(ToolOutputTest, ControlBytesAreEscapedOnlyOnATerminal) {
+    const std::string classname = "a\x1B]0;x\x07z";
+    const std::string shown = "a\\x1B]0;x\\x07z";
+    const std::string entities =
+        test::withCrLf(kMapEntities + "{\n\"classname\" \"" + classname + "\"\n}\n");
+    writeFile("esc.txt", entities);
+
+    EXPECT_EQ(test::runTool({"census", "esc.txt"}).out, "worldspawn\t1\n" + classname + "\t1\n");
+    EXPECT_EQ(test::runTool({"census", "esc.txt"}, true).out, "worldspawn\t1\n" + shown + "\t1\n");
+
+    for (const bool terminal : {false, true}) {
+        SCOPED_TRACE(terminal ? "terminal" : "pipe");
+        writeFile("esc.txt", entities);
+        const test::CommandRun purged = test::runTool({"purge", "esc.txt", classname}, terminal);
+        EXPECT_EQ(purged.status, 0);
+        // The box text's own line feed stays.
+        EXPECT_NE(purged.out.find("<" + (terminal ? shown : classname) + ">\n"), std::string::npos)
+            << purged.out;
+        EXPECT_EQ(purged.out.find('\x1B') == std::string::npos, terminal);
+    }
+
+    // Standard error is judged on its own.
+    const std::string name = "m\x1B[2J.txt";
+    const test::CommandRun onPipe = test::runTool({"census", name}, true, false);
+    EXPECT_NE(onPipe.err.find("[" + name + "]"), std::string::npos) << onPipe.err;
+    const test::CommandRun onTerminal = test::runTool({"census", name}, false, true);
+    EXPECT_NE(onTerminal.err.find("[m\\x1B[2J.txt]"), std::string::npos) << onTerminal.err;
+    EXPECT_EQ(onTerminal.err.find('\x1B'), std::string::npos);
+    EXPECT_EQ(onTerminal.err.back(), '\n');
+}
+
+TEST_F(ToolOutputTest, UnderAFileSizeLimitAFailedWriteIsReportedWithItsReason) {
+    const std::string lights = manyLights(200);
+    test::TestBspWriter(59, 33).lump(29, lights + '\0').writeTo("big.bsp");
+
+    const ChildRun exported = runToolUnderLimit("export big.bsp -o big.txt");
+    EXPECT_FALSE(exported.signaled);
+    EXPECT_EQ(exported.status, 1);
+    EXPECT_EQ(exported.out.rfind("This is a Vantor Retail 1.1 BSP file.\n"
+                                 "Entities present in this BSP file, size " +
+                                     std::to_string(lights.size() + 1) + ".\n",
+                                 0),
+              0u)
+        << exported.out;
+    const std::string failure =
+        exported.out.substr(exported.out.rfind('\n', exported.out.size() - 2));
+    EXPECT_NE(failure.find("big.txt"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("File too large"), std::string::npos) << failure;
+    EXPECT_FALSE(test::fileExists("big.txt"));
+
+    // Standard output itself a file past the limit.
+    writeFile("many.txt", lights);
+    const ChildRun tree = runToolUnderLimit("tree many.txt >tree.txt");
+    EXPECT_FALSE(tree.signaled);
+    EXPECT_EQ(tree.status, 1);
+    EXPECT_EQ(readFile("err.txt"),
+              "vantor-bsp: could not write to standard output: File too large.\n");
+    EXPECT_EQ(test::listFolder("."), (std::vector<std::string>{"big.bsp", "dm.bsp", "e.txt",
+                                                               "err.txt", "many.txt", "tree.txt"}));
+}
