@@ -2,19 +2,28 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
+
+#include "fileio/file_attributes.h"
 
 namespace vantor::fileio {
 
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
+// As many links as the kernel follows in one path before it says ELOOP.
+constexpr int kMaxLinkHops = 40;
+constexpr std::size_t kMaxLinkLength = 64 * 1024;
+constexpr const char* kUnfinishedMark = ".vantor-unfinished-";
+constexpr std::size_t kRandomLength = 6;
 
 std::string folderOf(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -32,43 +41,150 @@ std::string baseNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The text of a symbolic link, however long; 0 or the system's error.
+int readLink(const std::string& path, std::size_t sizeHint, std::string& text) {
+    std::vector<char> buffer(std::max<std::size_t>(sizeHint + 1, PATH_MAX));
+    while (buffer.size() <= kMaxLinkLength) {
+        const ssize_t len = ::readlink(path.c_str(), buffer.data(), buffer.size());
+        if (len < 0) {
+            return errno;
+        }
+        // A result that fills the buffer may have been cut short.
+        if (static_cast<std::size_t>(len) < buffer.size()) {
+            if (len == 0) {
+                return ENOENT;
+            }
+            text.assign(buffer.data(), static_cast<std::size_t>(len));
+            return 0;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    return ENAMETOOLONG;
+}
+
 // Follows a chain of symbolic links to the path that will really be replaced; the final target
-// need not exist yet (a dangling link is written through as well).
-std::string resolveLinks(const std::string& path) {
+// need not exist yet (a dangling link is written through as well). 0 or the system's error.
+int resolveLinks(const std::string& path, std::string& resolved) {
     std::string current = path;
-    for (int hops = 0; hops < 40; ++hops) {
+    for (int hops = 0;; ++hops) {
         struct stat st {};
         if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            return current;
+            resolved = current;
+            return 0;
         }
-        std::vector<char> target(static_cast<std::size_t>(PATH_MAX) + 1);
-        const ssize_t len = ::readlink(current.c_str(), target.data(), target.size() - 1);
-        if (len <= 0) {
-            return current;
+        if (hops == kMaxLinkHops) {
+            return ELOOP;
         }
-        std::string next(target.data(), static_cast<std::size_t>(len));
+        std::string next;
+        if (const int code = readLink(current, static_cast<std::size_t>(st.st_size), next)) {
+            return code;
+        }
         if (next.front() != '/') {
             next = folderOf(current) + "/" + next;
         }
-        current = next;
+        current = std::move(next);
     }
-    return current;
 }
 
-unsigned currentUmask() {
-    const mode_t old = ::umask(022);
-    ::umask(old);
-    return old;
+std::uint64_t randomBits() {
+    std::uint64_t bits = 0;
+    if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof bits)) {
+        return bits;
+    }
+    // No entropy yet: the time, the process and a counter still make clashes rare, and a clash
+    // only costs another try.
+    static std::atomic<std::uint64_t> counter{0};
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    bits = static_cast<std::uint64_t>(now.tv_nsec) ^
+           (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
+           (static_cast<std::uint64_t>(::getpid()) << 40) ^ (++counter * 0x9E3779B97F4A7C15ull);
+    bits ^= bits >> 31;
+    bits *= 0xBF58476D1CE4E5B9ull;
+    return bits ^ (bits >> 29);
 }
 
-void syncFolder(const std::string& folder) {
+// Flushes the folder's new entry to disk. A folder the user may not read cannot be opened to
+// flush, and some file systems cannot flush a folder at all; neither is a failure of ours.
+int syncFolder(const std::string& folder) {
     UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.valid()) {
-        ::fsync(dir.get());
+    if (!dir.valid()) {
+        return errno == EACCES ? 0 : errno;
     }
+    if (::fsync(dir.get()) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP) {
+        return errno;
+    }
+    return 0;
+}
+
+// Links an unnamed file under name. Naming through /proc works for every user; the direct way
+// needs a privilege, so its refusal must not hide why the first way failed (a name clash, which
+// is retried with another name, above all). 0 or the system's error.
+int linkUnnamed(int fd, const std::string& name) {
+    auto& planned = replacementTestHooks().linkErrors;
+    if (!planned.empty()) {
+        const int code = planned.front();
+        planned.erase(planned.begin());
+        if (code != 0) {
+            return code;
+        }
+    }
+    const std::string procPath = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        return 0;
+    }
+    const int first = errno;
+    if (first == EEXIST) {
+        return EEXIST;
+    }
+    if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) {
+        return 0;
+    }
+    return errno == EEXIST ? EEXIST : first;
+}
+
+// Copies size bytes from the start of one file to another, by the kernel where it can.
+bool copyWhole(int from, int to, std::int64_t size) {
+    off_t in = 0;
+    off_t out = 0;
+    while (in < size) {
+        const ssize_t moved =
+            ::copy_file_range(from, &in, to, &out, static_cast<std::size_t>(size - in), 0);
+        if (moved < 0 && errno == EINTR) {
+            continue;
+        }
+        if (moved <= 0) {
+            break;
+        }
+    }
+    std::vector<char> chunk(in < size ? kBufferSize : 0);
+    while (in < size) {
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(size - in, kBufferSize));
+        const ssize_t got = ::pread(from, chunk.data(), want, in);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            if (got == 0) {
+                errno = EIO;
+            }
+            return false;
+        }
+        if (::lseek(to, in, SEEK_SET) < 0 ||
+            !writeAll(to, chunk.data(), static_cast<std::size_t>(got))) {
+            return false;
+        }
+        in += got;
+    }
+    return true;
 }
 
 }  // namespace
+
+ReplacementTestHooks& replacementTestHooks() {
+    static ReplacementTestHooks hooks;
+    return hooks;
+}
 
 SafeReplacement::~SafeReplacement() {
     abandon();
@@ -82,7 +198,15 @@ bool SafeReplacement::fail(const std::string& path, int code) {
 }
 
 bool SafeReplacement::begin(const std::string& targetPath) {
-    m_target = resolveLinks(targetPath);
+    abandon();
+    m_error = {};
+    m_identity.reset();
+    m_replaced = false;
+    m_position = 0;
+    if (const int code = resolveLinks(targetPath, m_target)) {
+        m_target = targetPath;
+        return fail(targetPath, code);
+    }
     struct stat st {};
     if (::stat(m_target.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) {
@@ -92,34 +216,82 @@ bool SafeReplacement::begin(const std::string& targetPath) {
             // A device or a pipe cannot be replaced by renaming a file over it.
             return fail(targetPath, kNotARegularFile);
         }
-        m_mode = st.st_mode & 07777;
-    } else {
-        m_mode = 0666 & ~currentUmask();
-    }
-    // An unnamed file first: if the process dies before the rename, nothing is left behind.
-    // Naming it later goes through /proc; without /proc a named temporary file is used.
-    const int unnamed =
-        ::access("/proc/self/fd", F_OK) == 0
-            ? ::open(folderOf(m_target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)
-            : (errno = EOPNOTSUPP, -1);
-    if (unnamed >= 0) {
-        m_fd.reset(unnamed);
-    } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
-        std::string pattern = tempPattern();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd < 0) {
+        // The folder's permission is enough to rename over a file; the user must be able to
+        // write the file itself. Opening it changes nothing, and keeps hold of the very file
+        // whose identity, owner and attributes count.
+        m_existing.reset(
+            ::open(m_target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+        if (!m_existing.valid() || ::fstat(m_existing.get(), &st) != 0) {
             return fail(targetPath, errno);
         }
-        m_fd.reset(fd);
-        m_tempPath = name.data();
-    } else {
+        if (!S_ISREG(st.st_mode)) {
+            return fail(targetPath, kNotARegularFile);
+        }
+        m_identity = FileIdentity{st.st_dev, st.st_ino};
+    } else if (errno != ENOENT) {
         return fail(targetPath, errno);
     }
+    // A new file is created with 0666 so that the kernel applies the umask (or the folder's
+    // default ACL) as for any new file; an existing one's mode is set at commit.
+    m_createMode = m_identity ? 0600 : 0666;
+    // An unnamed file first: if the process dies before the rename, nothing is left behind.
+    // Naming it later goes through /proc; without /proc a named temporary file is used.
+    if (!replacementTestHooks().namedTemporaryFiles && ::access("/proc/self/fd", F_OK) == 0) {
+        m_fd.reset(
+            ::open(folderOf(m_target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, m_createMode));
+        if (!m_fd.valid() && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            return fail(targetPath, errno);
+        }
+    }
+    if (!m_fd.valid() && !createNamedFile()) {
+        m_error.path = targetPath;
+        return false;
+    }
     m_buffer.reserve(kBufferSize);
-    m_position = 0;
     return true;
+}
+
+std::string SafeReplacement::tempName() const {
+    static constexpr char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    // Long target names are shortened (not inside a UTF-8 character) so the name still fits.
+    std::string base = baseNameOf(m_target);
+    const std::size_t room = NAME_MAX - 1 - std::strlen(kUnfinishedMark) - kRandomLength;
+    if (base.size() > room) {
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80) {
+            --cut;
+        }
+        base.resize(cut);
+    }
+    std::string name = folderOf(m_target) + "/." + base + kUnfinishedMark;
+    std::uint64_t bits = randomBits();
+    for (std::size_t i = 0; i < kRandomLength; ++i) {
+        name += kAlphabet[bits % (sizeof kAlphabet - 1)];
+        bits /= sizeof kAlphabet - 1;
+    }
+    return name;
+}
+
+// Creates a fresh named temporary file; false with the error set (for the target) on failure.
+bool SafeReplacement::createNamedFile() {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = tempName();
+        m_unfinished.remember(name);
+        const int fd =
+            ::open(name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, m_createMode);
+        if (fd >= 0) {
+            m_fd.reset(fd);
+            m_tempPath = name;
+            return true;
+        }
+        const int code = errno;
+        m_unfinished.forget();
+        if (code != EEXIST) {
+            return fail(m_target, code);
+        }
+    }
+    return fail(m_target, EEXIST);
 }
 
 bool SafeReplacement::flushBuffer() {
@@ -233,23 +405,40 @@ bool SafeReplacement::copyFrom(const InputFile& source, std::int64_t offset, std
     return true;
 }
 
-bool SafeReplacement::commit() {
-    if (!m_fd.valid()) {
-        return fail(m_target, EBADF);
+// Gives the new file what the old one had, then flushes it to disk. The mode comes last: a
+// change of owner clears the set-user-ID and set-group-ID bits.
+bool SafeReplacement::finishFile() {
+    if (m_existing.valid()) {
+        struct stat old {};
+        if (::fstat(m_existing.get(), &old) != 0) {
+            return fail(m_target, errno);
+        }
+        if (const int code = keepOwner(m_fd.get(), old)) {
+            return fail(m_target, code);
+        }
+        if (const int code = copyExtendedAttributes(m_existing.get(), m_fd.get())) {
+            return fail(m_target, code);
+        }
+        if (::fchmod(m_fd.get(), old.st_mode & 07777) != 0) {
+            return fail(m_target, errno);
+        }
     }
-    if (!flushBuffer()) {
+    if (::fsync(m_fd.get()) != 0) {
+        return fail(m_target, errno);
+    }
+    return true;
+}
+
+bool SafeReplacement::commit() {
+    if (failed() || !m_fd.valid()) {
+        fail(m_target, EBADF);
         abandon();
         return false;
     }
-    if (::fchmod(m_fd.get(), m_mode) != 0) {
-        fail(m_target, errno);
-    } else if (::fsync(m_fd.get()) != 0) {
-        fail(m_target, errno);
-    }
-    if (!failed() && m_tempPath.empty()) {
-        giveName();
-    }
-    if (!m_fd.close() && !failed()) {
+    // An unnamed file is named only now, after the flush, so that a kill can leave a named file
+    // for no longer than the rename takes.
+    const bool ok = flushBuffer() && finishFile() && (!m_tempPath.empty() || giveName());
+    if (!m_fd.close() && ok) {
         fail(m_target, errno);
     }
     if (failed()) {
@@ -261,42 +450,62 @@ bool SafeReplacement::commit() {
         abandon();
         return false;
     }
+    m_unfinished.forget();
     m_tempPath.clear();
-    syncFolder(folderOf(m_target));
+    m_existing.reset();
+    m_replaced = true;
+    if (const int code = syncFolder(folderOf(m_target))) {
+        return fail(m_target, code);
+    }
     return true;
-}
-
-std::string SafeReplacement::tempPattern() const {
-    return folderOf(m_target) + "/." + baseNameOf(m_target) + ".XXXXXX";
 }
 
 // Links the unnamed file into the target's folder under a fresh hidden name, for the rename.
 bool SafeReplacement::giveName() {
-    static unsigned counter = 0;
-    const std::string procPath = "/proc/self/fd/" + std::to_string(m_fd.get());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = tempPattern();
-        name.resize(name.size() - 6);
-        name += std::to_string(::getpid()) + "-" + std::to_string(++counter);
-        if (::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-            ::linkat(m_fd.get(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) {
+        const std::string name = tempName();
+        m_unfinished.remember(name);
+        const int code = linkUnnamed(m_fd.get(), name);
+        if (code == 0) {
             m_tempPath = name;
             return true;
         }
-        if (errno != EEXIST) {
-            return fail(m_target, errno);
+        m_unfinished.forget();
+        if (code != EEXIST) {
+            return copyToNamedFile(code);
         }
     }
     return fail(m_target, EEXIST);
 }
 
+// Where an unnamed file cannot be named (no /proc links, a file system that refuses), its bytes
+// go to a named file instead; if that fails too, the first reason is the one reported.
+bool SafeReplacement::copyToNamedFile(int linkError) {
+    UniqueFd unnamed(m_fd.release());
+    if (!createNamedFile()) {
+        m_error = IoError{m_target, linkError};
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(unnamed.get(), &st) != 0 || !copyWhole(unnamed.get(), m_fd.get(), st.st_size)) {
+        return fail(m_target, linkError);
+    }
+    if (!finishFile()) {
+        m_error.code = linkError;
+        return false;
+    }
+    return true;
+}
+
 void SafeReplacement::abandon() {
     m_fd.reset();
+    m_existing.reset();
     m_buffer.clear();
     if (!m_tempPath.empty()) {
         ::unlink(m_tempPath.c_str());
         m_tempPath.clear();
     }
+    m_unfinished.forget();
 }
 
 }  // namespace vantor::fileio

@@ -2,20 +2,32 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "fileio/binary_file.h"
 #include "fileio/byte_sink.h"
+#include "fileio/file_identity.h"
 #include "fileio/io_error.h"
+#include "fileio/unfinished_files.h"
 #include "fileio/unique_fd.h"
 
 namespace vantor::fileio {
 
-// Replaces a file as a whole or not at all. The new content goes to a temporary file that is
-// created exclusively in the target's folder; commit() flushes it to disk and renames it over
-// the target. Until then, and after any failure, the target is as it was. The replaced file keeps
-// its permission bits, and a symbolic link is written through: its target is replaced.
+// Replaces a file as a whole or not at all. The new content goes to a temporary file in the
+// target's folder: an unnamed one where the system has them, else one created exclusively as
+// ".<target>.vantor-unfinished-XXXXXX" and removed on SIGINT, SIGTERM and SIGHUP. commit()
+// flushes it to disk and renames it over the target. Until then, and after any failure, the
+// target is as it was.
+//
+// The replaced file keeps its permission bits, and its owner, group and extended attributes
+// (ACLs included) as far as the system lets this user set them. A new file gets the mode the
+// umask (or the folder's default ACL) gives. A symbolic link is written through: the file it
+// names is replaced, and a loop of links fails with ELOOP. A target that exists and that the user
+// could not open for writing is refused, although the folder would allow the rename. Like every
+// all-or-nothing save, the new file is a new inode: another hard link to the old one keeps the
+// old content.
 class SafeReplacement final : public ByteSink {
 public:
     SafeReplacement() = default;
@@ -23,9 +35,12 @@ public:
     SafeReplacement& operator=(const SafeReplacement&) = delete;
     ~SafeReplacement() override;
 
-    // Creates the temporary file; false with error() set when that cannot be done.
+    // Resolves the target and creates the temporary file; false with error() set (naming
+    // targetPath) when the target cannot be replaced or the file cannot be made.
     bool begin(const std::string& targetPath);
 
+    // Once any write fails, every later call fails and commit() returns false with the first
+    // error; a caller may therefore skip checking each write and check commit() alone.
     bool write(const char* data, std::size_t size) override;
     // Overwrites bytes already written, such as a directory that is only known at the end.
     bool writeAt(std::int64_t offset, const char* data, std::size_t size);
@@ -36,28 +51,54 @@ public:
     // Bytes written so far: the size the new file will have.
     std::int64_t position() const { return m_position; }
 
+    // False with error() set on any failure. If replaced() is false then, the target is as it
+    // was. If replaced() is true, the rename was done but the folder could not be flushed to
+    // disk: the target holds the new content, yet a crash could still bring back the old one;
+    // tell the user the file was written but may not be safely on disk, not that it is unchanged.
     bool commit();
     // Gives up: the temporary file goes, the target stays as it was.
     void abandon();
 
     bool failed() const { return m_error.isSet(); }
     const IoError& error() const { return m_error; }
+    // True once commit() has renamed the new file over the target.
+    bool replaced() const { return m_replaced; }
     // The file that will be replaced: the target, or the file its symbolic link names.
     const std::string& resolvedTarget() const { return m_target; }
+    // The identity of the existing file that commit() will replace, from the descriptor begin()
+    // opened rather than a second look at the path, so that a caller can refuse a target that is
+    // one of its inputs without a link swapped in between fooling it. None for a new file.
+    std::optional<FileIdentity> targetIdentity() const { return m_identity; }
 
 private:
     bool flushBuffer();
-    std::string tempPattern() const;
+    bool createNamedFile();
+    bool finishFile();
     bool giveName();
+    bool copyToNamedFile(int linkError);
+    std::string tempName() const;
     bool fail(const std::string& path, int code);
 
     std::string m_target;
     std::string m_tempPath;
+    UnfinishedFile m_unfinished;
     UniqueFd m_fd;
+    UniqueFd m_existing;  // the old file, open for writing to prove the user may replace it
+    std::optional<FileIdentity> m_identity;
+    unsigned m_createMode = 0;
     std::vector<char> m_buffer;
     std::int64_t m_position = 0;
-    unsigned m_mode = 0;
+    bool m_replaced = false;
     IoError m_error;
 };
+
+// Stand-ins for systems the tests do not run on; both are off in the programs.
+struct ReplacementTestHooks {
+    // As where unnamed temporary files do not exist: begin() creates a named one.
+    bool namedTemporaryFiles = false;
+    // Errors that the next attempts to name an unnamed temporary file fail with, in order.
+    std::vector<int> linkErrors;
+};
+ReplacementTestHooks& replacementTestHooks();
 
 }  // namespace vantor::fileio
