@@ -75,6 +75,8 @@ protected:
 private:
     bsp::ExportOutcome exportEntities(bool openAfter);
     void verifyFile(const std::string& path, entities::VerifyCommand command);
+    void showVerifyBoxes(const entities::VerifyResult& result, entities::VerifyCommand command);
+    void verifyMapWithoutExport();
     void addAboutEntry();
 };
 

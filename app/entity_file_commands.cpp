@@ -2,10 +2,14 @@
 
 #include "app/bsp_editor_dlg.h"
 #include "app/working_files.h"
+#include "bsp/bsp_variants.h"
+#include "bsp/entity_lump_source.h"
 #include "entities/census.h"
+#include "entities/entity_text_file.h"
 #include "entities/purge.h"
 #include "fileio/file_identity.h"
 #include "platform/desktop.h"
+#include "platform/message_icon_style.h"
 
 namespace vantor::app {
 
@@ -14,9 +18,7 @@ using namespace vantor::platform;
 void CBspEditorDlg::verifyFile(const std::string& path, entities::VerifyCommand command) {
     const CWaitCursor wait;
     const entities::VerifyResult result = entities::VerifyEntityFile(path);
-    for (const MessageBoxText& box : entities::verifyBoxes(result, command)) {
-        MessageBox(box.text, box.caption, MB_OK | static_cast<UINT>(box.icon));
-    }
+    showVerifyBoxes(result, command);
     if (result.opened && result.hasError) {
         if (command == entities::VerifyCommand::Verify) {
             OnViewEntities();
@@ -26,17 +28,48 @@ void CBspEditorDlg::verifyFile(const std::string& path, entities::VerifyCommand 
     }
 }
 
+void CBspEditorDlg::showVerifyBoxes(const entities::VerifyResult& result,
+                                    entities::VerifyCommand command) {
+    for (const MessageBoxText& box : entities::verifyBoxes(result, command)) {
+        MessageBox(box.text, box.caption, MB_OK | iconStyle(box.icon));
+    }
+}
+
 void CBspEditorDlg::OnVerify() {
     verifyFile(m_strEntitiesPath, entities::VerifyCommand::Verify);
 }
 
 void CBspEditorDlg::OnVerifyEntities() {
+    if (fileio::isSameFile(m_strEntitiesPath, kExportedEntitiesFile)) {
+        verifyMapWithoutExport();
+        return;
+    }
     // Only text this export wrote speaks for the map; an older "entities.txt" would be reported
     // as the map's entities.
     if (!exportEntities(false).written) {
         return;
     }
     verifyFile(kExportedEntitiesFile, entities::VerifyCommand::VerifyEntities);
+}
+
+// The chosen entities file is the export's own file, likely with the user's edits in it: the
+// map's text is checked as the export would have written it, and that file is left alone. The
+// editor is not opened after an error, since the file on disk is not the text that was checked.
+void CBspEditorDlg::verifyMapWithoutExport() {
+    bsp::EntityLumpSource lump;
+    if (const auto failure = lump.open(m_strBspPath, g_numLumps, g_entityLumpIndex)) {
+        SetStatus(*failure);
+        return;
+    }
+    SetStatus(kVerifyExportSkipped);
+    const CWaitCursor wait;
+    const entities::VerifyResult result = entities::VerifyEntityText(lump);
+    if (result.readError.isSet()) {
+        SetStatus("Could not read the BSP file [" + m_strBspPath +
+                  "]: " + fileio::systemMessage(result.readError.code) + ".");
+        return;
+    }
+    showVerifyBoxes(result, entities::VerifyCommand::VerifyEntities);
 }
 
 void CBspEditorDlg::CensusClassnames() {
@@ -49,6 +82,10 @@ void CBspEditorDlg::CensusClassnames() {
     }
     const entities::CensusResult result =
         entities::CensusClassnames(m_strEntitiesPath, *m_comboClassnames);
+    if (result.opened && result.readError.isSet()) {
+        // The rows were left as they were; say why nothing was counted.
+        SetStatus(entities::readFailureText(result.readError));
+    }
     m_btnPurge.EnableWindow(result.purgeEnabled() ? TRUE : FALSE);
 }
 
@@ -60,8 +97,10 @@ void CBspEditorDlg::PurgeClassname() {
     const CWaitCursor wait;
     const entities::PurgeResult result =
         entities::PurgeClassname(m_strEntitiesPath, m_strClassname);
-    if (result.outcome == entities::PurgeResult::Outcome::NotWritten) {
-        // The file could be read but not replaced: say so, since nothing changed.
+    using Outcome = entities::PurgeResult::Outcome;
+    if (result.outcome == Outcome::NotWritten || result.outcome == Outcome::NotEntityText ||
+        result.outcome == Outcome::Busy || result.outcome == Outcome::Changed) {
+        // The file was found but not purged: say so, since nothing changed.
         MessageBox(entities::purgeFailureText(result, m_strEntitiesPath), "Purging entities",
                    MB_OK | MB_ICONEXCLAMATION);
         return;
@@ -74,7 +113,7 @@ void CBspEditorDlg::PurgeClassname() {
         m_comboClassnames->SetItemText("0", 1, selected, 15, 0);
     }
     const MessageBoxText box = entities::purgeMessageBox(result, m_strClassname);
-    MessageBox(box.text, box.caption, MB_OK | static_cast<UINT>(box.icon));
+    MessageBox(box.text, box.caption, MB_OK | iconStyle(box.icon));
 }
 
 }  // namespace vantor::app

@@ -8,6 +8,7 @@
 #include "bsp/probe.h"
 #include "bsp/rebuild.h"
 #include "platform/desktop.h"
+#include "platform/message_icon_style.h"
 
 namespace vantor::app {
 
@@ -17,7 +18,7 @@ int CBspEditorDlg::ProbeBspFile() {
     const bsp::ProbeOutcome outcome = bsp::ProbeBspFile(m_strBspPath);
     SetStatus(outcome.message);
     const MessageBoxText box = bsp::probeMessageBox(outcome);
-    MessageBox(box.text, box.caption, MB_OK | static_cast<UINT>(box.icon));
+    MessageBox(box.text, box.caption, MB_OK | iconStyle(box.icon));
     return outcome.result;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/bsp_editor_dlg.h"
-#include "fileio/report.h"
+#include "report/status_sink.h"
 
 namespace vantor::app {
 

@@ -9,4 +9,9 @@ inline constexpr const char* kExportedEntitiesFile = "entities.txt";
 inline constexpr const char* kCensusExportSkipped =
     "The export was skipped to keep [entities.txt], the entity file being counted.";
 
+// Verify Entities does not export over the entities file the user has chosen either.
+inline constexpr const char* kVerifyExportSkipped =
+    "The export was skipped to keep [entities.txt], the entity file being edited; the map's "
+    "entities were checked without writing it.";
+
 }  // namespace vantor::app

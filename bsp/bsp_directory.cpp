@@ -1,6 +1,7 @@
 #include "bsp/bsp_directory.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace vantor::bsp {
 
@@ -10,10 +11,14 @@ std::size_t entryCount(std::int32_t numLumps) {
 }
 }  // namespace
 
-BspDirectory readDirectory(const fileio::InputFile& map, std::int32_t numLumps) {
+BspDirectory readDirectory(const fileio::InputFile& map, std::int32_t numLumps,
+                           fileio::IoError* error) {
     BspDirectory directory{};
     std::vector<unsigned char> raw(entryCount(numLumps) * kLumpEntrySize, 0);
     if (map.readAt(raw.data(), raw.size(), kHeaderSize) < 0) {
+        if (error) {
+            *error = fileio::IoError{map.path(), errno};
+        }
         return directory;
     }
     for (std::size_t i = 0; i < entryCount(numLumps); ++i) {

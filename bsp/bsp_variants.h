@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "fileio/report.h"
+#include "report/message_box_text.h"
 
 // The lump count and entity lump index of the variant that the last probe recognised. Only the
 // probe sets them; the export and the rebuild read them each time they run.

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "fileio/io_error.h"
-#include "fileio/report.h"
+#include "report/status_sink.h"
 
 namespace vantor::bsp {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "bsp/bsp_layout.h"
-#include "fileio/report.h"
+#include "report/message_box_text.h"
 
 namespace vantor::bsp {
 

@@ -3,12 +3,15 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "bsp/bsp_directory.h"
+#include "bsp/new_entity_text.h"
 #include "bsp/rebuild_layout_check.h"
 #include "bsp/rebuild_log.h"
 #include "fileio/binary_file.h"
+#include "fileio/byte_source.h"
 #include "fileio/file_identity.h"
 #include "fileio/safe_replacement.h"
 
@@ -23,29 +26,13 @@ std::int64_t paddingOf(std::int64_t value) {
     return low == 0 ? 0 : 4 - low;
 }
 
-// The entity text as the new lump holds it: up to the first zero byte, CR LF turned into LF in
-// one pass from the left, line feeds at the end removed, then exactly one line feed.
-std::string normaliseEntityText(const std::vector<char>& bytes) {
-    const void* nul = bytes.empty() ? nullptr : std::memchr(bytes.data(), '\0', bytes.size());
-    const std::size_t size =
-        nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - bytes.data()) : bytes.size();
-    std::string text;
-    text.reserve(size + 1);
-    for (std::size_t i = 0; i < size; ++i) {
-        if (bytes[i] == '\r' && i + 1 < size && bytes[i + 1] == '\n') {
-            continue;
-        }
-        text += bytes[i];
-    }
-    while (!text.empty() && text.back() == '\n') {
-        text.pop_back();
-    }
-    text += '\n';
-    return text;
-}
-
 std::string writeFailure(const fileio::SafeReplacement& out, const std::string& newPath) {
     const fileio::IoError& error = out.error();
+    if (out.replaced()) {
+        return "The new BSP file [" + newPath +
+               "] was written, but its folder could not be flushed to disk: " +
+               fileio::systemMessage(error.code) + ".";
+    }
     const std::string failed = error.path.empty() ? newPath : error.path;
     if (failed != newPath && failed != out.resolvedTarget()) {
         return "Could not read the original BSP file [" + failed +
@@ -56,75 +43,109 @@ std::string writeFailure(const fileio::SafeReplacement& out, const std::string& 
            ". The file at that path is unchanged.";
 }
 
-}  // namespace
-
-RebuildOutcome RebuildBspWithEntities(const RebuildRequest& request, StatusSink& status) {
+// One rebuild for both entry points; entityText, when given, stands for the entities file.
+RebuildOutcome rebuild(const RebuildRequest& request, std::optional<std::string_view> entityText,
+                       StatusSink& status) {
     RebuildOutcome outcome;
     const std::int32_t n = request.numLumps;
     const std::int32_t e = request.entityLumpIndex;
+    if (request.newBspPath.empty()) {
+        status.status(
+            "Could not open New BSP file for writing. [no path was given] Nothing was read or "
+            "written.");
+        return outcome;
+    }
 
     // The entity file and the original are only read, so they are opened read-only: a file
     // marked read-only is still a good source.
-    const auto entityFile = fileio::InputFile::open(request.entitiesPath);
-    if (!entityFile) {
-        status.status("Could not open entities file for reading.");
+    fileio::IoError error;
+    fileio::FileSource entityFile;
+    std::optional<fileio::MemorySource> entityMemory;
+    std::optional<fileio::FileIdentity> entityIdentity;
+    if (entityText) {
+        entityMemory.emplace(*entityText);
+    } else if (!entityFile.open(request.entitiesPath)) {
+        status.status("Could not open entities file for reading. [" +
+                      fileio::IoError{request.entitiesPath, entityFile.error().code}.describe() +
+                      "]");
         return outcome;
+    } else {
+        entityIdentity = fileio::identityOfOpen(entityFile.fd());
     }
-    std::vector<char> entityBytes(static_cast<std::size_t>(entityFile->size()));
-    const std::int64_t got = entityFile->readAt(entityBytes.data(), entityBytes.size(), 0);
-    if (got < 0) {
-        status.status("Could not read the entities file [" + request.entitiesPath +
-                      "]: " + fileio::systemMessage(errno) + ".");
-        return outcome;
+    std::string text;
+    fileio::ByteSource& entitySource =
+        entityMemory ? static_cast<fileio::ByteSource&>(*entityMemory) : entityFile;
+    switch (loadNewEntityText(entitySource, kMaxInt32 - 4, text, error)) {
+        case EntityTextLoad::Loaded:
+            break;
+        case EntityTextLoad::ReadFailed:
+            status.status("Could not read the entities file [" + request.entitiesPath +
+                          "]: " + fileio::systemMessage(error.code) + ". Nothing was written.");
+            return outcome;
+        case EntityTextLoad::TooLarge:
+            status.status("The entities file [" + request.entitiesPath +
+                          "] is too large for an entity lump. Nothing was written.");
+            return outcome;
     }
-    entityBytes.resize(static_cast<std::size_t>(got));
-    const std::string text = normaliseEntityText(entityBytes);
-    entityBytes = {};
     const std::int64_t newLength = static_cast<std::int64_t>(text.size()) + 1;
-    if (newLength + paddingOf(newLength) > kMaxInt32) {
-        status.status("The entities file [" + request.entitiesPath +
-                      "] is too large for an entity lump. Nothing was written.");
-        return outcome;
-    }
     const auto N = static_cast<std::int32_t>(newLength);
     status.status("Loaded new entities, size " + std::to_string(N) + ".");
 
-    const auto original = fileio::InputFile::open(request.bspPath);
+    const auto original = fileio::InputFile::open(request.bspPath, &error);
     if (!original) {
-        status.status("Could not open original BSP file for reading.");
+        status.status("Could not open original BSP file for reading. [" +
+                      fileio::IoError{request.bspPath, error.code}.describe() + "]");
         return outcome;
     }
     // Writing the new map over the original, or over the entity file, would lose that file.
-    if (const auto target = fileio::identityOf(request.newBspPath)) {
-        if (*target == original->identity()) {
-            status.status("The new BSP file [" + request.newBspPath +
-                          "] is the original BSP file. Choose another path for the new BSP "
-                          "file. Nothing was written.");
-            return outcome;
+    const auto refusal =
+        [&](const std::optional<fileio::FileIdentity>& target) -> std::optional<std::string> {
+        if (target && *target == original->identity()) {
+            return "The new BSP file [" + request.newBspPath +
+                   "] is the original BSP file. Choose another path for the new BSP file. "
+                   "Nothing was written.";
         }
-        if (*target == entityFile->identity()) {
-            status.status("The new BSP file [" + request.newBspPath +
-                          "] is the entities file. Choose another path for the new BSP file. "
-                          "Nothing was written.");
-            return outcome;
+        if (target && entityIdentity && *target == *entityIdentity) {
+            return "The new BSP file [" + request.newBspPath +
+                   "] is the entities file. Choose another path for the new BSP file. Nothing "
+                   "was written.";
         }
+        return std::nullopt;
+    };
+    if (const auto refused = refusal(fileio::identityOf(request.newBspPath))) {
+        status.status(*refused);
+        return outcome;
     }
 
     unsigned char headerBytes[8] = {};
-    original->readAt(headerBytes, sizeof headerBytes, 0);
-    BspDirectory directory = readDirectory(*original, n);
-    if (auto refusal = checkRebuildLayout(*original, directory, n, e)) {
-        status.status(*refusal);
+    BspDirectory directory = readDirectory(*original, n, &error);
+    if (error.isSet() || original->readAt(headerBytes, sizeof headerBytes, 0) < 0) {
+        status.status("Could not read the original BSP file [" + request.bspPath +
+                      "]: " + fileio::systemMessage(error.isSet() ? error.code : errno) +
+                      ". Nothing was written.");
+        return outcome;
+    }
+    if (auto layoutRefusal = checkRebuildLayout(*original, directory, n, e)) {
+        status.status(*layoutRefusal);
         return outcome;
     }
     const std::int32_t oldLength = directory[static_cast<std::size_t>(e)].length;
     const std::int64_t shift =
         (newLength + paddingOf(newLength)) - (std::int64_t{oldLength} + paddingOf(oldLength));
     for (std::int32_t i = e + 1; i < n; ++i) {
-        if (std::int64_t{directory[static_cast<std::size_t>(i)].offset} + shift > kMaxInt32) {
+        const BspLump& lump = directory[static_cast<std::size_t>(i)];
+        const std::int64_t moved = std::int64_t{lump.offset} + shift;
+        if (moved > kMaxInt32) {
             status.status(
                 "The new BSP file would be larger than a BSP file can be. Nothing "
                 "was written.");
+            return outcome;
+        }
+        if (moved < std::numeric_limits<std::int32_t>::min()) {
+            status.status("The original BSP file [" + request.bspPath + "] is damaged: lump " +
+                          std::to_string(i) + " (offset " + std::to_string(lump.offset) +
+                          ", length " + std::to_string(lump.length) + ") cannot be moved by " +
+                          std::to_string(shift) + " bytes. Nothing was written.");
             return outcome;
         }
     }
@@ -136,7 +157,13 @@ RebuildOutcome RebuildBspWithEntities(const RebuildRequest& request, StatusSink&
                       fileio::systemMessage(out.error().code) + "]");
         return outcome;
     }
-    RebuildLog log(request.logPath);
+    // The file that will really be replaced, once links are followed, must be neither input.
+    if (const auto refused = refusal(out.targetIdentity())) {
+        out.abandon();
+        status.status(*refused);
+        return outcome;
+    }
+    RebuildLog log;
     auto fail = [&]() {
         out.abandon();
         outcome.log = log.text();
@@ -220,6 +247,17 @@ RebuildOutcome RebuildBspWithEntities(const RebuildRequest& request, StatusSink&
     outcome.finished = true;
     status.status("Finished writing new BSP file.");
     return outcome;
+}
+
+}  // namespace
+
+RebuildOutcome RebuildBspWithEntities(const RebuildRequest& request, StatusSink& status) {
+    return rebuild(request, std::nullopt, status);
+}
+
+RebuildOutcome RebuildBspWithEntityText(const RebuildRequest& request, std::string_view entityText,
+                                        StatusSink& status) {
+    return rebuild(request, entityText, status);
 }
 
 }  // namespace vantor::bsp

@@ -2,8 +2,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
-#include "fileio/report.h"
+#include "report/status_sink.h"
 
 namespace vantor::bsp {
 
@@ -13,17 +14,21 @@ struct RebuildRequest {
     std::string newBspPath;
     std::int32_t numLumps = 0;
     std::int32_t entityLumpIndex = 0;
-    std::string logPath = "debug.txt";  // a file of this name is removed: the log stays in memory
 };
 
 struct RebuildOutcome {
     bool finished = false;  // the new map was written completely
-    std::string log;        // the working log's text, as written to the log file
+    std::string log;        // the working log's text; it stays in memory, no file is written
 };
 
 // Writes a new map: the original with its entity lump replaced by the entity file's text, the
 // later lumps moved, and the directory brought up to date. Every status text goes to status in
 // order. The new map is replaced as a whole or not at all.
 RebuildOutcome RebuildBspWithEntities(const RebuildRequest& request, StatusSink& status);
+
+// The same with entity text held in memory, as an entities file would hold it, for tools that
+// edit a map's entities without a file; request.entitiesPath only names the text in messages.
+RebuildOutcome RebuildBspWithEntityText(const RebuildRequest& request, std::string_view entityText,
+                                        StatusSink& status);
 
 }  // namespace vantor::bsp

@@ -1,6 +1,7 @@
 #include "bsp/rebuild_layout_check.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 namespace vantor::bsp {
@@ -18,15 +19,21 @@ std::string lumpText(std::int32_t index, const BspLump& lump) {
            ", length " + std::to_string(lump.length) + ")";
 }
 
-// The first non-zero byte in [from, to) of the original, or -1 when they are all zero.
+constexpr std::int64_t kReadFailed = -2;
+
+// The first non-zero byte in [from, to) of the original, -1 when they are all zero, or
+// kReadFailed with errno set.
 std::int64_t firstNonZero(const fileio::InputFile& file, std::int64_t from, std::int64_t to) {
     std::vector<char> block(1 << 16);
     while (from < to) {
         const auto want = static_cast<std::size_t>(
             std::min<std::int64_t>(to - from, static_cast<std::int64_t>(block.size())));
         const std::int64_t got = file.readAt(block.data(), want, from);
-        if (got <= 0) {
-            return from;  // unreadable counts as not known to be zero
+        if (got < 0) {
+            return kReadFailed;
+        }
+        if (got == 0) {
+            return from;  // the file was cut short: those bytes cannot be carried over
         }
         for (std::int64_t i = 0; i < got; ++i) {
             if (block[static_cast<std::size_t>(i)] != 0) {
@@ -79,16 +86,24 @@ std::optional<std::string> checkRebuildLayout(const fileio::InputFile& original,
         return name + " holds bytes other than zero at offset " + std::to_string(at) +
                " between or after its lumps, which the rebuild would lose." + kNothingWritten;
     };
+    auto zerosIn = [&](std::int64_t from, std::int64_t to) -> std::optional<std::string> {
+        const std::int64_t at = firstNonZero(original, from, to);
+        if (at == kReadFailed) {
+            return "Could not read the original BSP file [" + original.path() +
+                   "]: " + fileio::systemMessage(errno) + "." + kNothingWritten;
+        }
+        if (at >= 0) {
+            return lostBytes(at);
+        }
+        return std::nullopt;
+    };
     // Zeros are written over [from, to); the original must hold zeros there too.
     auto checkZeros = [&](std::int64_t from, std::int64_t to) -> std::optional<std::string> {
         if (to > size) {
             return name + " is damaged: its directory points past the end of the file." +
                    kNothingWritten;
         }
-        if (const std::int64_t at = firstNonZero(original, from, to); at >= 0) {
-            return lostBytes(at);
-        }
-        return std::nullopt;
+        return zerosIn(from, to);
     };
 
     // Follow the rebuild's writing position, in the original's offsets.
@@ -116,8 +131,13 @@ std::optional<std::string> checkRebuildLayout(const fileio::InputFile& original,
         if (pos != entities.offset) {
             return misplaced(e, pos);
         }
-        // The old lump's own padding is replaced with the new lump's; the next lump must follow it.
+        // The old lump's own padding is replaced with the new lump's, so it must be zeros, and
+        // the next lump must follow it.
+        const std::int64_t lumpEnd = std::int64_t{entities.offset} + std::max(entities.length, 0);
         pos = entities.offset + roundUp4(entities.length);
+        if (auto problem = zerosIn(lumpEnd, std::min(pos, size))) {
+            return problem;
+        }
     } else {
         pos = directoryEnd(n);
     }
@@ -140,9 +160,7 @@ std::optional<std::string> checkRebuildLayout(const fileio::InputFile& original,
         }
     }
     if (pos < size) {
-        if (const std::int64_t at = firstNonZero(original, pos, size); at >= 0) {
-            return lostBytes(at);
-        }
+        return zerosIn(pos, size);
     }
     return std::nullopt;
 }

@@ -5,13 +5,10 @@
 
 namespace vantor::bsp {
 
-// The rebuild's working log. Its text is kept for the caller; the file "debug.txt" of that name
-// is removed when the log opens, since the log never outlives a run: a run that ends, however it
-// ends, or that is killed, leaves no working file behind.
+// The rebuild's working log. Its text is kept in memory for the caller: no file is created,
+// truncated or removed, so a file that happens to bear the log's old name is never touched.
 class RebuildLog {
 public:
-    explicit RebuildLog(const std::string& path);
-
     template <typename... Args>
     void print(const char* format, Args... args) {
         char line[256];

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "fileio/report.h"
+#include "report/status_sink.h"
 
 namespace vantor::cli {
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "entities/entity_lines.h"
 #include "entities/entity_text_file.h"
@@ -15,7 +16,7 @@ namespace {
 constexpr int kFormat = 15;
 constexpr int kExtra = 0;
 
-bool failsLineChecks(std::string_view line, const LineScan& scan, std::int32_t& openingLines) {
+bool failsLineChecks(std::string_view line, const LineScan& scan, std::int64_t& openingLines) {
     if (!line.empty() && line.front() == '{') {
         ++openingLines;
         return line.size() > 1;
@@ -32,34 +33,49 @@ std::int64_t countOf(const std::string& text) {
     return value;
 }
 
-// Finds a classname's row without walking the rows: the names are lower-cased, so comparing
-// them ignoring case is comparing them exactly. Rows the caller left in place are indexed too.
-class RowIndex {
+// Counts in integers, in the order each classname is first met, and hands the rows over only
+// when the whole file has been read: a read that fails part way changes no row. The names are
+// lower-cased, so comparing them ignoring case is comparing them exactly.
+class Tally {
 public:
-    explicit RowIndex(const ClassnameRows& rows) {
+    void count(const std::string& classname) {
+        const auto [entry, added] = m_index.emplace(classname, m_counts.size());
+        if (added) {
+            m_counts.push_back({classname, 1});
+        } else {
+            ++m_counts[entry->second].count;
+        }
+    }
+
+    // Rows the caller left in place keep their place and add this count to theirs.
+    void storeInto(ClassnameRows& rows) const {
+        std::unordered_map<std::string, int> existing;
         std::string text;
         for (int row = 0; row < rows.GetCount(); ++row) {
             rows.GetItemText(0, row, text);
-            m_rows.emplace(lowerAscii(text), row);
+            existing.emplace(lowerAscii(text), row);
         }
-    }
-
-    void count(const std::string& classname, ClassnameRows& rows) {
-        if (const auto found = m_rows.find(classname); found != m_rows.end()) {
-            rows.GetItemText(1, found->second, m_countText);
-            rows.SetItemText(std::to_string(countOf(m_countText) + 1), 1, found->second, kFormat,
-                             kExtra);
-            return;
+        for (const Counted& counted : m_counts) {
+            if (const auto found = existing.find(counted.classname); found != existing.end()) {
+                rows.GetItemText(1, found->second, text);
+                rows.SetItemText(std::to_string(countOf(text) + counted.count), 1, found->second,
+                                 kFormat, kExtra);
+                continue;
+            }
+            const int row = rows.GetCount();
+            rows.AddItem(counted.classname, 0, row, kFormat, kExtra);
+            rows.AddItem(std::to_string(counted.count), 1, row, kFormat, kExtra);
+            existing.emplace(counted.classname, row);
         }
-        const int row = rows.GetCount();
-        rows.AddItem(classname, 0, row, kFormat, kExtra);
-        rows.AddItem("1", 1, row, kFormat, kExtra);
-        m_rows.emplace(classname, row);
     }
 
 private:
-    std::unordered_map<std::string, int> m_rows;
-    std::string m_countText;
+    struct Counted {
+        std::string classname;
+        std::int64_t count;
+    };
+    std::vector<Counted> m_counts;
+    std::unordered_map<std::string, std::size_t> m_index;
 };
 
 }  // namespace
@@ -71,7 +87,7 @@ CensusResult CensusClassnames(const std::string& path, ClassnameRows& rows) {
         return result;
     }
     result.opened = true;
-    RowIndex index(rows);
+    Tally tally;
     std::string classname;
     std::string_view piece;
     while (reader.next(piece)) {
@@ -83,15 +99,17 @@ CensusResult CensusClassnames(const std::string& path, ClassnameRows& rows) {
         // The line that stops the census still has its classname counted.
         if (scan.classnameKey) {
             assignClassnameOfLine(classname, line);
-            index.count(classname, rows);
+            tally.count(classname);
         }
         if (failed) {
-            return result;
+            break;
         }
     }
     if (reader.failed()) {
         result.readError = reader.error();
+        return result;
     }
+    tally.storeInto(rows);
     return result;
 }
 

@@ -10,16 +10,17 @@ namespace vantor::entities {
 
 struct CensusResult {
     bool opened = false;
-    std::int32_t openingLines = 0;  // lines read whose first character is "{"
+    std::int64_t openingLines = 0;  // lines read whose first character is "{"
     // Set when the file could not be opened, or a read failed part way through it.
     fileio::IoError readError;
 
     // "<< Purge" is enabled when the file opened and held at least one opening line.
-    bool purgeEnabled() const { return opened && openingLines > 0; }
+    bool purgeEnabled() const { return opened && !readError.isSet() && openingLines > 0; }
 };
 
 // Counts the entities of the file at path per classname into rows. The caller empties the rows
-// first (ResetContent), as the window does before its export.
+// first (ResetContent), as the window does before its export. When a read fails part way, the
+// rows stay as they were and readError says why.
 CensusResult CensusClassnames(const std::string& path, ClassnameRows& rows);
 
 }  // namespace vantor::entities

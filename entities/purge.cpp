@@ -1,8 +1,12 @@
 #include "entities/purge.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <string>
 #include <string_view>
 
+#include "entities/entity_file_lock.h"
 #include "entities/entity_lines.h"
 #include "entities/entity_text_file.h"
 #include "fileio/safe_replacement.h"
@@ -22,16 +26,44 @@ PurgeResult failure(PurgeResult::Outcome outcome, const std::string& path, int c
 
 constexpr std::size_t kWriteAt = 256 * 1024;
 
+bool readWhole(int fd, std::int64_t size, std::string& bytes) {
+    bytes.resize(static_cast<std::size_t>(size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got =
+            ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
 }  // namespace
 
-PurgeResult PurgeClassname(const std::string& path, const std::string& classname) {
+PurgeResult PurgeClassname(const std::string& path, const std::string& classname, PurgeUndo* undo) {
     if (classname.empty()) {
         return {};
     }
+    // The lock is taken before the file is read and held until it has been replaced.
+    fileio::IoError error;
+    fileio::UniqueFd lock;
+    fileio::FileStamp stampRead;
+    switch (lockEntityFile(path, lock, stampRead, error)) {
+        case EntityFileLock::Locked:
+            break;
+        case EntityFileLock::Busy:
+            return failure(PurgeResult::Outcome::Busy, path, EWOULDBLOCK);
+        case EntityFileLock::Failed:
+            return failure(PurgeResult::Outcome::NotOpened, path, error.code);
+    }
     fileio::TextLineReader reader;
-    fileio::IoError openError;
-    if (!openEntityText(reader, path, openError)) {
-        return failure(PurgeResult::Outcome::NotOpened, path, openError.code);
+    if (!openEntityText(reader, path, error)) {
+        return failure(PurgeResult::Outcome::NotOpened, path, error.code);
     }
     // The kept blocks replace the file as a whole, so a failure at any point leaves it as it was.
     fileio::SafeReplacement replacement;
@@ -48,6 +80,11 @@ PurgeResult PurgeClassname(const std::string& path, const std::string& classname
     bool written = true;
     std::string_view piece;
     while (reader.next(piece)) {
+        // Entity text holds no zero byte but in its last line, where an export ends.
+        if (reader.pieceHadZero() && !reader.atEnd()) {
+            replacement.abandon();
+            return failure(PurgeResult::Outcome::NotEntityText, path, 0);
+        }
         fileio::appendPieceAsWritten(output, piece);
         // Trailing white space cannot hide a brace at the front, so only a key line is trimmed.
         if (!piece.empty() && piece.front() == '{') {
@@ -86,11 +123,32 @@ PurgeResult PurgeClassname(const std::string& path, const std::string& classname
         replacement.abandon();
         return failure(PurgeResult::Outcome::NotOpened, path, reader.error().code);
     }
-    if (!written || !replacement.write(output.data(), output.size()) || !replacement.commit()) {
+    result.outcome = PurgeResult::Outcome::Purged;
+    if (result.purged == 0 && written) {
+        // Nothing removed, nothing to write: the file stays byte for byte as it is.
+        replacement.abandon();
+        return result;
+    }
+    if (!written || !replacement.write(output.data(), output.size())) {
         replacement.abandon();
         return failure(PurgeResult::Outcome::NotWritten, path, replacement.error().code);
     }
-    result.outcome = PurgeResult::Outcome::Purged;
+    if (fileio::stampOf(path) != stampRead) {
+        replacement.abandon();
+        return failure(PurgeResult::Outcome::Changed, path, 0);
+    }
+    // A folder that could not be flushed after the rename still holds the purged text.
+    if (!replacement.commit() && !replacement.replaced()) {
+        replacement.abandon();
+        return failure(PurgeResult::Outcome::NotWritten, path, replacement.error().code);
+    }
+    if (undo) {
+        // The old text is still readable through the lock's descriptor after the rename.
+        *undo = PurgeUndo{path, classname, {}, fileio::stampOf(path).value_or(fileio::FileStamp{})};
+        if (!readWhole(lock.get(), stampRead.size, undo->replacedText)) {
+            *undo = PurgeUndo{};
+        }
+    }
     return result;
 }
 
@@ -110,6 +168,18 @@ std::string purgeFailureText(const PurgeResult& result, const std::string& path)
             return "Could not write the entities file [" + path +
                    "]: " + fileio::systemMessage(result.error.code) +
                    ". It is unchanged; nothing was purged.";
+        case PurgeResult::Outcome::NotEntityText:
+            return "The file [" + path +
+                   "] is not entity text: it holds a zero byte before its last line. It is "
+                   "unchanged; nothing was purged.";
+        case PurgeResult::Outcome::Busy:
+            return "Another purge of the entities file [" + path +
+                   "] is still running. It is unchanged; nothing was purged. Try again when it "
+                   "is done.";
+        case PurgeResult::Outcome::Changed:
+            return "The entities file [" + path +
+                   "] was changed by another program during the purge. Nothing was purged; it "
+                   "keeps the other program's text. Purge again to remove the entities from it.";
         case PurgeResult::Outcome::Purged:
             break;
     }

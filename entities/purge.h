@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "entities/purge_undo.h"
 #include "fileio/io_error.h"
-#include "fileio/report.h"
+#include "report/message_box_text.h"
 
 namespace vantor::entities {
 
@@ -13,17 +14,23 @@ struct PurgeResult {
         EmptyClassname,  // nothing done, nothing shown
         NotOpened,       // the entity file could not be read: unchanged
         NotWritten,      // the purged text could not be written: the entity file is unchanged
-        Purged,
+        NotEntityText,   // a zero byte before the last line: refused, unchanged
+        Busy,            // another purge of the file went on for the whole wait: unchanged
+        Changed,         // another program replaced or changed the file meanwhile: left to it
+        Purged,          // the file holds the kept blocks; untouched when none was removed
     };
     Outcome outcome = Outcome::EmptyClassname;
-    std::int32_t kept = 0;
-    std::int32_t purged = 0;
+    std::int64_t kept = 0;
+    std::int64_t purged = 0;
     fileio::IoError error;  // for NotOpened and NotWritten; its path is the entity file's
 };
 
 // Removes every entity block of classname from the entity file at path, replacing the file as a
-// whole; on any failure it stays as it was and no other file remains.
-PurgeResult PurgeClassname(const std::string& path, const std::string& classname);
+// whole; on any failure it stays as it was and no other file remains. Two purges of one file take
+// turns, and a file that another program changes during the purge is left to that program. When
+// undo is given and the file was replaced, it receives what is needed to put the old text back.
+PurgeResult PurgeClassname(const std::string& path, const std::string& classname,
+                           PurgeUndo* undo = nullptr);
 
 // "Purged %d entities of classname <%s>\nThere are now %d entities." under "Purging entities".
 MessageBoxText purgeMessageBox(const PurgeResult& result, const std::string& classname);

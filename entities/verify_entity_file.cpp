@@ -18,20 +18,16 @@ VerifyResult failed(VerifyResult result, std::string_view line, std::string mess
     return result;
 }
 
-}  // namespace
-
-VerifyResult VerifyEntityFile(const std::string& path) {
-    VerifyResult result;
-    fileio::TextLineReader reader;
-    if (!openEntityText(reader, path, result.readError)) {
-        return result;
-    }
-    result.opened = true;
+// The state machine over the pieces of a reader that is open.
+VerifyResult verifyLines(fileio::TextLineReader& reader, VerifyResult result) {
     bool inside = false;
     std::string_view piece;
     while (reader.next(piece)) {
         const std::string_view line = fileio::trimTrailingWhitespace(piece);
         ++result.lineCount;
+        if (piece.empty() && reader.pieceHadZero() && reader.atEnd()) {
+            break;
+        }
         const bool brace = line.size() == 1 && (line[0] == '{' || line[0] == '}');
         if (!inside) {
             if (brace && line[0] == '{') {
@@ -54,6 +50,26 @@ VerifyResult VerifyEntityFile(const std::string& path) {
         result.readError = reader.error();
     }
     return result;
+}
+
+}  // namespace
+
+VerifyResult VerifyEntityFile(const std::string& path) {
+    VerifyResult result;
+    fileio::TextLineReader reader;
+    if (!openEntityText(reader, path, result.readError)) {
+        return result;
+    }
+    result.opened = true;
+    return verifyLines(reader, std::move(result));
+}
+
+VerifyResult VerifyEntityText(fileio::ByteSource& source) {
+    fileio::TextLineReader reader;
+    reader.open(source);
+    VerifyResult result;
+    result.opened = true;
+    return verifyLines(reader, std::move(result));
 }
 
 MessageBoxText entityCountBox(const VerifyResult& result) {

@@ -4,16 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "fileio/byte_source.h"
 #include "fileio/io_error.h"
-#include "fileio/report.h"
+#include "report/message_box_text.h"
 
 namespace vantor::entities {
 
 struct VerifyResult {
     bool opened = false;
-    std::int32_t entityCount = 0;
+    std::int64_t entityCount = 0;
     // Lines read; after an error, the number of the failing line (the first line is 1).
-    std::int32_t lineCount = 0;
+    std::int64_t lineCount = 0;
     bool hasError = false;
     std::string errorLine;  // the failing line, trailing white space removed
     std::string errorMessage;
@@ -24,8 +25,11 @@ struct VerifyResult {
     bool readable() const { return opened && !readError.isSet(); }
 };
 
-// Checks the entity text file at path against the line grammar.
+// Checks the entity text file at path against the line grammar. A last line that begins with a
+// zero byte, as an exported lump ends, ends the text: it is counted but is no error.
 VerifyResult VerifyEntityFile(const std::string& path);
+// The same check of text read from source, such as a map's entity lump in the exported form.
+VerifyResult VerifyEntityText(fileio::ByteSource& source);
 
 // The two commands that show a check's outcome differ in captions and texts.
 enum class VerifyCommand { Verify, VerifyEntities };

@@ -19,20 +19,30 @@ constexpr std::size_t kBlockSize = 1 << 20;
 
 TextLineReader::TextLineReader() = default;
 
-bool TextLineReader::open(const std::string& path) {
-    m_path = path;
+void TextLineReader::reset() {
+    m_source = nullptr;
     m_error = {};
     m_openError = {};
-    m_fd.reset();
     m_begin = m_end = 0;
     m_nextNul = kUnknown;
     m_eof = false;
-    m_fd = openRegularFile(path, &m_openError);
-    if (!m_fd.valid()) {
+    m_pieceHadZero = false;
+    m_buffer.resize(kBlockSize);
+}
+
+bool TextLineReader::open(const std::string& path) {
+    reset();
+    if (!m_file.open(path)) {
+        m_openError = m_file.error();
         return false;
     }
-    m_buffer.resize(kBlockSize);
+    m_source = &m_file;
     return true;
+}
+
+void TextLineReader::open(ByteSource& source) {
+    reset();
+    m_source = &source;
 }
 
 // Moves what is left to the front and reads the next block behind it.
@@ -43,12 +53,12 @@ void TextLineReader::fill() {
         m_begin = 0;
     }
     m_nextNul = kUnknown;
-    ssize_t got = 0;
-    do {
-        got = ::read(m_fd.get(), m_buffer.data() + m_end, m_buffer.size() - m_end);
-    } while (got < 0 && errno == EINTR);
+    const std::int64_t got = m_source->read(m_buffer.data() + m_end, m_buffer.size() - m_end);
     if (got < 0) {
-        m_error = IoError{m_path, errno};
+        m_error = m_source->error();
+        if (!m_error.isSet()) {
+            m_error = IoError{"", EIO};
+        }
     }
     if (got <= 0) {
         m_eof = true;
@@ -62,7 +72,7 @@ void TextLineReader::fill() {
 // place. A piece of 2047 converted characters spans at most 2048 bytes, so one search for LF
 // in that window decides where the piece ends.
 bool TextLineReader::nextAfterChecks(std::string_view& text) {
-    if (!m_fd.valid()) {
+    if (m_source == nullptr || failed()) {
         return false;
     }
     constexpr std::size_t kWindow = kMaxPiece + 1;
@@ -70,7 +80,7 @@ bool TextLineReader::nextAfterChecks(std::string_view& text) {
         fill();
     }
     const std::size_t available = m_end - m_begin;
-    if (available == 0) {
+    if (available == 0 || failed()) {
         return false;
     }
     char* start = m_buffer.data() + m_begin;
@@ -97,6 +107,7 @@ bool TextLineReader::nextAfterChecks(std::string_view& text) {
         m_nextNul =
             nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - m_buffer.data()) : m_end;
     }
+    m_pieceHadZero = m_nextNul < m_begin + consumed;
     if (m_nextNul < m_begin + textLength) {
         textLength = m_nextNul - m_begin;
     }

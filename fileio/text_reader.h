@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "fileio/byte_source.h"
 #include "fileio/io_error.h"
-#include "fileio/unique_fd.h"
 
 namespace vantor::fileio {
 
@@ -16,7 +16,7 @@ namespace vantor::fileio {
 // when it is longer, or what is left at the end of the file. A NUL byte ends the text of the
 // piece it stands in; the bytes after it, up to the end of that piece, are not returned.
 // Large blocks are read and scanned at once; the pieces come out exactly as one read per line
-// would give them.
+// would give them. A file is read up to the size it had when it was opened.
 class TextLineReader {
 public:
     static constexpr std::size_t kMaxPiece = 2047;
@@ -25,22 +25,35 @@ public:
 
     // False when the file cannot be opened (missing, a folder, no permission).
     bool open(const std::string& path);
+    // Reads from source, which must outlive the reading.
+    void open(ByteSource& source);
 
-    // The next piece's text, valid until the next call; false at the end of the file or when a
-    // read fails (failed() tells which).
+    // The next piece's text, valid until the next call; false at the end of the text or when a
+    // read fails (failed() tells which). After a failed read no further piece is returned, so a
+    // piece is never cut short by a read error.
     bool next(std::string_view& text);
+
+    // Whether the last piece held a zero byte (its text ends where that byte stood).
+    bool pieceHadZero() const { return m_pieceHadZero; }
+    // True when no piece follows the last one returned.
+    bool atEnd() const {
+        return m_begin == m_end && (m_eof || (m_source != nullptr && m_source->exhausted()));
+    }
 
     bool failed() const { return m_error.isSet(); }
     // Why open() failed.
     const IoError& openError() const { return m_openError; }
     const IoError& error() const { return m_error; }
+    // The descriptor of the file opened by path, for a lock; -1 when reading another source.
+    int fd() const { return m_source == &m_file ? m_file.fd() : -1; }
 
 private:
+    void reset();
     void fill();
     bool nextAfterChecks(std::string_view& text);
 
-    UniqueFd m_fd;
-    std::string m_path;
+    FileSource m_file;
+    ByteSource* m_source = nullptr;
     std::vector<char> m_buffer;
     static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
     std::size_t m_begin = 0;  // first byte not yet returned
@@ -48,6 +61,7 @@ private:
     // The first NUL at or after the last search's start, m_end when there is none before it.
     std::size_t m_nextNul = kUnknown;
     bool m_eof = false;
+    bool m_pieceHadZero = false;
     IoError m_error;
     IoError m_openError;
 };
@@ -64,6 +78,7 @@ inline bool TextLineReader::next(std::string_view& text) {
                     start[lf - 1] = '\n';
                 }
                 m_begin += lf + 1;
+                m_pieceHadZero = false;
                 text = std::string_view(start, crlf ? lf : lf + 1);
                 return true;
             }

@@ -1,5 +1,6 @@
 #include "fileio/text_writer.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vantor::fileio {
@@ -12,8 +13,10 @@ bool TextWriter::write(std::string_view text) {
     const char* p = text.data();
     const char* const end = p + text.size();
     while (p < end) {
-        const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-        const char* stop = lf ? static_cast<const char*>(lf) : end;
+        // A long run without a line feed goes out in steps, so memory stays bounded.
+        const auto room = std::min<std::size_t>(static_cast<std::size_t>(end - p), kFlushAt);
+        const void* lf = std::memchr(p, '\n', room);
+        const char* stop = lf ? static_cast<const char*>(lf) : p + room;
         m_buffer.append(p, static_cast<std::size_t>(stop - p));
         if (lf) {
             m_buffer.append("\r\n", 2);

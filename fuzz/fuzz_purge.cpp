@@ -1,5 +1,6 @@
-// The purge against its plain reference on any text: the same counters and the same bytes,
-// and the replaced file is the only file in the folder afterwards.
+// The purge against its plain reference on any text: the same outcome, counters and bytes (a
+// refused text and one with nothing to purge stay as they were), and the file is the only file
+// in the folder afterwards.
 #include <dirent.h>
 
 #include <cstdint>
@@ -23,7 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     workspace.writeFile("e.txt", raw);
     const auto result = entities::PurgeClassname(workspace.file("e.txt"), classname);
     const auto expected = fuzz::reference::purge(raw, classname);
-    if (result.outcome != entities::PurgeResult::Outcome::Purged || result.kept != expected.kept ||
+    const auto outcome = expected.refused ? entities::PurgeResult::Outcome::NotEntityText
+                                          : entities::PurgeResult::Outcome::Purged;
+    if (result.outcome != outcome || result.kept != expected.kept ||
         result.purged != expected.purged || workspace.readFile("e.txt") != expected.written) {
         std::abort();
     }

@@ -47,10 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     workspace.writeFile("map.bsp", map);
     workspace.writeFile("e.txt", text);
     StatusLog status;
-    const auto outcome = bsp::RebuildBspWithEntities(
-        {workspace.file("e.txt"), workspace.file("map.bsp"), workspace.file("new.bsp"), variant[0],
-         variant[1], workspace.file("debug.txt")},
-        status);
+    const auto outcome =
+        bsp::RebuildBspWithEntities({workspace.file("e.txt"), workspace.file("map.bsp"),
+                                     workspace.file("new.bsp"), variant[0], variant[1]},
+                                    status);
     check(workspace.readFile("map.bsp") == map);
     if (!outcome.finished) {
         check(workspace.readFile("new.bsp").empty());

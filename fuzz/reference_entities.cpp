@@ -67,14 +67,14 @@ std::string itemText(const std::string& line) {
 
 }  // namespace
 
-std::vector<std::string> pieces(const std::string& raw) {
+std::vector<Piece> readPieces(const std::string& raw) {
     std::string converted;
     for (std::size_t i = 0; i < raw.size(); ++i) {
         if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')) {
             converted += raw[i];
         }
     }
-    std::vector<std::string> out;
+    std::vector<Piece> out;
     std::size_t at = 0;
     while (at < converted.size()) {
         std::string piece;
@@ -84,7 +84,16 @@ std::vector<std::string> pieces(const std::string& raw) {
                 break;
             }
         }
-        out.push_back(piece.substr(0, piece.find('\0')));
+        const auto nul = piece.find('\0');
+        out.push_back({piece.substr(0, nul), nul != std::string::npos});
+    }
+    return out;
+}
+
+std::vector<std::string> pieces(const std::string& raw) {
+    std::vector<std::string> out;
+    for (auto& piece : readPieces(raw)) {
+        out.push_back(std::move(piece.text));
     }
     return out;
 }
@@ -100,9 +109,14 @@ std::string trim(const std::string& piece) {
 Verify verify(const std::string& raw) {
     Verify result;
     bool inside = false;
-    for (const auto& piece : pieces(raw)) {
-        const std::string line = trim(piece);
+    const auto all = readPieces(raw);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const std::string line = trim(all[i].text);
         ++result.lines;
+        // A last line that begins with a NUL, as an export ends, ends the text.
+        if (i + 1 == all.size() && all[i].hadZero && all[i].text.empty()) {
+            break;
+        }
         std::string error;
         if (!inside) {
             if (line == "{") {
@@ -160,7 +174,12 @@ Purge purge(const std::string& raw, const std::string& classname) {
     Purge result;
     std::string block;
     bool keep = false;
-    for (const auto& piece : pieces(raw)) {
+    const auto all = readPieces(raw);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (all[i].hadZero && i + 1 < all.size()) {
+            return {true, raw, 0, 0};
+        }
+        const std::string& piece = all[i].text;
         block += piece;
         const std::string line = trim(piece);
         if (!line.empty() && line.front() == '{') {
@@ -180,6 +199,9 @@ Purge purge(const std::string& raw, const std::string& classname) {
         } else if (contains(line, "\"classname\"") && classnameOf(line) != classname) {
             keep = true;
         }
+    }
+    if (result.purged == 0) {
+        result.written = raw;
     }
     return result;
 }

@@ -10,12 +10,17 @@
 namespace vantor::fuzz::reference {
 
 // The pieces one text-mode read per line gives, each cut at its first NUL.
+struct Piece {
+    std::string text;
+    bool hadZero = false;  // a NUL stood in the piece
+};
+std::vector<Piece> readPieces(const std::string& raw);
 std::vector<std::string> pieces(const std::string& raw);
 std::string trim(const std::string& piece);
 
 struct Verify {
-    std::int32_t entities = 0;
-    std::int32_t lines = 0;
+    std::int64_t entities = 0;
+    std::int64_t lines = 0;
     bool hasError = false;
     std::string line;
     std::string message;
@@ -29,9 +34,10 @@ struct Census {
 Census census(const std::string& raw);
 
 struct Purge {
-    std::string written;  // the kept blocks as written, LF as CR LF
-    std::int32_t kept = 0;
-    std::int32_t purged = 0;
+    bool refused = false;  // not entity text: a NUL before the last piece
+    std::string written;   // the file afterwards: the kept blocks, LF as CR LF; raw if none purged
+    std::int64_t kept = 0;
+    std::int64_t purged = 0;
 };
 Purge purge(const std::string& raw, const std::string& classname);
 

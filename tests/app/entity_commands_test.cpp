@@ -14,6 +14,8 @@
 #include "tests/app/main_window_fixture.h"
 #include "tests/app/sample_map.h"
 
+using namespace std::string_literals;
+
 namespace vantor::test {
 namespace {
 
@@ -113,7 +115,7 @@ TEST_F(EntityCommandsTest, CensusNeverExportsOverTheFileItCounts) {
 TEST_F(EntityCommandsTest, RefreshBeforeAnyFileCountsNothingAndWritesNothing) {
     ASSERT_TRUE(enabled(IDC_REFRESH));
     click(IDC_REFRESH);
-    EXPECT_EQ(field(IDC_STATUS), "Could not open BSP file for reading.");
+    EXPECT_EQ(field(IDC_STATUS), "Could not open BSP file for reading. [no BSP file was chosen]");
     EXPECT_FALSE(enabled(IDC_PURGE));
     EXPECT_TRUE(rows().empty());
     EXPECT_TRUE(listFolder(m_dir.path()).empty());
@@ -219,6 +221,23 @@ TEST_F(EntityCommandsTest, APurgeThatCannotReplaceTheFileSaysSoAndChangesNothing
     EXPECT_EQ(readFile(path), kLightsAndNulls);
     EXPECT_EQ(rows(), (Rows{{"light", "2"}, {"info_null", "1"}}));
     EXPECT_EQ(listFolder(m_dir.path()), std::vector<std::string>{"ents.txt"});
+}
+
+TEST_F(EntityCommandsTest, APurgeOfAFileThatIsNotEntityTextSaysSoAndChangesNothing) {
+    // The census stops at the zero byte with Purge enabled; the purge must not cut the file there.
+    const std::string path = m_dir.file("joined.txt");
+    const std::string map = kLightsAndNulls + "\0\0\0\n"s + kLightsAndNulls;
+    writeFile(path, map);
+    browseEntities(path);
+    combo()->setEditText("light");
+    click(IDC_PURGE);
+    ASSERT_FALSE(m_desktop.boxes.empty());
+    EXPECT_EQ(m_desktop.boxes.back().text,
+              "The file [" + path +
+                  "] is not entity text: it holds a zero byte before its last line. It is "
+                  "unchanged; nothing was purged.");
+    EXPECT_EQ(m_desktop.boxes.back().type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+    EXPECT_EQ(readFile(path), map);
 }
 
 TEST(EditorProgramTest, WithoutADisplayItSaysSoAndEnds) {

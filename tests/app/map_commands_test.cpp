@@ -7,6 +7,9 @@
 #include <QTreeView>
 
 #include "app/entity_view_dlg.h"
+#include "app/working_files.h"
+#include "entities/verify_entity_file.h"
+#include "platform/message_icon_style.h"
 #include "platform/working_directory.h"
 #include "res/resource.h"
 #include "tests/app/main_window_fixture.h"
@@ -86,7 +89,8 @@ TEST_F(MapCommandsTest, ExtractEntitiesThatCannotReadTheMapShowsNoStaleTree) {
     ASSERT_EQ(::unlink(m_map.c_str()), 0);
     expectViewer(m_map, {});
     click(IDC_EXTRACT_ENTITIES);
-    EXPECT_EQ(field(IDC_STATUS), "Could not open BSP file for reading.");
+    EXPECT_EQ(field(IDC_STATUS),
+              "Could not open BSP file for reading. [" + m_map + ": No such file or directory]");
     EXPECT_TRUE(m_desktop.shellRequests.empty());
     EXPECT_EQ(m_desktop.modalRuns.size(), 1u);
 }
@@ -129,12 +133,39 @@ TEST_F(MapCommandsTest, VerifyEntitiesReportsTheMapsEntities) {
     }
 }
 
+TEST_F(MapCommandsTest, VerifyEntitiesNeverWritesOverTheEntitiesFileBeingEdited) {
+    probe();
+    expectViewer(m_map, {"classname = func_door", "classname = info_player_start",
+                         "classname = light", "classname = worldspawn"});
+    click(IDC_EXTRACT_ENTITIES);
+    const std::string edited = "{\r\n\"classname\" \"edited\"\r\n}\r\n";
+    writeFile(m_dir.file("entities.txt"), edited);
+    browseEntities(m_dir.file("entities.txt"));
+    m_desktop.boxes.clear();
+    m_desktop.shellRequests.clear();
+
+    click(IDC_VERIFY_ENTITIES);
+    EXPECT_EQ(readFile(m_dir.file("entities.txt")), edited);
+    EXPECT_EQ(field(IDC_STATUS), app::kVerifyExportSkipped);
+    // The boxes speak of the map's entities, as the export would have written them.
+    writeFile(m_dir.file("maps/exported.txt"), withCrLf(sampleEntityLump()));
+    std::vector<Box> expected;
+    for (const auto& box :
+         entities::verifyBoxes(entities::VerifyEntityFile(m_dir.file("maps/exported.txt")),
+                               entities::VerifyCommand::VerifyEntities)) {
+        expected.push_back({box.text, box.caption, iconStyle(box.icon), true});
+    }
+    EXPECT_EQ(m_desktop.boxes, expected);
+    EXPECT_TRUE(m_desktop.shellRequests.empty());
+}
+
 TEST_F(MapCommandsTest, VerifyEntitiesDoesNotPassOffAnOlderExportAsTheMaps) {
     probe();
     writeFile(m_dir.file("entities.txt"), "{\n\"classname\" \"from_another_map\"\n}\n");
     ASSERT_EQ(::unlink(m_map.c_str()), 0);
     click(IDC_VERIFY_ENTITIES);
-    EXPECT_EQ(field(IDC_STATUS), "Could not open BSP file for reading.");
+    EXPECT_EQ(field(IDC_STATUS),
+              "Could not open BSP file for reading. [" + m_map + ": No such file or directory]");
     EXPECT_TRUE(m_desktop.boxes.empty());
     EXPECT_TRUE(m_desktop.shellRequests.empty());
 }

@@ -79,7 +79,9 @@ TEST_F(ExportTest, AMissingMapLeavesTheEntityFileUntouched) {
     writeFile("entities.txt", "keep");
     const auto outcome = exportFrom(m_dir.file("gone.bsp"));
     EXPECT_FALSE(outcome.written);
-    EXPECT_EQ(m_status.texts, std::vector<std::string>{"Could not open BSP file for reading."});
+    EXPECT_EQ(m_status.texts,
+              std::vector<std::string>{"Could not open BSP file for reading. [" +
+                                       m_dir.file("gone.bsp") + ": No such file or directory]"});
     EXPECT_EQ(readFile("entities.txt"), "keep");
 }
 
@@ -142,6 +144,7 @@ TEST_F(ExportTest, AnEntityFileThatCannotBeWrittenIsReportedByName) {
     const auto outcome =
         bsp::ExportEntityLump(map, m_dir.file("no/such/folder.txt"), 33, 29, m_status);
     EXPECT_FALSE(outcome.written);
-    EXPECT_EQ(m_status.texts.back(),
-              "Could not open entity file [" + m_dir.file("no/such/folder.txt") + "] for writing.");
+    const std::string path = m_dir.file("no/such/folder.txt");
+    EXPECT_EQ(m_status.texts.back(), "Could not open entity file [" + path + "] for writing. [" +
+                                         path + ": No such file or directory]");
 }

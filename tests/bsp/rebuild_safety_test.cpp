@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdint.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -94,6 +95,11 @@ TEST_F(RebuildSafetyTest, AnOriginalThatCannotBeCarriedOverIsRefused) {
          "bytes other than zero at offset 288"},
         {"zero-length lump far away", vantor().entry(30, 0, 0x7ffffff0), "lump 31"},
         {"directory cut short", vantor().truncateTo(100), "shorter than its header and lump"},
+        {"non-zero padding of the entity lump", vantor().entry(29, 2, 276),
+         "bytes other than zero at offset 278"},
+        {"zero-length lump that would move below the offsets a map can hold",
+         vantor().lump(29, std::string(40, '\n')).entry(32, 0, INT32_MIN),
+         "lump 32 (offset -2147483648, length 0) cannot be moved by -32 bytes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,6 +112,13 @@ TEST_F(RebuildSafetyTest, AnOriginalThatCannotBeCarriedOverIsRefused) {
         EXPECT_EQ(listFolder("."),
                   (std::vector<std::string>{"e.txt", "maps", "odd.bsp", "odd2.bsp"}));
     }
+}
+
+TEST_F(RebuildSafetyTest, NeverTouchesAFileNamedAfterTheOldWorkingLog) {
+    // A map that happens to be called debug.txt is an input like any other.
+    ::rename("maps/dm.bsp", "debug.txt");
+    EXPECT_TRUE(rebuild("new.bsp", "debug.txt").finished) << m_status.last();
+    EXPECT_EQ(readFile("debug.txt"), m_original);
 }
 
 TEST_F(RebuildSafetyTest, ZeroPaddingBetweenLumpsIsCarriedOver) {
@@ -167,11 +180,18 @@ TEST_F(RebuildSafetyTest, MissingInputsAreReportedAndNothingIsWritten) {
     m_status.texts.clear();
     bsp::RebuildBspWithEntities({"none.txt", "maps/dm.bsp", "x.bsp", 33, 29}, m_status);
     EXPECT_EQ(m_status.texts,
-              std::vector<std::string>{"Could not open entities file for reading."});
+              std::vector<std::string>{"Could not open entities file for reading. [none.txt: No "
+                                       "such file or directory]"});
     m_status.texts.clear();
     bsp::RebuildBspWithEntities({"e.txt", "none.bsp", "x.bsp", 33, 29}, m_status);
     EXPECT_EQ(m_status.texts,
               (std::vector<std::string>{"Loaded new entities, size 5.",
-                                        "Could not open original BSP file for reading."}));
+                                        "Could not open original BSP file for reading. "
+                                        "[none.bsp: No such file or directory]"}));
+    m_status.texts.clear();
+    bsp::RebuildBspWithEntities({"e.txt", "maps/dm.bsp", "", 33, 29}, m_status);
+    EXPECT_EQ(m_status.texts, std::vector<std::string>{"Could not open New BSP file for writing. "
+                                                       "[no path was given] Nothing was read or "
+                                                       "written."});
     EXPECT_EQ(listFolder("."), (std::vector<std::string>{"e.txt", "maps"}));
 }

@@ -133,7 +133,7 @@ TEST_F(RebuildTest, BeforeAnyProbeWritesTheHeaderAndTheEntityLumpOnly) {
     EXPECT_EQ(readFile("map2.bsp"), test::headerBytes(7) + std::string("{\n}\n\0\0\0\0", 8));
 }
 
-TEST_F(RebuildTest, KeepsTheLogTextAndDeletesTheLogFile) {
+TEST_F(RebuildTest, KeepsTheLogInMemoryAndNeverTouchesAFileOfItsOldName) {
     writeFile("debug.txt", "an older log");
     TestBspWriter(46, 3).lump(0, "ab\n").lump(1, "cdefg").lump(2, "h").writeTo("map.bsp");
     // Entity lump 1: old length 5, N = 4, so S = 4 - 8. The last lump's padding is not
@@ -158,5 +158,5 @@ TEST_F(RebuildTest, KeepsTheLogTextAndDeletesTheLogFile) {
               "Differences = -7\n"
               "\nERROR ! New file length is wrong.\n"
               "\nFinished\n");
-    EXPECT_FALSE(fileExists("debug.txt"));
+    EXPECT_EQ(readFile("debug.txt"), "an older log");
 }

@@ -90,7 +90,7 @@ TEST_F(EntityCommandsTest, AFileThatCannotBeReadIsNamedOnStandardError) {
     ASSERT_EQ(::mkdir("folder", 0755), 0);
     const std::vector<cli::Arguments> commands = {
         {"verify", "missing.txt"},         {"census", "missing.txt"}, {"tree", "missing.txt"},
-        {"purge", "missing.txt", "light"}, {"verify", "folder"},      {"tree", "/proc/self/mem"},
+        {"purge", "missing.txt", "light"}, {"verify", "folder"},      {"census", "folder"},
     };
     for (const cli::Arguments& args : commands) {
         SCOPED_TRACE(args[0] + " " + args[1]);

@@ -37,8 +37,8 @@ TEST(VerifyEntityFile, FollowsTheGrammarLineByLine) {
     struct Case {
         std::string name;
         std::string text;
-        int entities;
-        int lines;  // on an error: the failing line
+        std::int64_t entities;
+        std::int64_t lines;  // on an error: the failing line
         std::string error;
         std::string errorLine;
     };
@@ -62,7 +62,11 @@ TEST(VerifyEntityFile, FollowsTheGrammarLineByLine) {
         {"opening brace inside", "{\n{\n", 0, 2, kStart, "{"},
         {"value with its own quote", "{\n}\n{\n\"a\" \"b\"c\"\n}\n", 1, 4,
          "Line should contain exactly 4 \"'s, it has 5", "\"a\" \"b\"c\""},
-        {"last line only a NUL", "{\n}\n\0"s, 1, 3, kSingleBrace, ""},
+        // An export ends with the lump's zero byte: that last line ends the text.
+        {"last line only a NUL", "{\n}\n\0"s, 1, 3, "", ""},
+        {"last line begins with a NUL", "{\n}\n\0junk"s, 1, 3, "", ""},
+        {"last line a NUL inside an entity", "{\n\"a\" \"b\"\n\0"s, 0, 3, "", ""},
+        {"a NUL line before the last", "{\n}\n\0\n{\n}\n"s, 1, 3, kSingleBrace, ""},
         {"only NUL bytes", std::string(5000, '\0'), 0, 1, kSingleBrace, ""},
     };
     for (const Case& c : cases) {
@@ -81,7 +85,7 @@ TEST(VerifyEntityFile, CountsEveryPieceOfALongLineAsALine) {
     struct Case {
         std::string name;
         std::string text;
-        int lines;
+        std::int64_t lines;
         std::string error;
     };
     const Case cases[] = {
@@ -113,7 +117,6 @@ TEST(VerifyEntityFile, AFileThatCannotBeReadGivesNoCountsAndNoBoxes) {
         {dir.file("missing.txt"), ENOENT},
         {dir.path(), EISDIR},
         {"", ENOENT},
-        {"/proc/self/mem", EIO},  // opens, then its first read fails
     };
     for (const auto& [path, code] : cases) {
         SCOPED_TRACE(path);

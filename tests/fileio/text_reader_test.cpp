@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "fuzz/reference_entities.h"
 #include "tests/support/temp_dir.h"
 
+using namespace std::string_literals;
 using vantor::fileio::TextLineReader;
 using vantor::test::TempDir;
 using vantor::test::writeFile;
@@ -85,6 +87,43 @@ TEST(TextLineReader, MatchesOneReadPerLineAcrossBlockBoundaries) {
         writeFile(dir.file("in.txt"), raw);
         EXPECT_EQ(readPieces(dir.file("in.txt")), vantor::fuzz::reference::pieces(raw));
     }
+}
+
+TEST(TextLineReader, ReadsNoFurtherThanTheSizeTheFileHadWhenItWasOpened) {
+    TempDir dir;
+    writeFile(dir.file("grows.txt"), "{\n}\n");
+    TextLineReader reader;
+    ASSERT_TRUE(reader.open(dir.file("grows.txt")));
+    // Another program appends while the file is read.
+    {
+        std::FILE* appender = std::fopen(dir.file("grows.txt").c_str(), "ab");
+        ASSERT_NE(appender, nullptr);
+        const std::string more(3 << 20, '\n');
+        std::fwrite(more.data(), 1, more.size(), appender);
+        std::fclose(appender);
+    }
+    std::vector<std::string> pieces;
+    std::string_view text;
+    while (reader.next(text)) {
+        pieces.emplace_back(text);
+    }
+    EXPECT_EQ(pieces, (std::vector<std::string>{"{\n", "}\n"}));
+    EXPECT_TRUE(reader.atEnd());
+    EXPECT_FALSE(reader.failed());
+}
+
+TEST(TextLineReader, TellsAPieceWithAZeroByteAndTheLastPiece) {
+    const std::string raw = "a\n\0b\nc\0"s;
+    vantor::fileio::MemorySource source(raw);
+    TextLineReader reader;
+    reader.open(source);
+    std::string_view text;
+    std::vector<std::pair<bool, bool>> seen;  // had a zero byte, at the end
+    while (reader.next(text)) {
+        seen.emplace_back(reader.pieceHadZero(), reader.atEnd());
+    }
+    EXPECT_EQ(seen,
+              (std::vector<std::pair<bool, bool>>{{false, false}, {true, false}, {true, true}}));
 }
 
 TEST(TextLineReader, OpensOnlyRegularFilesAndNeverBlocks) {

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "fileio/file_lock.h"
+#include "fileio/io_error.h"
+#include "fileio/unique_fd.h"
+
+namespace vantor::entities {
+
+enum class EntityFileLock { Locked, Busy, Failed };
+
+// Opens the entity file at path and locks it for a read, change and replace that no other such
+// change can interleave; follows the file when another writer replaces it while this one waits.
+// On Locked, lock holds the descriptor (the lock goes when it closes) and stamp says what the
+// file was then.
+EntityFileLock lockEntityFile(const std::string& path, fileio::UniqueFd& lock,
+                              fileio::FileStamp& stamp, fileio::IoError& error);
+
+}  // namespace vantor::entities

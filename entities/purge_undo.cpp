@@ -1,0 +1,69 @@
+#include "entities/purge_undo.h"
+
+#include <cerrno>
+
+#include "entities/entity_file_lock.h"
+#include "fileio/safe_replacement.h"
+
+namespace vantor::entities {
+
+UndoPurgeResult UndoPurge(const PurgeUndo& undo) {
+    UndoPurgeResult result;
+    if (undo.empty()) {
+        return result;
+    }
+    fileio::UniqueFd lock;
+    fileio::FileStamp now;
+    switch (lockEntityFile(undo.path, lock, now, result.error)) {
+        case EntityFileLock::Locked:
+            break;
+        case EntityFileLock::Busy:
+            result.outcome = UndoPurgeResult::Outcome::Busy;
+            return result;
+        case EntityFileLock::Failed:
+            result.outcome = result.error.code == ENOENT ? UndoPurgeResult::Outcome::Changed
+                                                         : UndoPurgeResult::Outcome::Failed;
+            return result;
+    }
+    if (now != undo.written) {
+        result.outcome = UndoPurgeResult::Outcome::Changed;
+        return result;
+    }
+    fileio::SafeReplacement replacement;
+    if (!replacement.begin(undo.path) ||
+        !replacement.write(undo.replacedText.data(), undo.replacedText.size()) ||
+        fileio::stampOf(undo.path) != undo.written ||
+        (!replacement.commit() && !replacement.replaced())) {
+        result.outcome = replacement.failed() ? UndoPurgeResult::Outcome::Failed
+                                              : UndoPurgeResult::Outcome::Changed;
+        result.error = replacement.error();
+        replacement.abandon();
+        return result;
+    }
+    result.outcome = UndoPurgeResult::Outcome::Restored;
+    return result;
+}
+
+std::string undoPurgeText(const UndoPurgeResult& result, const PurgeUndo& undo) {
+    const std::string file = "the entities file [" + undo.path + "]";
+    switch (result.outcome) {
+        case UndoPurgeResult::Outcome::Nothing:
+            return "There is no purge to undo.";
+        case UndoPurgeResult::Outcome::Restored:
+            return "Restored " + file + " as it was before the purge of <" + undo.classname + ">.";
+        case UndoPurgeResult::Outcome::Changed:
+            return "The purge of <" + undo.classname + "> was not undone: " + file +
+                   " has changed since it was purged.";
+        case UndoPurgeResult::Outcome::Busy:
+            return "The purge of <" + undo.classname +
+                   "> was not undone: another program is "
+                   "changing " +
+                   file + ". Try again.";
+        case UndoPurgeResult::Outcome::Failed:
+            return "The purge of <" + undo.classname + "> was not undone: could not write " + file +
+                   ": " + fileio::systemMessage(result.error.code) + ". It is unchanged.";
+    }
+    return {};
+}
+
+}  // namespace vantor::entities
