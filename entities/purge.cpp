@@ -72,20 +72,36 @@ PurgeResult PurgeClassname(const std::string& path, const std::string& classname
     }
 
     PurgeResult result;
-    std::string output;  // kept blocks not yet written, then the block being read
+    // Pieces go out in steps as they are read, whatever block they belong to; a block that is
+    // purged, or left unfinished at the end, is taken back. So memory stays at one step even
+    // for a block of many megabytes.
+    std::string output;  // what is not yet handed to the replacement
     output.reserve(kWriteAt + 4096);
-    std::size_t blockStart = 0;
+    std::int64_t blockStart = 0;  // where the current block begins in the new file
+    bool written = true;
+    const auto dropBlock = [&] {
+        const std::int64_t handed = replacement.position();
+        if (blockStart >= handed) {
+            output.resize(static_cast<std::size_t>(blockStart - handed));
+        } else {
+            output.clear();
+            written = replacement.truncateTo(blockStart) && written;
+        }
+    };
     std::string lineClassname;
     bool keep = false;
-    bool written = true;
     std::string_view piece;
-    while (reader.next(piece)) {
+    while (written && reader.next(piece)) {
         // Entity text holds no zero byte but in its last line, where an export ends.
         if (reader.pieceHadZero() && !reader.atEnd()) {
             replacement.abandon();
             return failure(PurgeResult::Outcome::NotEntityText, path, 0);
         }
         fileio::appendPieceAsWritten(output, piece);
+        if (output.size() >= kWriteAt) {
+            written = replacement.write(output.data(), output.size());
+            output.clear();
+        }
         // Trailing white space cannot hide a brace at the front, so only a key line is trimmed.
         if (!piece.empty() && piece.front() == '{') {
             continue;
@@ -93,18 +109,10 @@ PurgeResult PurgeClassname(const std::string& path, const std::string& classname
         if (!piece.empty() && piece.front() == '}') {
             if (keep) {
                 ++result.kept;
-                blockStart = output.size();
-                if (output.size() >= kWriteAt) {
-                    written = replacement.write(output.data(), output.size());
-                    output.clear();
-                    blockStart = 0;
-                    if (!written) {
-                        break;
-                    }
-                }
+                blockStart = replacement.position() + static_cast<std::int64_t>(output.size());
             } else {
                 ++result.purged;
-                output.resize(blockStart);
+                dropBlock();
             }
             keep = false;
             continue;
@@ -118,7 +126,7 @@ PurgeResult PurgeClassname(const std::string& path, const std::string& classname
         }
     }
     // Lines after the last closing brace belong to no kept block.
-    output.resize(blockStart);
+    dropBlock();
     if (reader.failed()) {
         replacement.abandon();
         return failure(PurgeResult::Outcome::NotOpened, path, reader.error().code);

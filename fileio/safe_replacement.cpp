@@ -324,6 +324,21 @@ bool SafeReplacement::write(const char* data, std::size_t size) {
     return true;
 }
 
+bool SafeReplacement::truncateTo(std::int64_t position) {
+    if (failed() || !m_fd.valid() || position < 0 || position > m_position) {
+        return fail(m_target, failed() ? m_error.code : EINVAL);
+    }
+    const auto buffered = static_cast<std::int64_t>(m_buffer.size());
+    if (m_position - position <= buffered) {
+        m_buffer.resize(static_cast<std::size_t>(buffered - (m_position - position)));
+    } else if (!flushBuffer() || ::ftruncate(m_fd.get(), static_cast<off_t>(position)) != 0 ||
+               ::lseek(m_fd.get(), static_cast<off_t>(position), SEEK_SET) < 0) {
+        return fail(m_target, errno);
+    }
+    m_position = position;
+    return true;
+}
+
 bool SafeReplacement::writeZeros(std::int64_t count) {
     static const std::vector<char> zeros(64 * 1024, '\0');
     while (count > 0) {

@@ -47,6 +47,9 @@ public:
     // Appends size bytes of source from offset, by the kernel's copy where it can.
     bool copyFrom(const InputFile& source, std::int64_t offset, std::int64_t size);
     bool writeZeros(std::int64_t count);
+    // Takes back what was written after position, so that a writer can hand over text it may
+    // still drop without holding it all in memory.
+    bool truncateTo(std::int64_t position);
 
     // Bytes written so far: the size the new file will have.
     std::int64_t position() const { return m_position; }

@@ -85,6 +85,8 @@ int main(int argc, char** argv) {
         {"crlf", "{\r\n\"classname\" \"light\"\r\n}\r\n"},
         {"no_final_lf", "{\n}"},
         {"nul_at_end", std::string("{\n}\n\0", 5)},
+        {"nul_line_then_more", std::string("{\n}\n\0\n{\n}\n", 9)},
+        {"nul_inside_last_line", std::string("{\n\"classname\" \"light\"\n}\n{\n}\0x", 29)},
         {"empty_line", "{\n}\n\n{\n}\n"},
         {"four_quotes", "{\n\"a\" \"b\"c\"\n}\n"},
         {"long_line", "{\n\"k\" \"" + std::string(3000, 'v') + "\"\n}\n"},

@@ -86,6 +86,12 @@ TEST_F(PurgeClassnameTest, KeepsEveryBlockThatNamesAnotherClassname) {
         {"the export's NUL stays when nothing is purged", kLight + "\0"s, "info_null", 0, 1,
          kUnchanged},
         {"empty file", "", "light", 0, 0, kUnchanged},
+        {"a purged block of megabytes is taken back",
+         kLight + "{\n\"message\" \"" + std::string(3 << 20, 'm') +
+             "\"\n\"classname\" \"light\"\n}\n" + kInfoNull1,
+         "light", 2, 1, kInfoNull1},
+        {"an unfinished block of megabytes at the end is dropped",
+         kInfoNull1 + kLight + "{\n" + std::string(3 << 20, '\n'), "light", 1, 1, kInfoNull1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
