@@ -39,12 +39,12 @@ std::int64_t countOf(const std::string& text) {
 class Tally {
 public:
     void count(const std::string& classname) {
-        const auto [entry, added] = m_index.emplace(classname, m_counts.size());
-        if (added) {
-            m_counts.push_back({classname, 1});
-        } else {
-            ++m_counts[entry->second].count;
+        if (const auto found = m_index.find(classname); found != m_index.end()) {
+            ++m_counts[found->second].count;
+            return;
         }
+        m_index.emplace(classname, m_counts.size());
+        m_counts.push_back({classname, 1});
     }
 
     // Rows the caller left in place keep their place and add this count to theirs.
@@ -94,11 +94,11 @@ CensusResult CensusClassnames(const std::string& path, ClassnameRows& rows) {
         const std::string_view line = fileio::trimTrailingWhitespace(piece);
         // A lone brace, the commonest line after key/value lines, holds no quote to scan.
         const bool loneBrace = line.size() == 1 && (line[0] == '{' || line[0] == '}');
-        const LineScan scan = loneBrace ? LineScan{} : scanLine(line);
+        const LineScan scan = loneBrace ? LineScan{} : scanLine(line, reader.marks());
         const bool failed = failsLineChecks(line, scan, result.openingLines);
         // The line that stops the census still has its classname counted.
-        if (scan.classnameKey) {
-            assignClassnameOfLine(classname, line);
+        if (!loneBrace && classnameKeyOf(line, reader.marks()).exact) {
+            assignClassnameOfLine(classname, line, scan);
             tally.count(classname);
         }
         if (failed) {

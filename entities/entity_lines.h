@@ -1,55 +1,65 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "fileio/text_reader.h"
 
 namespace vantor::entities {
 
 // Lower-cases A to Z only; every other byte stays as it is.
 std::string lowerAscii(std::string_view text);
-// The same into a string that the caller reuses from line to line, or at its end.
-void assignLowerAscii(std::string& out, std::string_view text);
+// The same after what out holds, for a string the caller reuses.
 void appendLowerAscii(std::string& out, std::string_view text);
 
-// True when the line holds "classname" between two double quotes, matched with its case.
-bool containsClassnameKey(std::string_view line);
+// What the quotes of one line tell: enough for the four key/value checks and the classname. A
+// line is a piece of TextLineReader with its trailing white space removed, and its marks are the
+// reader's marks of that piece.
+struct LineScan {
+    int quotes = 0;
+    std::size_t separator = std::string_view::npos;  // where the first "\" \"" starts
+};
+
+// It runs for every key/value line, so it is inline.
+inline LineScan scanLine(std::string_view line, const fileio::PieceMarks& marks) {
+    const fileio::LineMarks found = marks.line(line.size());
+    return {found.quotes,
+            found.separator == fileio::kNoMark ? std::string_view::npos : found.separator};
+}
+
+// Whether the line holds "\"classname\"": with its case, as the census and the purge look for
+// it, and in any case, as the tree viewer does.
+struct ClassnameKey {
+    bool exact = false;
+    bool anyCase = false;
+};
+ClassnameKey classnameKeyOf(std::string_view line, const fileio::PieceMarks& marks);
 
 // The classname of a line as the census and the purge derive it: lower-cased, the text after the
 // first "\" \"" when there is one, then every double quote at the end removed.
-std::string classnameOfLine(std::string_view line);
-void assignClassnameOfLine(std::string& out, std::string_view line);
+void assignClassnameOfLine(std::string& out, std::string_view line, const LineScan& scan);
 
-// What one pass over a line finds: enough for the four key/value checks and the classname key.
-struct LineScan {
-    int quotes = 0;
-    bool separator = false;            // "\" \"" somewhere
-    bool classnameKey = false;         // "\"classname\"" somewhere, with its case
-    bool classnameKeyAnyCase = false;  // the same in any case, as the tree viewer looks for it
-    // For a line of the plain form "key" "value" with no other quote: where the key's closing
-    // quote stands. 0 for every other line.
-    std::size_t keyEnd = 0;
-};
-LineScan scanLine(std::string_view line);
-
-// The text of a line as the tree viewer shows it: lower-cased, every "\" \"" replaced by " = ",
-// then every double quote removed. The second form is quicker with the line's scan; the third
-// puts the text after what out holds.
-void assignItemText(std::string& out, std::string_view line);
-void assignItemText(std::string& out, std::string_view line, const LineScan& scan);
-void appendItemText(std::string& out, std::string_view line, const LineScan& scan);
+// The text of a line as the tree viewer shows it, after what out holds: lower-cased, every
+// "\" \"" replaced by " = " from the left, then every double quote removed.
+void appendItemText(std::string& out, std::string_view line, const fileio::PieceMarks& marks);
 
 // The four key/value checks, in the order the validator applies them.
 enum class KeyValueFault { None, NoOpeningQuote, NoClosingQuote, NoSeparator, QuoteCount };
+inline KeyValueFault keyValueFault(std::string_view line, const LineScan& scan) {
+    if (line.empty() || line.front() != '"') {
+        return KeyValueFault::NoOpeningQuote;
+    }
+    if (line.back() != '"') {
+        return KeyValueFault::NoClosingQuote;
+    }
+    if (scan.separator == std::string_view::npos) {
+        return KeyValueFault::NoSeparator;
+    }
+    return scan.quotes == 4 ? KeyValueFault::None : KeyValueFault::QuoteCount;
+}
 
-// The first check that the line fails; quoteCount receives the number of double quotes in the
-// line. The second form takes the line's scan when the caller has it already.
-KeyValueFault keyValueFault(std::string_view line, int& quoteCount);
-KeyValueFault keyValueFault(std::string_view line, const LineScan& scan);
-bool passesKeyValueChecks(std::string_view line);
-
-// The validator's message for the first check that the line fails, or none when it passes.
-std::optional<std::string> keyValueError(std::string_view line);
+// The validator's message for a failed check.
+std::string keyValueMessage(KeyValueFault fault, const LineScan& scan);
 
 }  // namespace vantor::entities

@@ -1,48 +1,57 @@
 #include "entities/entity_tree.h"
 
 #include <charconv>
-#include <cstdint>
-#include <functional>
 #include <string>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "entities/entity_lines.h"
 #include "entities/entity_text_file.h"
+#include "entities/label_map.h"
 #include "fileio/text_reader.h"
 
 namespace vantor::entities {
 
 namespace {
 
-// Collects the item texts of one entity and adds it to the tree under its classname item. Each
-// text is made as its line is read, straight from the reader's bytes.
-class EntityAdder {
+// Collects the item texts of one entity, made as its lines are read, straight from the reader's
+// bytes.
+class EntityCollector {
 public:
-    explicit EntityAdder(EntityTreeControl& tree) : m_tree(tree) {}
+    explicit EntityCollector(EntitySink& sink) : m_sink(sink) {}
 
     // Returns whether the line passes the key/value checks.
-    bool appendLine(std::string_view line) {
-        const LineScan scan = scanLine(line);
+    bool appendLine(std::string_view line, const fileio::PieceMarks& marks) {
+        const LineScan scan = scanLine(line, marks);
         if (keyValueFault(line, scan) != KeyValueFault::None) {
             return false;
         }
         const std::size_t start = m_texts.size();
-        appendItemText(m_texts, line, scan);
-        m_spans.push_back({start, m_texts.size() - start, scan.classnameKeyAnyCase});
+        appendItemText(m_texts, line, marks);
+        m_spans.push_back({start, m_texts.size() - start, classnameKeyOf(line, marks).anyCase});
         return true;
     }
 
-    // False when the tree takes no more items.
-    bool addEntity() {
+    // False when the sink takes no more.
+    bool endEntity() {
         if (m_spans.empty()) {
             return true;
         }
-        const bool added = addCollected();
+        std::string_view label;
+        bool labelled = false;
+        m_lines.clear();
+        for (const Span& span : m_spans) {
+            const std::string_view text = std::string_view(m_texts).substr(span.start, span.size);
+            if (!span.classname) {
+                m_lines.push_back(text);
+            } else if (!labelled) {
+                label = text;
+                labelled = true;
+            }
+        }
+        const bool taken = m_sink.entity(label, m_lines);
         m_texts.clear();
         m_spans.clear();
-        return added;
+        return taken;
     }
 
 private:
@@ -51,46 +60,37 @@ private:
         std::size_t size;
         bool classname;
     };
-    struct ClassnameItem {
-        TreeItem item = kTreeRoot;
-        std::uint32_t entities = 0;
-    };
 
-    std::string_view textOf(const Span& span) const {
-        return std::string_view(m_texts).substr(span.start, span.size);
-    }
+    EntitySink& m_sink;
+    std::string m_texts;  // the entity's item texts, one after the other
+    std::vector<Span> m_spans;
+    std::vector<std::string_view> m_lines;
+};
 
-    bool addCollected() {
-        std::string_view classname;
-        for (const Span& span : m_spans) {
-            if (span.classname) {
-                classname = textOf(span);
-                break;
-            }
+// The viewer's tree: labels at the top level, numbers under them, lines under the numbers.
+class TreeControlSink final : public EntitySink {
+public:
+    explicit TreeControlSink(EntityTreeControl& tree) : m_tree(tree) {}
+
+    bool entity(std::string_view label, std::vector<std::string_view>& lines) override {
+        auto entry = m_labels.find(label);
+        if (entry == m_labels.end()) {
+            entry = m_labels.emplace(std::string(label), LabelItem{}).first;
+            entry->second.item = m_tree.InsertItem(label, kTreeRoot);
         }
-        // Labels are lower-cased, so equal ignoring case is equal: no walk of the top level.
-        auto entry = m_classnameItems.find(classname);
-        if (entry == m_classnameItems.end()) {
-            entry = m_classnameItems.emplace(std::string(classname), ClassnameItem{}).first;
-            entry->second.item = m_tree.InsertItem(classname, kTreeRoot);
-        }
-        ClassnameItem& classnameItem = entry->second;
-        if (classnameItem.item == kTreeRoot) {
+        LabelItem& labelItem = entry->second;
+        if (labelItem.item == kTreeRoot) {
             return false;
         }
-        char digits[16];
-        const char* end =
-            std::to_chars(digits, digits + sizeof digits, ++classnameItem.entities).ptr;
+        char digits[24];
+        const char* end = std::to_chars(digits, digits + sizeof digits, ++labelItem.entities).ptr;
         const TreeItem entityItem = m_tree.InsertItem(
-            std::string_view(digits, static_cast<std::size_t>(end - digits)), classnameItem.item);
+            std::string_view(digits, static_cast<std::size_t>(end - digits)), labelItem.item);
         if (entityItem == kTreeRoot) {
             return false;
         }
-        for (const Span& span : m_spans) {
-            if (span.classname) {
-                continue;
-            }
-            if (m_tree.InsertItem(textOf(span), entityItem) == kTreeRoot) {
+        for (const std::string_view line : lines) {
+            if (m_tree.InsertItem(line, entityItem) == kTreeRoot) {
                 return false;
             }
         }
@@ -98,31 +98,25 @@ private:
         return true;
     }
 
-    // Finds labels by view, so a known classname costs one hash and no string.
-    struct ViewHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const {
-            return std::hash<std::string_view>{}(text);
-        }
+private:
+    struct LabelItem {
+        TreeItem item = kTreeRoot;
+        std::int64_t entities = 0;
     };
-
     EntityTreeControl& m_tree;
-    std::string m_texts;  // the entity's item texts, one after the other
-    std::vector<Span> m_spans;
-    std::unordered_map<std::string, ClassnameItem, ViewHash, std::equal_to<>> m_classnameItems;
+    LabelMap<LabelItem> m_labels;
 };
 
 }  // namespace
 
-TreeFillResult FillEntityTree(const std::string& path, EntityTreeControl& tree) {
-    tree.DeleteAllItems();
+TreeFillResult ReadEntityTree(const std::string& path, EntitySink& sink) {
     TreeFillResult result;
     fileio::TextLineReader reader;
     if (!openEntityText(reader, path, result.readError)) {
         return result;
     }
     result.opened = true;
-    EntityAdder adder(tree);
+    EntityCollector collector(sink);
     bool inside = false;
     std::string_view piece;
     // The fill accepts exactly what the validator accepts and stops silently where it would not.
@@ -134,19 +128,24 @@ TreeFillResult FillEntityTree(const std::string& path, EntityTreeControl& tree) 
             }
             inside = true;
         } else if (line == "}") {
-            if (!adder.addEntity()) {
+            if (!collector.endEntity()) {
                 break;
             }
             inside = false;
-        } else {
-            if (!adder.appendLine(line)) {
-                break;
-            }
+        } else if (!collector.appendLine(line, reader.marks())) {
+            break;
         }
     }
     if (reader.failed()) {
         result.readError = reader.error();
     }
+    return result;
+}
+
+TreeFillResult FillEntityTree(const std::string& path, EntityTreeControl& tree) {
+    tree.DeleteAllItems();
+    TreeControlSink sink(tree);
+    const TreeFillResult result = ReadEntityTree(path, sink);
     tree.SortChildren(kTreeRoot);
     return result;
 }

@@ -119,8 +119,8 @@ PurgeResult PurgeClassname(const std::string& path, const std::string& classname
         }
         if (!keep) {
             const std::string_view line = fileio::trimTrailingWhitespace(piece);
-            if (containsClassnameKey(line)) {
-                assignClassnameOfLine(lineClassname, line);
+            if (classnameKeyOf(line, reader.marks()).exact) {
+                assignClassnameOfLine(lineClassname, line, scanLine(line, reader.marks()));
                 keep = lineClassname != classname;
             }
         }

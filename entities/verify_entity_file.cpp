@@ -41,9 +41,9 @@ VerifyResult verifyLines(fileio::TextLineReader& reader, VerifyResult result) {
             inside = false;
             continue;
         }
-        const LineScan scan = scanLine(line);
-        if (keyValueFault(line, scan) != KeyValueFault::None) {
-            return failed(std::move(result), line, *keyValueError(line));
+        const LineScan scan = scanLine(line, reader.marks());
+        if (const KeyValueFault fault = keyValueFault(line, scan); fault != KeyValueFault::None) {
+            return failed(std::move(result), line, keyValueMessage(fault, scan));
         }
     }
     if (reader.failed()) {

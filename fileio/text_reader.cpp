@@ -1,11 +1,5 @@
 #include "fileio/text_reader.h"
 
-#include "fileio/binary_file.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -13,21 +7,38 @@
 namespace vantor::fileio {
 
 namespace {
+// Blocks start small, so that a small text costs little, and grow while the text goes on.
+constexpr std::size_t kFirstBlockSize = 64 * 1024;
 constexpr std::size_t kBlockSize = 1 << 20;
-
+constexpr int kMarkKinds = 5;
 }  // namespace
 
 TextLineReader::TextLineReader() = default;
+
+void TextLineReader::allocate(std::size_t blockSize) {
+    m_blockSize = blockSize;
+    // Room for a whole last chunk of 64 bytes past the block.
+    m_buffer.resize(blockSize + 64);
+    const std::size_t words = m_buffer.size() / 64 + 1;
+    m_words.assign(words * kMarkKinds, 0);
+    std::uint64_t* const base = m_words.data();
+    m_marks = {base, base + words, base + 2 * words, base + 3 * words, base + 4 * words};
+}
 
 void TextLineReader::reset() {
     m_source = nullptr;
     m_error = {};
     m_openError = {};
     m_begin = m_end = 0;
-    m_nextNul = kUnknown;
+    m_lineFeedWord = 0;
+    m_lineFeedBits = 0;
+    m_nextZero = kNoMark;
+    m_pieceStart = 0;
     m_eof = false;
     m_pieceHadZero = false;
-    m_buffer.resize(kBlockSize);
+    if (m_blockSize == 0) {
+        allocate(kFirstBlockSize);
+    }
 }
 
 bool TextLineReader::open(const std::string& path) {
@@ -45,75 +56,39 @@ void TextLineReader::open(ByteSource& source) {
     m_source = &source;
 }
 
-// Moves what is left to the front and reads the next block behind it.
+// Moves what is left to the front, reads the next block behind it and marks the whole buffer;
+// what is left is less than a window, so marking it again costs next to nothing.
 void TextLineReader::fill() {
-    if (m_begin > 0) {
-        std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
-        m_end -= m_begin;
-        m_begin = 0;
+    const std::size_t left = m_end - m_begin;
+    if (m_end == m_blockSize && m_blockSize < kBlockSize) {
+        // The last read filled the block: the text is long, so take larger steps.
+        std::vector<char> kept(m_buffer.begin() + static_cast<std::ptrdiff_t>(m_begin),
+                               m_buffer.begin() + static_cast<std::ptrdiff_t>(m_end));
+        allocate(std::min(kBlockSize, m_blockSize * 4));
+        std::copy(kept.begin(), kept.end(), m_buffer.begin());
+    } else if (m_begin > 0) {
+        std::memmove(m_buffer.data(), m_buffer.data() + m_begin, left);
     }
-    m_nextNul = kUnknown;
-    const std::int64_t got = m_source->read(m_buffer.data() + m_end, m_buffer.size() - m_end);
+    m_begin = 0;
+    m_end = left;
+    const std::int64_t got = m_source->read(m_buffer.data() + m_end, m_blockSize - m_end);
     if (got < 0) {
         m_error = m_source->error();
         if (!m_error.isSet()) {
             m_error = IoError{"", EIO};
         }
+        // What was left ends at the failed read: no piece is cut short by it.
+        m_end = 0;
     }
     if (got <= 0) {
         m_eof = true;
-        return;
-    }
-    m_end += static_cast<std::size_t>(got);
-}
-
-// The bytes are scanned where they were read. Within one piece a CR LF pair can only stand at
-// its end, since the LF ends the piece; the pair is turned into LF by overwriting the CR in
-// place. A piece of 2047 converted characters spans at most 2048 bytes, so one search for LF
-// in that window decides where the piece ends.
-bool TextLineReader::nextAfterChecks(std::string_view& text) {
-    if (m_source == nullptr || failed()) {
-        return false;
-    }
-    constexpr std::size_t kWindow = kMaxPiece + 1;
-    while (m_end - m_begin < kWindow && !m_eof) {
-        fill();
-    }
-    const std::size_t available = m_end - m_begin;
-    if (available == 0 || failed()) {
-        return false;
-    }
-    char* start = m_buffer.data() + m_begin;
-    std::size_t textLength = 0;
-    std::size_t consumed = 0;
-    if (const void* found = std::memchr(start, '\n', std::min(available, kWindow))) {
-        const auto lf = static_cast<std::size_t>(static_cast<const char*>(found) - start);
-        if (lf >= 1 && start[lf - 1] == '\r') {
-            start[lf - 1] = '\n';
-            textLength = lf;
-            consumed = lf + 1;
-        } else if (lf < kMaxPiece) {
-            textLength = consumed = lf + 1;
-        } else {
-            textLength = consumed = kMaxPiece;
-        }
     } else {
-        textLength = consumed = std::min(available, kMaxPiece);
+        m_end += static_cast<std::size_t>(got);
     }
-
-    // NUL bytes are rare: one search finds the next one for many pieces.
-    if (m_nextNul == kUnknown || m_nextNul < m_begin) {
-        const void* nul = std::memchr(start, '\0', available);
-        m_nextNul =
-            nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - m_buffer.data()) : m_end;
-    }
-    m_pieceHadZero = m_nextNul < m_begin + consumed;
-    if (m_nextNul < m_begin + textLength) {
-        textLength = m_nextNul - m_begin;
-    }
-    m_begin += consumed;
-    text = std::string_view(start, textLength);
-    return true;
+    markBytes(m_buffer.data(), m_end, m_marks);
+    m_lineFeedWord = 0;
+    m_lineFeedBits = m_marks.lineFeeds[0];
+    m_nextZero = firstMark(m_marks.zeros, 0, m_end);
 }
 
 }  // namespace vantor::fileio

@@ -18,6 +18,42 @@ const std::string kFormat = "Line should be of the format:\n\"<string>\" \"<stri
 std::string quotes(int count) {
     return "Line should contain exactly 4 \"'s, it has " + std::to_string(count);
 }
+
+// A line as the tools see it: read as one piece, trailing white space removed, with the reader's
+// quotes of that piece.
+struct ReadLine {
+    explicit ReadLine(const std::string& raw) : source(raw) {
+        reader.open(source);
+        std::string_view piece;
+        EXPECT_TRUE(raw.empty() || reader.next(piece));
+        line = vantor::fileio::trimTrailingWhitespace(piece);
+        scan = scanLine(line, reader.marks());
+        key = classnameKeyOf(line, reader.marks());
+    }
+    vantor::fileio::MemorySource source;
+    vantor::fileio::TextLineReader reader;
+    std::string_view line;
+    LineScan scan;
+    ClassnameKey key;
+
+    std::optional<std::string> error() const {
+        const KeyValueFault fault = keyValueFault(line, scan);
+        if (fault == KeyValueFault::None) {
+            return std::nullopt;
+        }
+        return keyValueMessage(fault, scan);
+    }
+    std::string classname() const {
+        std::string out = "stale";
+        assignClassnameOfLine(out, line, scan);
+        return out;
+    }
+    std::string itemText() const {
+        std::string out = "kept";
+        appendItemText(out, line, reader.marks());
+        return out.substr(4);
+    }
+};
 }  // namespace
 
 TEST(KeyValueChecks, GiveTheMessageOfTheFirstCheckThatFails) {
@@ -44,8 +80,7 @@ TEST(KeyValueChecks, GiveTheMessageOfTheFirstCheckThatFails) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(keyValueError(c.line), c.error);
-        EXPECT_EQ(passesKeyValueChecks(c.line), !c.error.has_value());
+        EXPECT_EQ(ReadLine(c.line + "\n").error(), c.error);
     }
 }
 
@@ -61,7 +96,7 @@ TEST(ClassnameOfLine, TakesTheLowerCasedTextAfterTheFirstSeparatorWithoutClosing
     };
     for (const auto& [line, classname] : cases) {
         SCOPED_TRACE(line);
-        EXPECT_EQ(classnameOfLine(line), classname);
+        EXPECT_EQ(ReadLine(line).classname(), classname);
     }
 }
 
@@ -77,30 +112,30 @@ TEST(ScanLine, AgreesWithPlainSearchesOnEveryLineMadeOfTrickyPieces) {
             }
         }
     }
-    for (const std::string& line : lines) {
-        SCOPED_TRACE(line);
-        const LineScan scan = scanLine(line);
+    for (const std::string& raw : lines) {
+        SCOPED_TRACE(raw);
+        const ReadLine read(raw);
+        const std::string line(read.line);
+        const LineScan& scan = read.scan;
         EXPECT_EQ(scan.quotes, std::count(line.begin(), line.end(), '"'));
-        EXPECT_EQ(scan.separator, line.find("\" \"") != std::string::npos);
-        EXPECT_EQ(scan.classnameKey, line.find("\"classname\"") != std::string::npos);
-        EXPECT_EQ(scan.classnameKeyAnyCase,
-                  lowerAscii(line).find("\"classname\"") != std::string::npos);
-        std::string fast;
-        std::string slow;
-        assignItemText(fast, line, scan);
-        assignItemText(slow, line, LineScan{});
-        EXPECT_EQ(fast, slow);
-        std::string appended = "kept";
-        appendItemText(appended, line, scan);
-        EXPECT_EQ(appended, "kept" + slow);
+        EXPECT_EQ(scan.separator, line.find("\" \""));
+        EXPECT_EQ(read.key.exact, line.find("\"classname\"") != std::string::npos);
+        EXPECT_EQ(read.key.anyCase, lowerAscii(line).find("\"classname\"") != std::string::npos);
+        // The item text by its rule, a replacement from the left and then no quotes.
+        std::string plain = lowerAscii(line);
+        for (std::size_t at = 0; (at = plain.find("\" \"", at)) != std::string::npos; at += 3) {
+            plain.replace(at, 3, " = ");
+        }
+        plain.erase(std::remove(plain.begin(), plain.end(), '"'), plain.end());
+        EXPECT_EQ(read.itemText(), plain);
     }
 }
 
 TEST(ClassnameKey, IsMatchedWithItsCaseAndItsQuotes) {
-    EXPECT_TRUE(containsClassnameKey("\"classname\" \"light\""));
-    EXPECT_TRUE(containsClassnameKey("\"target\" \"classname\""));
-    EXPECT_FALSE(containsClassnameKey("\"Classname\" \"light\""));
-    EXPECT_FALSE(containsClassnameKey("\"classnames\" \"light\""));
+    EXPECT_TRUE(ReadLine("\"classname\" \"light\"").key.exact);
+    EXPECT_TRUE(ReadLine("\"target\" \"classname\"").key.exact);
+    EXPECT_FALSE(ReadLine("\"Classname\" \"light\"").key.exact);
+    EXPECT_FALSE(ReadLine("\"classnames\" \"light\"").key.exact);
 }
 
 TEST(LowerAscii, ChangesOnlyAToZ) {
@@ -117,8 +152,6 @@ TEST(ItemText, LowerCasesJoinsKeyAndValueWithEqualsAndDropsQuotes) {
     };
     for (const auto& [line, text] : cases) {
         SCOPED_TRACE(line);
-        std::string out = "stale";
-        assignItemText(out, line);
-        EXPECT_EQ(out, text);
+        EXPECT_EQ(ReadLine(line).itemText(), text);
     }
 }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <string>
 
+#include "entities/entity_tree_text.h"
 #include "entities/plain_entity_tree.h"
 #include "tests/support/temp_dir.h"
 
@@ -29,11 +30,17 @@ std::string dump(const EntityTreeControl& tree) {
     return out;
 }
 
+// The window's tree; the tool's text of the same file, built without a tree, must equal it.
 std::string treeOf(const std::string& text) {
     TempDir dir;
     writeFile(dir.file("entities.txt"), text);
     EntityTree tree;
     EXPECT_TRUE(FillEntityTree(dir.file("entities.txt"), tree).readable());
+    std::string rendered;
+    EXPECT_TRUE(RenderEntityTree(dir.file("entities.txt"), [&](std::string_view part) {
+                    rendered += part;
+                }).readable());
+    EXPECT_EQ(rendered, dump(tree));
     return dump(tree);
 }
 

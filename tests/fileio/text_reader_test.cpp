@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -86,6 +87,48 @@ TEST(TextLineReader, MatchesOneReadPerLineAcrossBlockBoundaries) {
         }
         writeFile(dir.file("in.txt"), raw);
         EXPECT_EQ(readPieces(dir.file("in.txt")), vantor::fuzz::reference::pieces(raw));
+    }
+}
+
+// A source that hands out a few bytes at a time, as a slow device or a pipe-like file might.
+class TricklingSource final : public vantor::fileio::ByteSource {
+public:
+    explicit TricklingSource(std::string_view bytes) : m_rest(bytes) {}
+    std::int64_t read(char* buffer, std::size_t size) override {
+        const std::size_t n = std::min({size, m_rest.size(), m_step});
+        m_step = m_step % 997 + 1;
+        std::copy_n(m_rest.data(), n, buffer);
+        m_rest.remove_prefix(n);
+        return static_cast<std::int64_t>(n);
+    }
+    bool exhausted() const override { return m_rest.empty(); }
+    const vantor::fileio::IoError& error() const override { return m_error; }
+
+private:
+    std::string_view m_rest;
+    std::size_t m_step = 1;
+    vantor::fileio::IoError m_error;
+};
+
+TEST(TextLineReader, GivesTheSamePiecesHoweverTheBytesArrive) {
+    std::mt19937 random(11);
+    const char alphabet[] = {'a', '"', '\r', '\n', '\0', ' '};
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        std::string raw;
+        while (raw.size() < 20000) {
+            raw += random() % 500 == 0 ? std::string(2100, 'x')
+                                       : std::string(1, alphabet[random() % 6]);
+        }
+        TricklingSource source(raw);
+        TextLineReader reader;
+        reader.open(source);
+        std::vector<std::string> pieces;
+        std::string_view text;
+        while (reader.next(text)) {
+            pieces.emplace_back(text);
+        }
+        EXPECT_EQ(pieces, vantor::fuzz::reference::pieces(raw));
     }
 }
 
