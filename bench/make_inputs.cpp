@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "bench/entity_text_generator.h"
+#include "bench/output_file.h"
 #include "bench/version59_map_writer.h"
 #include "fileio/binary_file.h"
 #include "fileio/io_error.h"
@@ -26,7 +27,7 @@ int fail(const std::string& sentence) {
 
 std::optional<IoError> writeWholeFile(const std::string& path, const std::string& bytes) {
     IoError error;
-    auto file = vantor::fileio::OutputFile::create(path, &error);
+    auto file = vantor::bench::OutputFile::create(path, &error);
     if (!file) {
         return error;
     }

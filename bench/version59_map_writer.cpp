@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bench/fast_random.h"
+#include "bench/output_file.h"
 #include "fileio/binary_file.h"
 
 namespace vantor::bench {
@@ -68,7 +69,7 @@ std::vector<char> headerAndDirectory(const std::array<LumpEntry, kLumpCount>& en
     return bytes;
 }
 
-bool writeRandom(fileio::OutputFile& file, std::int64_t length, FastRandom& random) {
+bool writeRandom(bench::OutputFile& file, std::int64_t length, FastRandom& random) {
     std::vector<char> chunk(std::size_t{4} << 20);
     while (length > 0) {
         const auto size = static_cast<std::size_t>(
@@ -89,7 +90,7 @@ std::optional<fileio::IoError> writeVersion59Map(const std::string& path,
                                                  const MapShape& shape) {
     const auto entries = layOut(static_cast<std::int64_t>(entityLump.size()), shape.totalBytes);
     fileio::IoError error;
-    auto file = fileio::OutputFile::create(path, &error);
+    auto file = bench::OutputFile::create(path, &error);
     if (!file) {
         return error;
     }

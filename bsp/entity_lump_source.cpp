@@ -10,6 +10,7 @@ namespace vantor::bsp {
 
 namespace {
 constexpr std::size_t kBlockSize = 1 << 20;
+constexpr std::int64_t kPageSize = 4096;
 }  // namespace
 
 std::optional<std::string> EntityLumpSource::open(const std::string& bspPath, std::int32_t numLumps,
@@ -63,8 +64,10 @@ std::int64_t EntityLumpSource::read(char* buffer, std::size_t size) {
                 break;
             }
             m_block.resize(kBlockSize);
-            const auto want = static_cast<std::size_t>(
-                std::min<std::int64_t>(m_left, static_cast<std::int64_t>(kBlockSize)));
+            // Reads end on page boundaries of the map, whatever offset the lump starts at.
+            const std::int64_t toBoundary =
+                static_cast<std::int64_t>(kBlockSize) - m_next % kPageSize;
+            const auto want = static_cast<std::size_t>(std::min<std::int64_t>(m_left, toBoundary));
             const std::int64_t got = m_map->readAt(m_block.data(), want, m_next);
             if (got < 0) {
                 m_error = fileio::IoError{m_map->path(), errno};

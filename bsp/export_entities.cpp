@@ -39,7 +39,6 @@ ExportOutcome ExportEntityLump(const std::string& bspPath, const std::string& en
 
     fileio::SafeReplacement out;
     if (!out.begin(entitiesPath)) {
-        outcome.error = out.error();
         status.status("Could not open entity file [" + entitiesPath + "] for writing. [" +
                       entitiesPath + ": " + fileio::systemMessage(out.error().code) + "]");
         return outcome;
@@ -55,7 +54,6 @@ ExportOutcome ExportEntityLump(const std::string& bspPath, const std::string& en
         const std::int64_t got = lump.read(step.data(), step.size());
         if (got < 0) {
             out.abandon();
-            outcome.error = lump.error();
             status.status("Could not read the BSP file [" + bspPath +
                           "]: " + fileio::systemMessage(lump.error().code) + ". The entity file [" +
                           entitiesPath + "] is unchanged.");
@@ -66,7 +64,6 @@ ExportOutcome ExportEntityLump(const std::string& bspPath, const std::string& en
         }
     }
     if (!out.commit()) {
-        outcome.error = out.error();
         const std::string reason = fileio::systemMessage(out.error().code);
         status.status(out.replaced() ? "The entity file [" + entitiesPath +
                                            "] was written, but its folder could not be flushed "

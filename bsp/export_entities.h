@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include "fileio/io_error.h"
 #include "report/status_sink.h"
 
 namespace vantor::bsp {
@@ -11,7 +10,6 @@ namespace vantor::bsp {
 struct ExportOutcome {
     bool written = false;     // the entity file was replaced with the lump's text
     std::int32_t length = 0;  // the entity lump's length as its directory entry gives it
-    fileio::IoError error;    // what failed, when something did
 
     // Extract Entities opens the file afterwards only when there was something to show.
     bool shouldOpen() const { return written && length >= 1; }

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "bsp/bsp_directory.h"
 #include "bsp/new_entity_text.h"
-#include "bsp/rebuild_layout_check.h"
-#include "bsp/rebuild_log.h"
+#include "bsp/rebuild_plan.h"
 #include "fileio/binary_file.h"
 #include "fileio/byte_source.h"
 #include "fileio/file_identity.h"
@@ -20,11 +20,6 @@ namespace vantor::bsp {
 namespace {
 
 constexpr std::int64_t kMaxInt32 = std::numeric_limits<std::int32_t>::max();
-
-std::int64_t paddingOf(std::int64_t value) {
-    const auto low = static_cast<std::uint32_t>(value) & 3u;
-    return low == 0 ? 0 : 4 - low;
-}
 
 std::string writeFailure(const fileio::SafeReplacement& out, const std::string& newPath) {
     const fileio::IoError& error = out.error();
@@ -125,30 +120,12 @@ RebuildOutcome rebuild(const RebuildRequest& request, std::optional<std::string_
                       ". Nothing was written.");
         return outcome;
     }
-    if (auto layoutRefusal = checkRebuildLayout(*original, directory, n, e)) {
-        status.status(*layoutRefusal);
+    auto planned = planRebuild(*original, directory, n, e, newLength);
+    if (const auto* refused = std::get_if<std::string>(&planned)) {
+        status.status(*refused);
         return outcome;
     }
-    const std::int32_t oldLength = directory[static_cast<std::size_t>(e)].length;
-    const std::int64_t shift =
-        (newLength + paddingOf(newLength)) - (std::int64_t{oldLength} + paddingOf(oldLength));
-    for (std::int32_t i = e + 1; i < n; ++i) {
-        const BspLump& lump = directory[static_cast<std::size_t>(i)];
-        const std::int64_t moved = std::int64_t{lump.offset} + shift;
-        if (moved > kMaxInt32) {
-            status.status(
-                "The new BSP file would be larger than a BSP file can be. Nothing "
-                "was written.");
-            return outcome;
-        }
-        if (moved < std::numeric_limits<std::int32_t>::min()) {
-            status.status("The original BSP file [" + request.bspPath + "] is damaged: lump " +
-                          std::to_string(i) + " (offset " + std::to_string(lump.offset) +
-                          ", length " + std::to_string(lump.length) + ") cannot be moved by " +
-                          std::to_string(shift) + " bytes. Nothing was written.");
-            return outcome;
-        }
-    }
+    const RebuildPlan& plan = std::get<RebuildPlan>(planned);
 
     fileio::SafeReplacement out;
     if (!out.begin(request.newBspPath)) {
@@ -163,87 +140,34 @@ RebuildOutcome rebuild(const RebuildRequest& request, std::optional<std::string_
         status.status(*refused);
         return outcome;
     }
-    RebuildLog log;
-    auto fail = [&]() {
-        out.abandon();
-        outcome.log = log.text();
+    // The plan is carried out front to back; the directory is known from the start.
+    const std::vector<unsigned char> table = directoryBytes(plan.directory, n);
+    bool written = out.write(reinterpret_cast<const char*>(headerBytes), sizeof headerBytes) &&
+                   out.write(reinterpret_cast<const char*>(table.data()), table.size());
+    for (const PlanStep& step : plan.steps) {
+        if (!written) {
+            break;
+        }
+        switch (step.kind) {
+            case PlanStep::Kind::Copy:
+                written = out.copyFrom(*original, step.offset, step.length);
+                break;
+            case PlanStep::Kind::Zeros:
+                written = out.writeZeros(step.length);
+                break;
+            case PlanStep::Kind::EntityText:
+                written = out.write(text.data(), text.size()) &&
+                          out.writeZeros(step.length - static_cast<std::int64_t>(text.size()));
+                break;
+        }
+    }
+    if (!written || !out.commit()) {
+        if (!out.replaced()) {
+            out.abandon();
+        }
         status.status(writeFailure(out, request.newBspPath));
         return outcome;
-    };
-
-    out.write(reinterpret_cast<const char*>(headerBytes), sizeof headerBytes);
-    log.print("Header, old offset = %d\n", 0);
-    const std::vector<unsigned char> oldTable = directoryBytes(directory, n);
-    out.write(reinterpret_cast<const char*>(oldTable.data()), oldTable.size());
-    log.print("LumpInfo, old offset = %d\n", 8);
-    log.print("Lumps, old offset = %d\n", static_cast<int>(directoryEnd(n)));
-
-    for (std::int32_t i = 0; i < n; ++i) {
-        const BspLump& lump = directory[static_cast<std::size_t>(i)];
-        log.print("Lump %d, offset = %d, length = %d, ends @ %d, div=%d\n", i, lump.offset,
-                  lump.length, static_cast<int>(std::int64_t{lump.offset} + lump.length),
-                  lump.length & 3);
-        if (i >= e) {
-            continue;
-        }
-        if (lump.length != 0 && !out.copyFrom(*original, lump.offset, lump.length)) {
-            return fail();
-        }
-        const auto next = static_cast<std::int64_t>(
-            static_cast<std::uint32_t>(directory[static_cast<std::size_t>(i + 1)].offset));
-        if (next > out.position() && !out.writeZeros(next - out.position())) {
-            return fail();
-        }
-        log.print("--> Pos after write = %d\n", static_cast<int>(out.position()));
     }
-
-    log.print("Difference in entity lengths is %d\n\n", static_cast<int>(shift));
-    log.print("Entity Lump %d, old length = %d\n", e, oldLength);
-    directory[static_cast<std::size_t>(e)].length = N;
-    out.write(text.data(), text.size());
-    out.writeZeros(1 + paddingOf(newLength));
-    log.print("Entity Lump %d, new length = %d\n\n", e, N);
-
-    for (std::int32_t i = e + 1; i < n; ++i) {
-        const BspLump& lump = directory[static_cast<std::size_t>(i)];
-        if (lump.length != 0 && !out.copyFrom(*original, lump.offset, lump.length)) {
-            return fail();
-        }
-        if (i + 1 < n) {
-            const std::int64_t gap =
-                std::int64_t{directory[static_cast<std::size_t>(i + 1)].offset} - lump.offset -
-                lump.length;
-            if (gap > 0 && !out.writeZeros(gap)) {
-                return fail();
-            }
-        }
-    }
-
-    for (std::int32_t i = e + 1; i < n; ++i) {
-        BspLump& lump = directory[static_cast<std::size_t>(i)];
-        log.print("Lump %d, old offset = %d, length = %d, ends @ %d\n", i, lump.offset, lump.length,
-                  static_cast<int>(std::int64_t{lump.offset} + lump.length));
-        lump.offset = static_cast<std::int32_t>(lump.offset + shift);
-        log.print("Lump %d, new offset = %d, length = %d, ends @ %d\n", i, lump.offset, lump.length,
-                  static_cast<int>(std::int64_t{lump.offset} + lump.length));
-    }
-    const std::vector<unsigned char> table = directoryBytes(directory, n);
-    if (!out.writeAt(kHeaderSize, reinterpret_cast<const char*>(table.data()), table.size())) {
-        return fail();
-    }
-    const std::int64_t newSize = out.position();
-    const std::int64_t difference = newSize - original->size();
-    log.print("\nOriginal file length = %lld\n", static_cast<long long>(original->size()));
-    log.print("New file length = %lld\n", static_cast<long long>(newSize));
-    log.print("Differences = %lld\n", static_cast<long long>(difference));
-    if (difference != shift) {
-        log.add("\nERROR ! New file length is wrong.\n");
-    }
-    log.add("\nFinished\n");
-    if (!out.commit()) {
-        return fail();
-    }
-    outcome.log = log.text();
     outcome.finished = true;
     status.status("Finished writing new BSP file.");
     return outcome;

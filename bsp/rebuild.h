@@ -18,7 +18,6 @@ struct RebuildRequest {
 
 struct RebuildOutcome {
     bool finished = false;  // the new map was written completely
-    std::string log;        // the working log's text; it stays in memory, no file is written
 };
 
 // Writes a new map: the original with its entity lump replaced by the entity file's text, the

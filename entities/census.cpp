@@ -80,13 +80,9 @@ private:
 
 }  // namespace
 
-CensusResult CensusClassnames(const std::string& path, ClassnameRows& rows) {
-    CensusResult result;
-    fileio::TextLineReader reader;
-    if (!openEntityText(reader, path, result.readError)) {
-        return result;
-    }
-    result.opened = true;
+namespace {
+
+CensusResult countLines(fileio::TextLineReader& reader, CensusResult result, ClassnameRows& rows) {
     Tally tally;
     std::string classname;
     std::string_view piece;
@@ -111,6 +107,26 @@ CensusResult CensusClassnames(const std::string& path, ClassnameRows& rows) {
     }
     tally.storeInto(rows);
     return result;
+}
+
+}  // namespace
+
+CensusResult CensusClassnames(const std::string& path, ClassnameRows& rows) {
+    CensusResult result;
+    fileio::TextLineReader reader;
+    if (!openEntityText(reader, path, result.readError)) {
+        return result;
+    }
+    result.opened = true;
+    return countLines(reader, result, rows);
+}
+
+CensusResult CensusEntityText(fileio::ByteSource& source, ClassnameRows& rows) {
+    fileio::TextLineReader reader;
+    reader.open(source);
+    CensusResult result;
+    result.opened = true;
+    return countLines(reader, result, rows);
 }
 
 }  // namespace vantor::entities

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "entities/classname_rows.h"
+#include "fileio/byte_source.h"
 #include "fileio/io_error.h"
 
 namespace vantor::entities {
@@ -22,5 +23,7 @@ struct CensusResult {
 // first (ResetContent), as the window does before its export. When a read fails part way, the
 // rows stay as they were and readError says why.
 CensusResult CensusClassnames(const std::string& path, ClassnameRows& rows);
+// The same of entity text read from source.
+CensusResult CensusEntityText(fileio::ByteSource& source, ClassnameRows& rows);
 
 }  // namespace vantor::entities

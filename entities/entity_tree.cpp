@@ -109,13 +109,10 @@ private:
 
 }  // namespace
 
-TreeFillResult ReadEntityTree(const std::string& path, EntitySink& sink) {
-    TreeFillResult result;
-    fileio::TextLineReader reader;
-    if (!openEntityText(reader, path, result.readError)) {
-        return result;
-    }
-    result.opened = true;
+namespace {
+
+TreeFillResult collectEntities(fileio::TextLineReader& reader, TreeFillResult result,
+                               EntitySink& sink) {
     EntityCollector collector(sink);
     bool inside = false;
     std::string_view piece;
@@ -140,6 +137,26 @@ TreeFillResult ReadEntityTree(const std::string& path, EntitySink& sink) {
         result.readError = reader.error();
     }
     return result;
+}
+
+}  // namespace
+
+TreeFillResult ReadEntityTree(const std::string& path, EntitySink& sink) {
+    TreeFillResult result;
+    fileio::TextLineReader reader;
+    if (!openEntityText(reader, path, result.readError)) {
+        return result;
+    }
+    result.opened = true;
+    return collectEntities(reader, result, sink);
+}
+
+TreeFillResult ReadEntityTree(fileio::ByteSource& source, EntitySink& sink) {
+    fileio::TextLineReader reader;
+    reader.open(source);
+    TreeFillResult result;
+    result.opened = true;
+    return collectEntities(reader, result, sink);
 }
 
 TreeFillResult FillEntityTree(const std::string& path, EntityTreeControl& tree) {

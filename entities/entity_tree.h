@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fileio/byte_source.h"
 #include "fileio/io_error.h"
 
 namespace vantor::entities {
@@ -52,6 +53,7 @@ public:
 // entity to sink. The viewer shows nothing when the file cannot be read; the result is for the
 // tool.
 TreeFillResult ReadEntityTree(const std::string& path, EntitySink& sink);
+TreeFillResult ReadEntityTree(fileio::ByteSource& source, EntitySink& sink);
 
 // Fills tree from the entity text file at path: a classname item per label in sorted order, the
 // entities numbered under it in file order, each entity's lines sorted under its number.

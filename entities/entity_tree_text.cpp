@@ -55,14 +55,28 @@ private:
 
 }  // namespace
 
-TreeFillResult RenderEntityTree(const std::string& path,
-                                const std::function<void(std::string_view)>& write) {
+namespace {
+
+template <typename Input>
+TreeFillResult render(Input& input, const std::function<void(std::string_view)>& write) {
     TextSink sink;
-    const TreeFillResult result = ReadEntityTree(path, sink);
+    const TreeFillResult result = ReadEntityTree(input, sink);
     if (result.readable()) {
         sink.writeTo(write);
     }
     return result;
+}
+
+}  // namespace
+
+TreeFillResult RenderEntityTree(const std::string& path,
+                                const std::function<void(std::string_view)>& write) {
+    return render(path, write);
+}
+
+TreeFillResult RenderEntityTree(fileio::ByteSource& source,
+                                const std::function<void(std::string_view)>& write) {
+    return render(source, write);
 }
 
 }  // namespace vantor::entities

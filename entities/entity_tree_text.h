@@ -14,5 +14,7 @@ namespace vantor::entities {
 // to write in a few large pieces, once the whole file has been read.
 TreeFillResult RenderEntityTree(const std::string& path,
                                 const std::function<void(std::string_view)>& write);
+TreeFillResult RenderEntityTree(fileio::ByteSource& source,
+                                const std::function<void(std::string_view)>& write);
 
 }  // namespace vantor::entities

@@ -13,8 +13,6 @@ constexpr std::size_t kMaxBlocks = std::size_t{1} << (32 - kBlockBits);
 constexpr std::size_t kMaxText = 0xFFFF;
 constexpr std::size_t kLengthBytes = 2;
 constexpr std::size_t kMaxNodes = std::numeric_limits<std::uint32_t>::max();
-// Below this many children a stable insertion sort beats std::stable_sort's buffer.
-constexpr std::size_t kInsertionSortLimit = 32;
 
 unsigned char foldedByte(char c) {
     const auto byte = static_cast<unsigned char>(c);
@@ -134,18 +132,7 @@ void EntityTree::SortChildren(TreeItem parent) {
     const auto less = [](const SortEntry& a, const SortEntry& b) {
         return lessIgnoringCase(a.text, b.text);
     };
-    if (m_sortBuffer.size() <= kInsertionSortLimit) {
-        for (std::size_t i = 1; i < m_sortBuffer.size(); ++i) {
-            const SortEntry moving = m_sortBuffer[i];
-            std::size_t j = i;
-            for (; j > 0 && less(moving, m_sortBuffer[j - 1]); --j) {
-                m_sortBuffer[j] = m_sortBuffer[j - 1];
-            }
-            m_sortBuffer[j] = moving;
-        }
-    } else {
-        std::stable_sort(m_sortBuffer.begin(), m_sortBuffer.end(), less);
-    }
+    std::stable_sort(m_sortBuffer.begin(), m_sortBuffer.end(), less);
     Node& owner = m_nodes[parent];
     owner.firstChild = m_sortBuffer.front().item;
     owner.lastChild = m_sortBuffer.back().item;

@@ -24,7 +24,8 @@ PurgeResult failure(PurgeResult::Outcome outcome, const std::string& path, int c
     return result;
 }
 
-constexpr std::size_t kWriteAt = 256 * 1024;
+// How much text is handed to the replacement at a time.
+constexpr std::size_t kWriteStep = 256 * 1024;
 
 bool readWhole(int fd, std::int64_t size, std::string& bytes) {
     bytes.resize(static_cast<std::size_t>(size));
@@ -76,7 +77,7 @@ PurgeResult PurgeClassname(const std::string& path, const std::string& classname
     // purged, or left unfinished at the end, is taken back. So memory stays at one step even
     // for a block of many megabytes.
     std::string output;  // what is not yet handed to the replacement
-    output.reserve(kWriteAt + 4096);
+    output.reserve(kWriteStep + 4096);
     std::int64_t blockStart = 0;  // where the current block begins in the new file
     bool written = true;
     const auto dropBlock = [&] {
@@ -98,7 +99,7 @@ PurgeResult PurgeClassname(const std::string& path, const std::string& classname
             return failure(PurgeResult::Outcome::NotEntityText, path, 0);
         }
         fileio::appendPieceAsWritten(output, piece);
-        if (output.size() >= kWriteAt) {
+        if (output.size() >= kWriteStep) {
             written = replacement.write(output.data(), output.size());
             output.clear();
         }

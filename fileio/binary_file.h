@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "fileio/byte_sink.h"
 #include "fileio/file_identity.h"
 #include "fileio/io_error.h"
 #include "fileio/unique_fd.h"
@@ -31,22 +30,6 @@ private:
     std::string m_path;
     std::int64_t m_size = 0;
     FileIdentity m_identity;
-};
-
-// A file created or truncated and written front to back, for working files such as a log.
-class OutputFile final : public ByteSink {
-public:
-    static std::optional<OutputFile> create(const std::string& path, IoError* error = nullptr);
-
-    bool write(const char* data, std::size_t size) override;
-    bool close();
-    const IoError& error() const { return m_error; }
-
-private:
-    OutputFile() = default;
-    UniqueFd m_fd;
-    std::string m_path;
-    IoError m_error;
 };
 
 // Opens a regular file for reading; anything else (a folder, a pipe, a device that never ends)

@@ -19,6 +19,8 @@ namespace vantor::fileio {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
+// How much is copied in one step, and written back to disk at once.
+constexpr std::int64_t kCopyStep = 8 << 20;
 // As many links as the kernel follows in one path before it says ELOOP.
 constexpr int kMaxLinkHops = 40;
 constexpr std::size_t kMaxLinkLength = 64 * 1024;
@@ -203,6 +205,7 @@ bool SafeReplacement::begin(const std::string& targetPath) {
     m_identity.reset();
     m_replaced = false;
     m_position = 0;
+    m_writeBackFrom = 0;
     if (const int code = resolveLinks(targetPath, m_target)) {
         m_target = targetPath;
         return fail(targetPath, code);
@@ -300,6 +303,9 @@ bool SafeReplacement::flushBuffer() {
     }
     const bool ok = writeAll(m_fd.get(), m_buffer.data(), m_buffer.size());
     m_buffer.clear();
+    if (ok) {
+        startWriteBack();
+    }
     return ok ? !failed() : fail(m_target, errno);
 }
 
@@ -336,6 +342,7 @@ bool SafeReplacement::truncateTo(std::int64_t position) {
         return fail(m_target, errno);
     }
     m_position = position;
+    m_writeBackFrom = std::min(m_writeBackFrom, position);
     return true;
 }
 
@@ -348,25 +355,6 @@ bool SafeReplacement::writeZeros(std::int64_t count) {
             return false;
         }
         count -= static_cast<std::int64_t>(chunk);
-    }
-    return true;
-}
-
-bool SafeReplacement::writeAt(std::int64_t offset, const char* data, std::size_t size) {
-    if (failed() || !m_fd.valid() || !flushBuffer()) {
-        return fail(m_target, EBADF);
-    }
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t put = ::pwrite(m_fd.get(), data + done, size - done,
-                                     static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            return fail(m_target, put < 0 ? errno : EIO);
-        }
-        done += static_cast<std::size_t>(put);
     }
     return true;
 }
@@ -387,8 +375,9 @@ bool SafeReplacement::copyFrom(const InputFile& source, std::int64_t offset, std
     off_t in = static_cast<off_t>(offset);
     std::int64_t left = size;
     while (left > 0) {
-        const ssize_t moved = ::copy_file_range(source.fd(), &in, m_fd.get(), nullptr,
-                                                static_cast<std::size_t>(left), 0);
+        const ssize_t moved =
+            ::copy_file_range(source.fd(), &in, m_fd.get(), nullptr,
+                              static_cast<std::size_t>(std::min<std::int64_t>(left, kCopyStep)), 0);
         if (moved < 0 && errno == EINTR) {
             continue;
         }
@@ -397,6 +386,7 @@ bool SafeReplacement::copyFrom(const InputFile& source, std::int64_t offset, std
         }
         left -= moved;
         m_position += moved;
+        startWriteBack();
     }
     if (left == 0) {
         return true;
@@ -416,8 +406,21 @@ bool SafeReplacement::copyFrom(const InputFile& source, std::int64_t offset, std
         in += static_cast<off_t>(got);
         left -= got;
         m_position += got;
+        startWriteBack();
     }
     return true;
+}
+
+// Asks the kernel to start writing what has reached the file, a few megabytes at a time, so
+// that the disk works while the rest is copied and the flush at the end has little left to do.
+// Only a request: its result does not matter, the flush before the rename checks everything.
+void SafeReplacement::startWriteBack() {
+    const std::int64_t onFile = m_position - static_cast<std::int64_t>(m_buffer.size());
+    if (onFile - m_writeBackFrom >= kCopyStep) {
+        ::sync_file_range(m_fd.get(), static_cast<off_t>(m_writeBackFrom),
+                          static_cast<off_t>(onFile - m_writeBackFrom), SYNC_FILE_RANGE_WRITE);
+        m_writeBackFrom = onFile;
+    }
 }
 
 // Gives the new file what the old one had, then flushes it to disk. The mode comes last: a

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "fileio/binary_file.h"
-#include "fileio/byte_sink.h"
 #include "fileio/file_identity.h"
 #include "fileio/io_error.h"
 #include "fileio/unfinished_files.h"
@@ -28,28 +27,26 @@ namespace vantor::fileio {
 // could not open for writing is refused, although the folder would allow the rename. Like every
 // all-or-nothing save, the new file is a new inode: another hard link to the old one keeps the
 // old content.
-class SafeReplacement final : public ByteSink {
+class SafeReplacement {
 public:
     SafeReplacement() = default;
     SafeReplacement(const SafeReplacement&) = delete;
     SafeReplacement& operator=(const SafeReplacement&) = delete;
-    ~SafeReplacement() override;
+    ~SafeReplacement();
 
     // Resolves the target and creates the temporary file; false with error() set (naming
     // targetPath) when the target cannot be replaced or the file cannot be made.
-    bool begin(const std::string& targetPath);
+    [[nodiscard]] bool begin(const std::string& targetPath);
 
-    // Once any write fails, every later call fails and commit() returns false with the first
-    // error; a caller may therefore skip checking each write and check commit() alone.
-    bool write(const char* data, std::size_t size) override;
-    // Overwrites bytes already written, such as a directory that is only known at the end.
-    bool writeAt(std::int64_t offset, const char* data, std::size_t size);
+    // Each write returns whether it and every write before it succeeded: once one fails, every
+    // later call fails and commit() returns false with the first error.
+    [[nodiscard]] bool write(const char* data, std::size_t size);
     // Appends size bytes of source from offset, by the kernel's copy where it can.
-    bool copyFrom(const InputFile& source, std::int64_t offset, std::int64_t size);
-    bool writeZeros(std::int64_t count);
+    [[nodiscard]] bool copyFrom(const InputFile& source, std::int64_t offset, std::int64_t size);
+    [[nodiscard]] bool writeZeros(std::int64_t count);
     // Takes back what was written after position, so that a writer can hand over text it may
     // still drop without holding it all in memory.
-    bool truncateTo(std::int64_t position);
+    [[nodiscard]] bool truncateTo(std::int64_t position);
 
     // Bytes written so far: the size the new file will have.
     std::int64_t position() const { return m_position; }
@@ -58,7 +55,7 @@ public:
     // was. If replaced() is true, the rename was done but the folder could not be flushed to
     // disk: the target holds the new content, yet a crash could still bring back the old one;
     // tell the user the file was written but may not be safely on disk, not that it is unchanged.
-    bool commit();
+    [[nodiscard]] bool commit();
     // Gives up: the temporary file goes, the target stays as it was.
     void abandon();
 
@@ -75,6 +72,7 @@ public:
 
 private:
     bool flushBuffer();
+    void startWriteBack();
     bool createNamedFile();
     bool finishFile();
     bool giveName();
@@ -91,6 +89,7 @@ private:
     unsigned m_createMode = 0;
     std::vector<char> m_buffer;
     std::int64_t m_position = 0;
+    std::int64_t m_writeBackFrom = 0;
     bool m_replaced = false;
     IoError m_error;
 };

@@ -1,20 +1,18 @@
-// The census against its plain reference on any text.
+// The census against its plain reference on any text, read from memory.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "entities/census.h"
-#include "fuzz/fuzz_workspace.h"
 #include "fuzz/reference_entities.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vantor;
     const std::string raw(reinterpret_cast<const char*>(data), size);
-    const auto& workspace = fuzz::FuzzWorkspace::instance();
-    workspace.writeFile("e.txt", raw);
+    fileio::MemorySource source(raw);
     entities::PlainClassnameRows rows;
     rows.ResetContent();
-    const auto result = entities::CensusClassnames(workspace.file("e.txt"), rows);
+    const auto result = entities::CensusEntityText(source, rows);
     const auto expected = fuzz::reference::census(raw);
     const auto got = rows.rows();
     if (!result.opened || result.openingLines != expected.openingLines ||

@@ -1,22 +1,19 @@
-// The tree the tool prints against its plain reference on any text.
+// The tree the tool prints against its plain reference on any text, read from memory.
 #include <cstdint>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 
-#include "cli/commands.h"
-#include "fuzz/fuzz_workspace.h"
+#include "entities/entity_tree_text.h"
 #include "fuzz/reference_entities.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vantor;
     const std::string raw(reinterpret_cast<const char*>(data), size);
-    const auto& workspace = fuzz::FuzzWorkspace::instance();
-    workspace.writeFile("e.txt", raw);
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = cli::runVantorBsp({"tree", workspace.file("e.txt")}, {out, err});
-    if (status != 0 || out.str() != fuzz::reference::tree(raw)) {
+    fileio::MemorySource source(raw);
+    std::string printed;
+    const auto result =
+        entities::RenderEntityTree(source, [&](std::string_view part) { printed.append(part); });
+    if (!result.readable() || printed != fuzz::reference::tree(raw)) {
         std::abort();
     }
     return 0;

@@ -133,30 +133,18 @@ TEST_F(RebuildTest, BeforeAnyProbeWritesTheHeaderAndTheEntityLumpOnly) {
     EXPECT_EQ(readFile("map2.bsp"), test::headerBytes(7) + std::string("{\n}\n\0\0\0\0", 8));
 }
 
-TEST_F(RebuildTest, KeepsTheLogInMemoryAndNeverTouchesAFileOfItsOldName) {
+TEST_F(RebuildTest, WritesThePlannedLayoutAndNeverTouchesAFileOfTheOldLogsName) {
     writeFile("debug.txt", "an older log");
     TestBspWriter(46, 3).lump(0, "ab\n").lump(1, "cdefg").lump(2, "h").writeTo("map.bsp");
-    // Entity lump 1: old length 5, N = 4, so S = 4 - 8. The last lump's padding is not
-    // carried over, and the size check says so in the log only.
-    const auto outcome = rebuild("xy", 3, 1);
-    ASSERT_TRUE(outcome.finished) << m_status.last();
-    EXPECT_EQ(outcome.log,
-              "Header, old offset = 0\n"
-              "LumpInfo, old offset = 8\n"
-              "Lumps, old offset = 32\n"
-              "Lump 0, offset = 32, length = 3, ends @ 35, div=3\n"
-              "--> Pos after write = 36\n"
-              "Lump 1, offset = 36, length = 5, ends @ 41, div=1\n"
-              "Lump 2, offset = 44, length = 1, ends @ 45, div=1\n"
-              "Difference in entity lengths is -4\n\n"
-              "Entity Lump 1, old length = 5\n"
-              "Entity Lump 1, new length = 4\n\n"
-              "Lump 2, old offset = 44, length = 1, ends @ 45\n"
-              "Lump 2, new offset = 40, length = 1, ends @ 41\n"
-              "\nOriginal file length = 48\n"
-              "New file length = 41\n"
-              "Differences = -7\n"
-              "\nERROR ! New file length is wrong.\n"
-              "\nFinished\n");
+    // Entity lump 1: old length 5, N = 4, so S = 4 - 8. Lump 0 is padded to the entity lump's
+    // offset; the last lump's padding is not carried over.
+    ASSERT_TRUE(rebuild("xy", 3, 1).finished) << m_status.last();
+    const std::string bytes = readFile("map2.bsp");
+    EXPECT_EQ(bytes.size(), 41u);
+    EXPECT_EQ(bytes.substr(32), std::string("ab\n\0xy\n\0h", 9));
+    EXPECT_EQ(entryOf(bytes, 0).offset, 32);
+    EXPECT_EQ(entryOf(bytes, 1).offset, 36);
+    EXPECT_EQ(entryOf(bytes, 1).length, 4);
+    EXPECT_EQ(entryOf(bytes, 2).offset, 40);
     EXPECT_EQ(readFile("debug.txt"), "an older log");
 }

@@ -102,7 +102,7 @@ TEST(SafeReplacement, AbandonedReplacementLeavesTheTargetAsItWas) {
     {
         SafeReplacement out;
         ASSERT_TRUE(out.begin(dir.file("t.txt")));
-        out.write("gone", 4);
+        ASSERT_TRUE(out.write("gone", 4));
     }
     EXPECT_EQ(readFile(dir.file("t.txt")), "keep");
     EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"t.txt"});

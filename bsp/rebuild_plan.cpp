@@ -1,0 +1,248 @@
+#include "bsp/rebuild_plan.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace vantor::bsp {
+
+namespace {
+
+constexpr const char* kNothingWritten = " Nothing was written.";
+constexpr std::int64_t kMaxInt32 = std::numeric_limits<std::int32_t>::max();
+constexpr std::int64_t kMinInt32 = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t kReadFailed = -2;
+
+// The old layout pads each lump to four bytes.
+std::int64_t roundUp4(std::int64_t value) {
+    return (value + 3) / 4 * 4;
+}
+
+std::string lumpText(std::int32_t index, const BspLump& lump) {
+    return "lump " + std::to_string(index) + " (offset " + std::to_string(lump.offset) +
+           ", length " + std::to_string(lump.length) + ")";
+}
+
+// The first non-zero byte in [from, to) of the original, -1 when they are all zero, or
+// kReadFailed with errno set.
+std::int64_t firstNonZero(const fileio::InputFile& file, std::int64_t from, std::int64_t to) {
+    std::vector<char> block(1 << 16);
+    while (from < to) {
+        const auto want = static_cast<std::size_t>(
+            std::min<std::int64_t>(to - from, static_cast<std::int64_t>(block.size())));
+        const std::int64_t got = file.readAt(block.data(), want, from);
+        if (got < 0) {
+            return kReadFailed;
+        }
+        if (got == 0) {
+            return from;  // the file was cut short: those bytes cannot be carried over
+        }
+        const char* const begin = block.data();
+        const char* const end = begin + got;
+        const char* const found = std::find_if(begin, end, [](char c) { return c != 0; });
+        if (found != end) {
+            return from + (found - block.data());
+        }
+        from += got;
+    }
+    return -1;
+}
+
+// Walks the original as the plan writes it, in the original's offsets, and collects the steps.
+class Planner {
+public:
+    Planner(const fileio::InputFile& original, const BspDirectory& directory, std::int32_t n,
+            std::int32_t e)
+        : m_original(original),
+          m_directory(directory),
+          m_n(n),
+          m_e(e),
+          m_size(original.size()),
+          m_name("The original BSP file [" + original.path() + "]") {}
+
+    std::optional<std::string> plan(std::int64_t newLength, RebuildPlan& plan);
+
+private:
+    const BspLump& lump(std::int32_t i) const { return m_directory[static_cast<std::size_t>(i)]; }
+
+    std::string misplaced(std::int32_t i, std::int64_t expected) const {
+        return m_name + " cannot be carried over byte for byte: " + lumpText(i, lump(i)) +
+               " is not where the rebuild puts it (offset " + std::to_string(expected) +
+               "); its lumps are out of order, overlap or are not packed one after the other." +
+               kNothingWritten;
+    }
+
+    // The original's bytes in [from, to), which the plan drops or writes as zeros, must be zero.
+    std::optional<std::string> zerosIn(std::int64_t from, std::int64_t to) const {
+        const std::int64_t at = firstNonZero(m_original, from, to);
+        if (at == kReadFailed) {
+            return "Could not read the original BSP file [" + m_original.path() +
+                   "]: " + fileio::systemMessage(errno) + "." + kNothingWritten;
+        }
+        if (at >= 0) {
+            return m_name + " holds bytes other than zero at offset " + std::to_string(at) +
+                   " between or after its lumps, which the rebuild would lose." + kNothingWritten;
+        }
+        return std::nullopt;
+    }
+
+    // A gap that the plan fills with zeros.
+    std::optional<std::string> zeroFill(std::int64_t from, std::int64_t to) {
+        if (to > m_size) {
+            return m_name + " is damaged: its directory points past the end of the file." +
+                   kNothingWritten;
+        }
+        if (auto problem = zerosIn(from, to)) {
+            return problem;
+        }
+        m_steps.push_back({PlanStep::Kind::Zeros, 0, to - from});
+        return std::nullopt;
+    }
+
+    std::optional<std::string> copyAt(std::int32_t i, std::int64_t& pos) {
+        const BspLump& l = lump(i);
+        if (l.length > 0) {
+            if (pos != l.offset) {
+                return misplaced(i, pos);
+            }
+            m_steps.push_back({PlanStep::Kind::Copy, l.offset, l.length});
+            pos += l.length;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<std::string> checkDirectory() const;
+
+    const fileio::InputFile& m_original;
+    const BspDirectory& m_directory;
+    const std::int32_t m_n;
+    const std::int32_t m_e;
+    const std::int64_t m_size;
+    const std::string m_name;
+    std::vector<PlanStep> m_steps;
+};
+
+std::optional<std::string> Planner::checkDirectory() const {
+    if (m_n < 0 || m_n > kDirectoryCapacity || m_e < 0 || m_e >= kDirectoryCapacity ||
+        (m_n > 0 && m_e >= m_n)) {
+        return "The lump count " + std::to_string(m_n) + " and entity lump index " +
+               std::to_string(m_e) + " do not describe a directory." + kNothingWritten;
+    }
+    if (m_size < directoryEnd(m_n)) {
+        return m_name + " is shorter than its header and lump directory (" +
+               std::to_string(m_size) + " of " + std::to_string(directoryEnd(m_n)) + " bytes)." +
+               kNothingWritten;
+    }
+    for (std::int32_t i = 0; i < m_n; ++i) {
+        const BspLump& l = lump(i);
+        if (l.length < 0) {
+            return m_name + " has a negative length in " + lumpText(i, l) + "." + kNothingWritten;
+        }
+        if (l.length > 0 && (l.offset < 0 || std::int64_t{l.offset} + l.length > m_size)) {
+            return m_name + " is damaged: " + lumpText(i, l) + " lies outside the file of " +
+                   std::to_string(m_size) + " bytes." + kNothingWritten;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> Planner::plan(std::int64_t newLength, RebuildPlan& plan) {
+    if (auto problem = checkDirectory()) {
+        return problem;
+    }
+    // The lumps before the entity lump keep their offsets; each is padded with zeros up to the
+    // next entry's offset taken as unsigned.
+    std::int64_t pos = directoryEnd(m_n);
+    for (std::int32_t i = 0; i < m_e && i < m_n; ++i) {
+        if (auto problem = copyAt(i, pos)) {
+            return problem;
+        }
+        const auto next = static_cast<std::int64_t>(static_cast<std::uint32_t>(lump(i + 1).offset));
+        if (next > pos) {
+            if (auto problem = zeroFill(pos, next)) {
+                return problem;
+            }
+            pos = next;
+        }
+    }
+    // The entity lump: the new text in place of the old one, whose padding must be zeros.
+    const BspLump oldEntities = m_e < m_n ? lump(m_e) : BspLump{};
+    if (m_e < m_n) {
+        if (pos != oldEntities.offset) {
+            return misplaced(m_e, pos);
+        }
+        const std::int64_t lumpEnd = std::int64_t{oldEntities.offset} + oldEntities.length;
+        pos = oldEntities.offset + roundUp4(oldEntities.length);
+        if (auto problem = zerosIn(lumpEnd, std::min(pos, m_size))) {
+            return problem;
+        }
+    }
+    const std::int64_t newPadded = roundUp4(newLength);
+    m_steps.push_back({PlanStep::Kind::EntityText, 0, newPadded});
+    plan.shift = newPadded - roundUp4(oldEntities.length);
+    // The lumps after it move by the shift; each gap to the next entry is kept in zeros.
+    for (std::int32_t i = m_e + 1; i < m_n; ++i) {
+        if (auto problem = copyAt(i, pos)) {
+            return problem;
+        }
+        if (i + 1 < m_n) {
+            const std::int64_t gap =
+                std::int64_t{lump(i + 1).offset} - lump(i).offset - lump(i).length;
+            if (gap > 0) {
+                if (auto problem = zeroFill(pos, pos + gap)) {
+                    return problem;
+                }
+                pos += gap;
+            }
+        }
+    }
+    // What follows the last lump is not carried over.
+    if (pos < m_size) {
+        if (auto problem = zerosIn(pos, m_size)) {
+            return problem;
+        }
+    }
+
+    plan.directory = m_directory;
+    if (m_n > 0) {
+        plan.directory[static_cast<std::size_t>(m_e)].length = static_cast<std::int32_t>(newLength);
+    }
+    for (std::int32_t i = m_e + 1; i < m_n; ++i) {
+        BspLump& moved = plan.directory[static_cast<std::size_t>(i)];
+        const std::int64_t offset = std::int64_t{moved.offset} + plan.shift;
+        if (offset > kMaxInt32) {
+            return std::string(
+                "The new BSP file would be larger than a BSP file can be. Nothing was written.");
+        }
+        if (offset < kMinInt32) {
+            return m_name + " is damaged: " + lumpText(i, moved) + " cannot be moved by " +
+                   std::to_string(plan.shift) + " bytes." + kNothingWritten;
+        }
+        moved.offset = static_cast<std::int32_t>(offset);
+    }
+    plan.size = directoryEnd(m_n);
+    for (const PlanStep& step : m_steps) {
+        plan.size += step.length;
+    }
+    plan.steps = std::move(m_steps);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::variant<RebuildPlan, std::string> planRebuild(const fileio::InputFile& original,
+                                                   const BspDirectory& directory,
+                                                   std::int32_t numLumps,
+                                                   std::int32_t entityLumpIndex,
+                                                   std::int64_t newLength) {
+    RebuildPlan plan;
+    if (auto refusal =
+            Planner(original, directory, numLumps, entityLumpIndex).plan(newLength, plan)) {
+        return *refusal;
+    }
+    return plan;
+}
+
+}  // namespace vantor::bsp

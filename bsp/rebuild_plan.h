@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "bsp/bsp_layout.h"
+#include "fileio/binary_file.h"
+
+namespace vantor::bsp {
+
+// One piece of the new map, in file order after its header and directory.
+struct PlanStep {
+    enum class Kind {
+        Copy,        // length bytes of the original from offset
+        Zeros,       // length zero bytes
+        EntityText,  // the new entity text, its zero byte and its padding (length bytes in all)
+    };
+    Kind kind;
+    std::int64_t offset;
+    std::int64_t length;
+};
+
+// The whole layout of the new map, computed before anything is written.
+struct RebuildPlan {
+    BspDirectory directory{};  // the new directory's first numLumps entries
+    std::vector<PlanStep> steps;
+    std::int64_t shift = 0;  // how far the lumps after the entity lump move
+    std::int64_t size = 0;   // the new map's size
+};
+
+// Lays out the new map for an entity lump of newLength bytes (the text and its zero byte). It
+// refuses, with the status text, exactly when the plan could not carry every byte of the original
+// over: a directory that does not describe the file, lumps out of order, overlapping or not where
+// the plan puts them, or bytes other than zero where the plan writes zeros or drops bytes (gaps,
+// the old entity lump's padding, what follows the last lump), or offsets that would not fit.
+std::variant<RebuildPlan, std::string> planRebuild(const fileio::InputFile& original,
+                                                   const BspDirectory& directory,
+                                                   std::int32_t numLumps,
+                                                   std::int32_t entityLumpIndex,
+                                                   std::int64_t newLength);
+
+}  // namespace vantor::bsp
