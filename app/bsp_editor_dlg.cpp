@@ -4,9 +4,9 @@
 #include <QDir>
 #include <QKeySequence>
 #include <QShortcut>
+#include <QTimer>
 
 #include "app/about_dlg.h"
-#include "bsp/new_map_path.h"
 #include "platform/byte_text.h"
 #include "platform/desktop.h"
 #include "platform/dialog_window.h"
@@ -79,6 +79,12 @@ BOOL CBspEditorDlg::OnInitDialog() {
     m_comboClassnames->InitColumns(2, 0, false, 0xF000);
     addAboutEntry();
     GetSafeHwnd()->setWindowIcon(m_hIcon);
+    DragAcceptFiles(TRUE);
+    addUndoShortcut();
+    if (!m_strStartBsp.empty() || !m_strStartEntities.empty()) {
+        // The probe's box belongs over the window, so the files are taken once it shows.
+        QTimer::singleShot(0, GetSafeHwnd(), [this] { OpenStartFiles(); });
+    }
     return TRUE;
 }
 
@@ -97,6 +103,15 @@ void CBspEditorDlg::addAboutEntry() {
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), window);
     help->setContext(Qt::WindowShortcut);
     QObject::connect(help, &QShortcut::activated, window, [this] { OnSysCommand(IDM_ABOUTBOX); });
+}
+
+void CBspEditorDlg::addUndoShortcut() {
+    // Inside an editable field Ctrl+Z undoes the typing, as everywhere on the desktop.
+    auto* undo = new QShortcut(QKeySequence::Undo, GetSafeHwnd());
+    undo->setContext(Qt::WindowShortcut);
+    QObject::connect(undo, &QShortcut::activated, GetSafeHwnd(), [this] { OnUndoPurge(); });
+    m_btnPurge.GetSafeHwnd()->setToolTip(QStringLiteral(
+        "Removes every entity of the classname from the entities file; Ctrl+Z puts them back."));
 }
 
 bool CBspEditorDlg::OnCommand(int id, int notification) {
@@ -129,14 +144,7 @@ void CBspEditorDlg::OnBrowseBsp() {
     if (dialog.DoModal() != IDOK) {
         return;
     }
-    m_strBspPath = dialog.GetPathName();
-    const int result = ProbeBspFile();
-    m_btnExtractEntities.EnableWindow(result == 1 ? TRUE : FALSE);
-    m_btnVerifyEntities.EnableWindow(result == 1 ? TRUE : FALSE);
-    if (result == 1) {
-        m_strNewBspPath = bsp::deriveNewBspPath(m_strBspPath);
-    }
-    UpdateData(FALSE);
+    ChooseBspFile(dialog.GetPathName());
 }
 
 void CBspEditorDlg::OnBrowseEntities() {
@@ -147,19 +155,11 @@ void CBspEditorDlg::OnBrowseEntities() {
     if (dialog.DoModal() != IDOK) {
         return;
     }
-    m_strEntitiesPath = dialog.GetPathName();
-    UpdateData(FALSE);
-    const BOOL chosen = m_strEntitiesPath.empty() ? FALSE : TRUE;
-    m_btnViewEntities.EnableWindow(chosen);
-    m_btnVerify.EnableWindow(chosen);
-    m_btnInsertEntities.EnableWindow(chosen);
-    m_comboClassnames.EnableWindow(chosen);
-    m_btnPurge.EnableWindow(chosen);
-    CensusClassnames();
+    ChooseEntitiesFile(dialog.GetPathName());
 }
 
 void CBspEditorDlg::OnViewEntities() {
-    AfxGetDesktop().ShellOpen(m_strEntitiesPath, SW_SHOWMINIMIZED);
+    shellOpen(m_strEntitiesPath);
 }
 
 void CBspEditorDlg::OnKillfocusNewBspPath() {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <QIcon>
 
 #include "bsp/export_entities.h"
 #include "controls/column_combo_box.h"
+#include "entities/purge_undo.h"
 #include "entities/verify_entity_file.h"
 #include "platform/cdialog.h"
 #include "platform/cwnd.h"
@@ -40,6 +42,18 @@ public:
     void OnEditchangeClassnames();
     void OnRefresh();
     void OnPurge();
+    // Ctrl+Z: puts back the text the last purge replaced, while the file is still what it wrote.
+    void OnUndoPurge();
+
+    // A map or an entities file taken as if it had been chosen in its Browse dialog: from the
+    // command line, from a drop, or from the dialog itself.
+    void ChooseBspFile(const std::string& path);
+    void ChooseEntitiesFile(const std::string& path);
+    // Takes m_strStartBsp and m_strStartEntities, once the window is up.
+    void OpenStartFiles();
+
+    bool OnDragFiles(const std::vector<std::string>& files) override;
+    void OnDropFiles(const std::vector<std::string>& files) override;
 
     // The system menu's commands; the About box for IDM_ABOUTBOX whatever its low four bits.
     void OnSysCommand(UINT nID);
@@ -65,6 +79,11 @@ public:
     std::string m_strStatus;
     std::string m_strClassname;
     QIcon m_hIcon;
+    // The files of the command line, taken when the window opens; empty for none.
+    std::string m_strStartBsp;
+    std::string m_strStartEntities;
+    // What the last purge replaced; empty when there is nothing to undo.
+    entities::PurgeUndo m_purgeUndo;
 
 protected:
     void DoDataExchange(platform::CDataExchange* pDX) override;
@@ -78,6 +97,9 @@ private:
     void showVerifyBoxes(const entities::VerifyResult& result, entities::VerifyCommand command);
     void verifyMapWithoutExport();
     void addAboutEntry();
+    void addUndoShortcut();
+    // The shell's open of file; the status line says so when no program takes it.
+    void shellOpen(const std::string& file);
 };
 
 }  // namespace vantor::app

@@ -1,4 +1,7 @@
-// The main window's entity file operations: Verify, Verify Entities, the census and the purge.
+// The main window's entity file operations: Verify, Verify Entities, the census, the purge and
+// its undo.
+
+#include <utility>
 
 #include "app/bsp_editor_dlg.h"
 #include "app/working_files.h"
@@ -95,8 +98,13 @@ void CBspEditorDlg::PurgeClassname() {
         return;
     }
     const CWaitCursor wait;
+    entities::PurgeUndo undo;
     const entities::PurgeResult result =
-        entities::PurgeClassname(m_strEntitiesPath, m_strClassname);
+        entities::PurgeClassname(m_strEntitiesPath, m_strClassname, &undo);
+    if (!undo.empty()) {
+        // One purge can be taken back: the latest one that replaced a file.
+        m_purgeUndo = std::move(undo);
+    }
     using Outcome = entities::PurgeResult::Outcome;
     if (result.outcome == Outcome::NotWritten || result.outcome == Outcome::NotEntityText ||
         result.outcome == Outcome::Busy || result.outcome == Outcome::Changed) {
@@ -114,6 +122,24 @@ void CBspEditorDlg::PurgeClassname() {
     }
     const MessageBoxText box = entities::purgeMessageBox(result, m_strClassname);
     MessageBox(box.text, box.caption, MB_OK | iconStyle(box.icon));
+}
+
+void CBspEditorDlg::OnUndoPurge() {
+    const CWaitCursor wait;
+    const entities::UndoPurgeResult result = entities::UndoPurge(m_purgeUndo);
+    const std::string text = entities::undoPurgeText(result, m_purgeUndo);
+    using Outcome = entities::UndoPurgeResult::Outcome;
+    if (result.outcome == Outcome::Restored || result.outcome == Outcome::Changed) {
+        // Restored, or never restorable again: either way that purge is done with.
+        const bool shown = fileio::isSameFile(m_purgeUndo.path, m_strEntitiesPath);
+        m_purgeUndo = {};
+        if (result.outcome == Outcome::Restored && shown) {
+            // The counts in the list are the purged file's; count the restored one. The census
+            // writes its own status, so the undo's text comes after it.
+            CensusClassnames();
+        }
+    }
+    SetStatus(text);
 }
 
 }  // namespace vantor::app

@@ -1,10 +1,18 @@
 #include "app/entity_tree_ctrl.h"
 
+#include <QHeaderView>
 #include <QTreeView>
 
 #include "entities/entity_tree.h"
 
 namespace vantor::app {
+
+namespace {
+
+// The texts take most of the row; the targetnames and counts the rest.
+constexpr int kTextColumnPercent = 62;
+
+}  // namespace
 
 bool CEntityTreeCtrl::Attach(QWidget* widget) {
     auto* tree = qobject_cast<QTreeView*>(widget);
@@ -14,6 +22,9 @@ bool CEntityTreeCtrl::Attach(QWidget* widget) {
     if (m_model == nullptr || m_model->QObject::parent() != tree) {
         m_model = new EntityTreeModel(tree);
         tree->setModel(m_model);
+        tree->header()->setStretchLastSection(true);
+        tree->setColumnWidth(EntityTreeModel::kTextColumn,
+                             tree->width() * kTextColumnPercent / 100);
     }
     return true;
 }
@@ -25,6 +36,18 @@ void CEntityTreeCtrl::FillFrom(const std::string& path) {
     m_model->beginFill();
     entities::FillEntityTree(path, m_model->tree());
     m_model->endFill();
+}
+
+void CEntityTreeCtrl::SetFilter(const std::string& text) {
+    if (m_model == nullptr) {
+        return;
+    }
+    m_model->setFilter(text);
+    const EntityIndex& index = m_model->entityIndex();
+    if (index.filtered() && index.shownEntityTotal() <= kExpandLimit) {
+        // A narrow filter shows the entities themselves, each with its name beside it.
+        view()->expandToDepth(0);
+    }
 }
 
 QTreeView* CEntityTreeCtrl::view() const {

@@ -11,13 +11,21 @@ class QTreeView;
 
 namespace vantor::app {
 
-// The viewer's tree control: a tree view over the compact entity tree.
+// The viewer's tree control: a tree view over the compact entity tree, with the column beside
+// the texts and the filter.
 class CEntityTreeCtrl : public platform::CWnd {
 public:
+    // A filter that leaves at most this many entities opens their classname items.
+    static constexpr std::size_t kExpandLimit = 2000;
+
     bool Attach(QWidget* widget) override;
 
     // Builds the tree anew from the entity text file at path.
     void FillFrom(const std::string& path);
+
+    // Shows only the entities with a line that contains text (bytes), ignoring case; empty
+    // shows everything.
+    void SetFilter(const std::string& text);
 
     QTreeView* view() const;
     EntityTreeModel* model() const { return m_model.data(); }

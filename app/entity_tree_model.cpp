@@ -1,60 +1,169 @@
 #include "app/entity_tree_model.h"
 
-#include "platform/byte_text.h"
+#include <cstdint>
 
 namespace vantor::app {
 
 using entities::kTreeRoot;
 using entities::TreeItem;
 
+namespace {
+
+// An index's id tells its level in the top two bits and, below them, the ordinal of its
+// classname or entity; a line is known by its entity's ordinal and its row.
+enum class Level : quintptr { None = 0, Classname = 1, Entity = 2, Line = 3 };
+constexpr int kLevelShift = static_cast<int>(sizeof(quintptr) * 8) - 2;
+constexpr quintptr kOrdinalMask = (quintptr{1} << kLevelShift) - 1;
+
+quintptr idOf(Level level, std::uint32_t ordinal) {
+    return (static_cast<quintptr>(level) << kLevelShift) | ordinal;
+}
+
+Level levelOf(const QModelIndex& index) {
+    return index.isValid() ? static_cast<Level>(index.internalId() >> kLevelShift) : Level::None;
+}
+
+std::uint32_t ordinalOf(const QModelIndex& index) {
+    return static_cast<std::uint32_t>(index.internalId() & kOrdinalMask);
+}
+
+QString shown(std::string_view text) {
+    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
 EntityTreeModel::EntityTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
 
+void EntityTreeModel::beginFill() {
+    beginResetModel();
+    m_index.clear();
+}
+
+void EntityTreeModel::endFill() {
+    m_index.build(m_tree);
+    m_index.filter(m_filter);
+    endResetModel();
+}
+
+void EntityTreeModel::setFilter(const std::string& text) {
+    if (text == m_filter) {
+        return;
+    }
+    // A reset costs as little as the rows the view lays out again, however many were hidden.
+    beginResetModel();
+    m_filter = text;
+    m_index.filter(m_filter);
+    endResetModel();
+}
+
 TreeItem EntityTreeModel::itemOf(const QModelIndex& index) const {
-    return index.isValid() ? static_cast<TreeItem>(index.internalId()) : kTreeRoot;
+    switch (levelOf(index)) {
+        case Level::Classname:
+            return m_index.classnameItem(ordinalOf(index));
+        case Level::Entity:
+            return m_index.entityItem(ordinalOf(index));
+        case Level::Line:
+            return m_tree.child(m_index.entityItem(ordinalOf(index)),
+                                static_cast<std::size_t>(index.row()));
+        case Level::None:
+            break;
+    }
+    return kTreeRoot;
 }
 
 QModelIndex EntityTreeModel::index(int row, int column, const QModelIndex& parent) const {
-    if (row < 0 || column != 0) {
+    if (row < 0 || column < 0 || column >= kColumns || row >= rowCount(parent)) {
         return {};
     }
-    const TreeItem item = m_tree.child(itemOf(parent), static_cast<std::size_t>(row));
-    return item == kTreeRoot ? QModelIndex() : createIndex(row, 0, static_cast<quintptr>(item));
+    const auto at = static_cast<std::size_t>(row);
+    switch (levelOf(parent)) {
+        case Level::None:
+            return createIndex(row, column, idOf(Level::Classname, m_index.classnameAt(at)));
+        case Level::Classname:
+            return createIndex(row, column,
+                               idOf(Level::Entity, m_index.entityAt(ordinalOf(parent), at)));
+        case Level::Entity:
+            return createIndex(row, column, idOf(Level::Line, ordinalOf(parent)));
+        case Level::Line:
+            break;
+    }
+    return {};
 }
 
 QModelIndex EntityTreeModel::parent(const QModelIndex& child) const {
-    const TreeItem item = itemOf(child);
-    if (item == kTreeRoot) {
-        return {};
+    switch (levelOf(child)) {
+        case Level::Entity: {
+            const std::uint32_t classname = m_index.classnameOf(ordinalOf(child));
+            return createIndex(static_cast<int>(m_index.rowOfClassname(classname)), 0,
+                               idOf(Level::Classname, classname));
+        }
+        case Level::Line: {
+            const std::uint32_t entity = ordinalOf(child);
+            return createIndex(static_cast<int>(m_index.rowOfEntity(entity)), 0,
+                               idOf(Level::Entity, entity));
+        }
+        case Level::None:
+        case Level::Classname:
+            break;
     }
-    const TreeItem up = m_tree.parent(item);
-    if (up == kTreeRoot) {
-        return {};
-    }
-    return createIndex(static_cast<int>(m_tree.row(up)), 0, static_cast<quintptr>(up));
+    return {};
 }
 
 int EntityTreeModel::rowCount(const QModelIndex& parent) const {
     if (parent.column() > 0) {
         return 0;
     }
-    return static_cast<int>(m_tree.childCount(itemOf(parent)));
+    switch (levelOf(parent)) {
+        case Level::None:
+            return static_cast<int>(m_index.shownClassnames());
+        case Level::Classname:
+            return static_cast<int>(m_index.shownEntities(ordinalOf(parent)));
+        case Level::Entity:
+            return static_cast<int>(m_tree.childCount(m_index.entityItem(ordinalOf(parent))));
+        case Level::Line:
+            break;
+    }
+    return 0;
 }
 
 int EntityTreeModel::columnCount(const QModelIndex& /*parent*/) const {
-    return 1;
+    return kColumns;
 }
 
 bool EntityTreeModel::hasChildren(const QModelIndex& parent) const {
-    return m_tree.GetChildItem(itemOf(parent)) != kTreeRoot;
+    return rowCount(parent) > 0;
 }
 
 QVariant EntityTreeModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) {
         return {};
     }
-    const std::string_view text = m_tree.text(itemOf(index));
+    const Level level = levelOf(index);
+    const std::uint32_t ordinal = ordinalOf(index);
+    if (index.column() == kBesideColumn) {
+        if (level == Level::Classname) {
+            const QString total = QString::number(m_index.entityCount(ordinal));
+            return m_index.filtered()
+                       ? QStringLiteral("%1 of %2")
+                             .arg(QString::number(m_index.shownEntities(ordinal)), total)
+                       : total;
+        }
+        if (level == Level::Entity && m_index.besideRow(ordinal) >= 0) {
+            return shown(
+                m_tree.text(m_tree.child(m_index.entityItem(ordinal),
+                                         static_cast<std::size_t>(m_index.besideRow(ordinal)))));
+        }
+        return {};
+    }
+    const QString text = shown(m_tree.text(itemOf(index)));
+    if (role == Qt::ToolTipRole && level == Level::Classname) {
+        return QStringLiteral("%1 (%2 of %3)")
+            .arg(text, QString::number(m_index.shownEntities(ordinal)),
+                 QString::number(m_index.entityCount(ordinal)));
+    }
     // The info tip shows an item's whole text.
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+    return text;
 }
 
 Qt::ItemFlags EntityTreeModel::flags(const QModelIndex& index) const {

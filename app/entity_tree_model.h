@@ -1,22 +1,33 @@
 #pragma once
 
+#include <string>
+
 #include <QAbstractItemModel>
 
+#include "app/entity_index.h"
 #include "entities/plain_entity_tree.h"
 
 namespace vantor::app {
 
-// The entity tree as a Qt item model: one column of texts, straight from the compact tree, so
-// that a map's whole entity lump shows at once.
+// The entity tree as a Qt item model, straight from the compact tree so that a map's whole
+// entity lump shows at once. Column 0 holds the tree's texts; column 1 beside a classname item
+// how many of its entities are shown, beside an entity its targetname or else its origin. A
+// filter keeps the entities that have a line containing its text.
 class EntityTreeModel final : public QAbstractItemModel {
 public:
+    enum Column { kTextColumn = 0, kBesideColumn = 1, kColumns = 2 };
+
     explicit EntityTreeModel(QObject* parent = nullptr);
 
-    // The tree to fill; call begin/endFill around changing it.
+    // The tree to fill; call beginFill and endFill around changing it. The filter stays.
     entities::EntityTree& tree() { return m_tree; }
     const entities::EntityTree& tree() const { return m_tree; }
-    void beginFill() { beginResetModel(); }
-    void endFill() { endResetModel(); }
+    void beginFill();
+    void endFill();
+
+    // The filter's text as bytes; empty shows everything.
+    void setFilter(const std::string& text);
+    const EntityIndex& entityIndex() const { return m_index; }
 
     entities::TreeItem itemOf(const QModelIndex& index) const;
 
@@ -30,6 +41,8 @@ public:
 
 private:
     entities::EntityTree m_tree;
+    EntityIndex m_index;
+    std::string m_filter;
 };
 
 }  // namespace vantor::app

@@ -22,6 +22,10 @@ public:
 protected:
     void DoDataExchange(platform::CDataExchange* pDX) override;
     platform::BOOL OnInitDialog() override;
+
+private:
+    // The filter field above the tree, in a band the window grows by; Ctrl+F goes to it.
+    void addFilterField();
 };
 
 // The program's one viewer; Extract Entities sets its two strings before every run.

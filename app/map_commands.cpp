@@ -37,7 +37,7 @@ void CBspEditorDlg::ExportEntityLump(int openAfter) {
 }
 
 void CBspEditorDlg::OpenExportedEntities() {
-    AfxGetDesktop().ShellOpen(kExportedEntitiesFile, SW_SHOWMINIMIZED);
+    shellOpen(kExportedEntitiesFile);
 }
 
 void CBspEditorDlg::OnExtractEntities() {

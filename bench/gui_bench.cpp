@@ -1,7 +1,9 @@
 // Times the window program under Qt's offscreen platform (or the display in force):
 //   (a) from program start to the main window's first paint, target 300 ms;
 //   (b) from the click on Extract Entities to the viewer's first paint of a map whose entity
-//       lump holds 100 000 entities, target 1 s.
+//       lump holds 100 000 entities, target 1 s;
+//   (c) in that viewer, from each keystroke in the filter field to the tree's next paint, the
+//       slowest of a few (typing a targetname, then Escape to show everything), target 100 ms.
 // One run each; it prints the figures and exits 0 either way: it is a report, not a test.
 // Usage: gui_bench [FOLDER]  (FOLDER receives the map; default: a fresh folder in /tmp)
 
@@ -9,21 +11,26 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
 
 #include "app/bsp_editor_dlg.h"
+#include "app/entity_index.h"
 #include "app/entity_view_dlg.h"
 #include "bench/entity_text_generator.h"
 #include "bench/version59_map_writer.h"
@@ -117,12 +124,55 @@ double measureStartup(const char* self) {
     return got > 0 ? std::atof(buffer) : -1;
 }
 
+struct Keystroke {
+    Qt::Key key;
+    const char* text;
+    double toPaintMs = -1;
+    int classnames = 0;  // shown after it
+};
+
 struct ViewerFigures {
     double clickToPaintMs = -1;
-    double fillMs = -1;  // the tree built from the exported file, on its own
+    double fillMs = -1;   // the tree built from the exported file, on its own
+    double indexMs = -1;  // the viewer's look-up over that tree, which the filter searches
     int classnames = 0;
     std::size_t items = 0;
+    // A targetname typed letter by letter (the first letter is in almost every entity), then
+    // Escape, which brings every entity back.
+    std::vector<Keystroke> keystrokes{{Qt::Key_T, "t"},
+                                      {Qt::Key_1, "1"},
+                                      {Qt::Key_2, "2"},
+                                      {Qt::Key_3, "3"},
+                                      {Qt::Key_Escape, ""}};
+    double slowestKeystrokeMs() const {
+        double slowest = -1;
+        for (const Keystroke& stroke : keystrokes) {
+            if (stroke.toPaintMs < 0) {
+                return -1;
+            }
+            slowest = std::max(slowest, stroke.toPaintMs);
+        }
+        return slowest;
+    }
 };
+
+// Presses one key in field and waits for the next paint of the tree's viewport.
+void timeKeystroke(QLineEdit& field, QTreeView& tree, Keystroke& stroke) {
+    QEventLoop loop;
+    FirstPaint paint(loop);
+    tree.viewport()->installEventFilter(&paint);
+    const QString text = QString::fromLatin1(stroke.text);
+    const double pressedMs = nowMs();
+    QKeyEvent press(QEvent::KeyPress, stroke.key, Qt::NoModifier, text);
+    QApplication::sendEvent(&field, &press);
+    QKeyEvent release(QEvent::KeyRelease, stroke.key, Qt::NoModifier, text);
+    QApplication::sendEvent(&field, &release);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    tree.viewport()->removeEventFilter(&paint);
+    stroke.toPaintMs = paint.at > 0 ? paint.at - pressedMs : -1;
+    stroke.classnames = tree.model()->rowCount({});
+}
 
 ViewerFigures measureViewer(const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder);
@@ -155,6 +205,13 @@ ViewerFigures measureViewer(const std::filesystem::path& folder) {
             figures.classnames = tree->model()->rowCount({});
         }
         figures.items = app::g_entityViewDlg.m_treeEntities.model()->tree().itemCount();
+        auto* filter =
+            window.findChild<QLineEdit*>(QStringLiteral("control%1").arg(IDC_ENTITY_FILTER));
+        if (tree != nullptr && filter != nullptr) {
+            for (Keystroke& stroke : figures.keystrokes) {
+                timeKeystroke(*filter, *tree, stroke);
+            }
+        }
         return platform::IDOK;
     });
     auto* extract = qobject_cast<QPushButton*>(dialog.GetDlgItem(IDC_EXTRACT_ENTITIES));
@@ -165,6 +222,10 @@ ViewerFigures measureViewer(const std::filesystem::path& folder) {
     const double fillStartMs = nowMs();
     entities::FillEntityTree("entities.txt", tree);
     figures.fillMs = nowMs() - fillStartMs;
+    app::EntityIndex index;
+    const double indexStartMs = nowMs();
+    index.build(tree);
+    figures.indexMs = nowMs() - indexStartMs;
     std::filesystem::remove(map);
     std::filesystem::remove(folder / "entities.txt");
     return figures;
@@ -201,7 +262,18 @@ int main(int argc, char** argv) {
     std::printf("%-52s %10.1f %8d %s\n", "(b) Extract Entities click to viewer painted",
                 viewer.clickToPaintMs, 1000, verdict(viewer.clickToPaintMs, 1000));
     std::printf(
-        "    viewer: 100000 entities, %d classnames, %zu tree items; the tree alone %.1f ms\n",
-        viewer.classnames, viewer.items, viewer.fillMs);
+        "    viewer: 100000 entities, %d classnames, %zu tree items; the tree alone %.1f ms, "
+        "its look-up %.1f ms\n",
+        viewer.classnames, viewer.items, viewer.fillMs, viewer.indexMs);
+    const double slowest = viewer.slowestKeystrokeMs();
+    std::printf("%-52s %10.1f %8d %s\n", "(c) filter keystroke to tree painted, slowest", slowest,
+                100, verdict(slowest, 100));
+    std::string typed;
+    for (const Keystroke& stroke : viewer.keystrokes) {
+        typed = stroke.key == Qt::Key_Escape ? std::string() : typed + stroke.text;
+        std::printf("    \"%s\"%s: %.1f ms, %d classnames shown\n", typed.c_str(),
+                    stroke.key == Qt::Key_Escape ? " (Escape)" : "", stroke.toPaintMs,
+                    stroke.classnames);
+    }
     return 0;
 }

@@ -2,10 +2,14 @@
 
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLineEdit>
+#include <QScreen>
+#include <QStyle>
 #include <algorithm>
 
 #include "controls/column_item_delegate.h"
+#include "platform/byte_text.h"
 #include "platform/combo_items.h"
 #include "platform/draw_constants.h"
 #include "platform/qpainter_dc.h"
@@ -13,6 +17,13 @@
 namespace vantor::controls {
 
 using platform::CB_ERR;
+
+namespace {
+
+constexpr int kCheckBoxWidth = 17;  // the check box at a row's right end
+constexpr int kDroppedMargin = 4;   // room after the last text, so that it does not touch
+
+}  // namespace
 
 CColumnComboBox::CColumnComboBox(QWidget* parent) : QComboBox(parent) {
     setEditable(true);
@@ -112,6 +123,47 @@ int CColumnComboBox::GetDroppedState() const {
     // The list lives in a popup of its own that exists from the first look at the view on.
     const QWidget* popup = view()->window();
     return popup != window() && popup->isVisible() ? 1 : 0;
+}
+
+int CColumnComboBox::GetDroppedWidth() const {
+    // The rows' painter measures with the list's font, as this does.
+    const QFontMetrics metrics(view()->font());
+    const auto extent = [&](const std::string& text) {
+        return metrics.horizontalAdvance(platform::toDisplay(text));
+    };
+    const int rows = std::min(GetCount(), m_strCells.Rows());
+    int width = 1;  // the strip left of the first frame
+    for (int column = 0; column < m_nColumns; ++column) {
+        int widest = 0;
+        for (int row = 0; row < rows; ++row) {
+            const std::string& text = m_strCells.Text(column, row);
+            if (column < m_nColumns - 1) {
+                widest = std::max(widest, text.empty() ? 0 : extent(text) + kFramePadding);
+            } else {
+                // The tip stays away while the display text with its two spaces fits the frame.
+                widest = std::max(widest, extent(text + "  ") + 1);
+            }
+        }
+        width += widest;
+    }
+    if (m_bCheckBoxes) {
+        width += kCheckBoxWidth;
+    }
+    return std::max(width + kDroppedMargin, this->width());
+}
+
+void CColumnComboBox::showPopup() {
+    QAbstractItemView* list = view();
+    int chrome = 2 * list->frameWidth();
+    if (count() > maxVisibleItems()) {
+        chrome += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    }
+    // The popup grows to its list's minimum width, but no wider than the screen; what still
+    // does not fit is the title tip's.
+    const int screenWidth = screen() != nullptr ? screen()->availableGeometry().width() : 0;
+    const int wanted = GetDroppedWidth() + chrome;
+    list->setMinimumWidth(screenWidth > 0 ? std::min(wanted, screenWidth) : wanted);
+    QComboBox::showPopup();
 }
 
 void CColumnComboBox::MeasureItem(MEASUREITEMSTRUCT& request) {

@@ -19,14 +19,15 @@ namespace vantor::controls {
 // shows in full in the title tip.
 //
 // The grid starts with 200 rows and grows with the list, so that every entry has its row; the
-// widths of the columns follow the widest text of each column among the list's rows. The title
-// tip goes when the list closes.
+// widths of the columns follow the widest text of each column among the list's rows, and the
+// dropped list is as wide as its columns. The title tip goes when the list closes.
 class CColumnComboBox : public QComboBox, public entities::ClassnameRows {
     Q_OBJECT
 
 public:
     static constexpr int kFramedMode = 0xF000;
     static constexpr int kFramedItemHeight = 30;
+    static constexpr int kFramePadding = 12;  // a stored column width is this much over its text
 
     explicit CColumnComboBox(QWidget* parent = nullptr);
     ~CColumnComboBox() override;
@@ -45,6 +46,11 @@ public:
 
     // Nonzero while the drop-down list is shown.
     int GetDroppedState() const;
+    // The width of the dropped list's rows in pixels: what every column needs, so that no
+    // last-column text is left to the title tip, and at least the control's own width. The
+    // list is made that wide (within the screen) each time it drops down.
+    int GetDroppedWidth() const;
+    void showPopup() override;
 
     virtual void DrawItem(const DRAWITEMSTRUCT& request);
     virtual void MeasureItem(MEASUREITEMSTRUCT& request);

@@ -12,7 +12,6 @@ using platform::GetSysColor;
 
 namespace {
 
-constexpr int kFramePadding = 12;  // a stored width is this much more than its text
 constexpr int kLastColumnTextWidth = 300;
 
 void fill(CDC& dc, const CRect& rect, int colourIndex) {

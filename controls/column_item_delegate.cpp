@@ -1,5 +1,6 @@
 #include "controls/column_item_delegate.h"
 
+#include <QAbstractItemView>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStyleOptionViewItem>
@@ -41,8 +42,16 @@ void ColumnItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     }
     request.hDC = &dc;
     request.rcItem = platform::ToCRect(option.rect);
+    const bool tipWasShown = m_combo.TitleTip().IsWindowVisible();
     m_combo.DrawItem(request);
     painter->restore();
+    if (!tipWasShown && m_combo.TitleTip().IsWindowVisible()) {
+        // A tip that has just appeared shows only its background; it gets its text when the
+        // item is painted again, so that is asked for at once rather than at the next highlight.
+        if (const auto* list = qobject_cast<const QAbstractItemView*>(option.widget)) {
+            list->viewport()->update(option.rect);
+        }
+    }
 }
 
 QSize ColumnItemDelegate::sizeHint(const QStyleOptionViewItem& option,

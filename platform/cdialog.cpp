@@ -28,6 +28,7 @@ bool CDialog::createWindow() {
             return CreateControl(control, parent);
         });
     m_modalResult = 0;
+    m_acceptFiles = false;
     OnInitDialog();
     return true;
 }
@@ -109,6 +110,22 @@ bool CDialog::OnCommand(int id, int notification) {
     }
     return false;
 }
+
+void CDialog::DragAcceptFiles(BOOL accept) {
+    m_acceptFiles = accept != FALSE;
+    if (m_window) {
+        m_window->setAcceptDrops(m_acceptFiles);
+        if (m_acceptFiles) {
+            m_window->takeFileDropsFromControls();
+        }
+    }
+}
+
+bool CDialog::OnDragFiles(const std::vector<std::string>& /*files*/) {
+    return false;
+}
+
+void CDialog::OnDropFiles(const std::vector<std::string>& /*files*/) {}
 
 void CDialog::DoDataExchange(CDataExchange* /*pDX*/) {}
 

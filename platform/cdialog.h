@@ -4,6 +4,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/data_exchange.h"
 #include "platform/dialog_template.h"
@@ -47,6 +48,13 @@ public:
     // IDOK and IDCANCEL on to OnOK and OnCancel.
     virtual bool OnCommand(int id, int notification);
 
+    // Lets files from the desktop be dropped onto the window while it exists: the window asks
+    // OnDragFiles whether it would take them (the pointer shows it; none are taken unless a
+    // dialog says so) and gives them to OnDropFiles. The paths are local files, as bytes.
+    void DragAcceptFiles(BOOL accept = TRUE);
+    virtual bool OnDragFiles(const std::vector<std::string>& files);
+    virtual void OnDropFiles(const std::vector<std::string>& files);
+
 protected:
     virtual void DoDataExchange(CDataExchange* pDX);
     virtual BOOL OnInitDialog();
@@ -63,6 +71,7 @@ private:
     std::unique_ptr<DialogWindow> m_window;
     std::map<int, QWidget*> m_controls;
     int m_modalResult = 0;
+    bool m_acceptFiles = false;
 };
 
 // The handler table of a dialog class, in the manner of a message map.

@@ -1,5 +1,6 @@
 #include "platform/cwinapp.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -41,6 +42,13 @@ bool displayAvailable() {
 }
 
 int AfxWinMain(int argc, char** argv) {
+    CWinApp* app = AfxGetApp();
+    if (app != nullptr) {
+        app->m_arguments.assign(argv + std::min(argc, 1), argv + argc);
+        if (const std::optional<int> exitCode = app->ParseCommandLine()) {
+            return *exitCode;
+        }
+    }
     if (!displayAvailable()) {
         std::fputs(
             "vantor-bsp-editor: there is no display to show the window on (neither DISPLAY nor "
@@ -49,13 +57,13 @@ int AfxWinMain(int argc, char** argv) {
             stderr);
         return 1;
     }
-    // The window program reads no command line: Qt sees the program's name alone.
+    // The arguments are the application's: Qt sees the program's name alone, so that a file
+    // named like one of Qt's options stays a file.
     static int qtArgc = 1;
     static char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
     QApplication application(qtArgc, qtArgv);
     QtDesktop desktop;
     const DesktopScope scope(desktop);
-    CWinApp* app = AfxGetApp();
     if (app != nullptr) {
         app->InitInstance();
     }

@@ -32,8 +32,9 @@ public:
     // The full path of the chosen file, or none when the user cancels.
     virtual std::optional<std::string> GetOpenFileName(QWidget* owner,
                                                        const FileDialogRequest& request) = 0;
-    // Asks the desktop to open file with its associated program; the result is not examined.
-    virtual void ShellOpen(const std::string& file, int showCommand) = 0;
+    // Asks the desktop to open file with its associated program; false when the desktop has no
+    // program to hand it to (the program's own later failures are not seen).
+    virtual bool ShellOpen(const std::string& file, int showCommand) = 0;
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
     // Runs a dialog window modally until it ends; returns its result.

@@ -18,11 +18,20 @@ public:
 
     void reject() override;
 
+    // Sends drags of files over any control to the window's own handlers.
+    void takeFileDropsFromControls();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    bool takesDrop(QDropEvent& event) const;
+
     CDialog* m_dialog;
+    bool m_dragTaken = false;
 };
 
 }  // namespace vantor::platform

@@ -78,11 +78,11 @@ std::optional<std::string> QtDesktop::GetOpenFileName(QWidget* owner,
         .toStdString();
 }
 
-void QtDesktop::ShellOpen(const std::string& file, int /*showCommand*/) {
+bool QtDesktop::ShellOpen(const std::string& file, int /*showCommand*/) {
     // The desktop decides how the program it starts shows itself; a minimised start cannot be
     // asked for here.
     const QString path = QFileInfo(QFile::decodeName(file.c_str())).absoluteFilePath();
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 void QtDesktop::BeginWaitCursor() {

@@ -25,8 +25,9 @@ std::optional<std::string> ScriptedDesktop::GetOpenFileName(QWidget* /*owner*/,
     return answer;
 }
 
-void ScriptedDesktop::ShellOpen(const std::string& file, int showCommand) {
+bool ScriptedDesktop::ShellOpen(const std::string& file, int showCommand) {
     shellRequests.push_back({file, showCommand, currentWorkingDirectory().value_or("")});
+    return shellOpens;
 }
 
 void ScriptedDesktop::BeginWaitCursor() {

@@ -36,7 +36,7 @@ public:
                    UINT type) override;
     std::optional<std::string> GetOpenFileName(QWidget* owner,
                                                const FileDialogRequest& request) override;
-    void ShellOpen(const std::string& file, int showCommand) override;
+    bool ShellOpen(const std::string& file, int showCommand) override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
     int RunModal(QDialog& window) override;
@@ -47,6 +47,8 @@ public:
     void answerModal(ModalHandler handler) { modalAnswers.push_back(std::move(handler)); }
 
     std::deque<std::optional<std::string>> fileAnswers;
+    // False: the desktop has no program for any file, as on a system without a launcher.
+    bool shellOpens = true;
     std::deque<ModalHandler> modalAnswers;
 
     std::vector<ShownBox> boxes;

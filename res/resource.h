@@ -31,3 +31,5 @@ inline constexpr int IDC_REFRESH = 1014;
 // Entity tree viewer controls.
 inline constexpr int IDC_ENTITY_TREE = 1016;
 inline constexpr int IDC_ENTITY_BSP_PATH = 1017;
+// The viewer's filter field, which the program adds above the template's controls.
+inline constexpr int IDC_ENTITY_FILTER = 1018;

@@ -1,5 +1,6 @@
-// Draws the main window after a map has been probed, the About box and the entity viewer to PNG
-// files, so that the windows can be looked at without a display: window_pictures [FOLDER].
+// Draws the main window after a map has been probed, the About box, the entity viewer and the
+// viewer narrowed by its filter to PNG files, so that the windows can be looked at without a
+// display: window_pictures [FOLDER].
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QTreeView>
 
@@ -21,6 +23,30 @@
 namespace {
 
 using namespace vantor;
+
+// A keep with doors, lights and a relay: enough entities that finding one needs the filter.
+std::string keepEntities() {
+    std::string text = "{\n\"classname\" \"worldspawn\"\n\"message\" \"The Gate Keep\"\n}\n";
+    const char* const doors[][3] = {{"portcullis", "0 512 64", "120"},
+                                    {"gate", "256 -128 32", "80"},
+                                    {"vault", "-640 96 0", "40"},
+                                    {"", "128 128 0", "100"}};
+    for (const auto& door : doors) {
+        text += "{\n\"classname\" \"func_door\"\n";
+        if (*door[0] != '\0') {
+            text += std::string("\"targetname\" \"") + door[0] + "\"\n";
+        }
+        text += std::string("\"origin\" \"") + door[1] + "\"\n\"speed\" \"" + door[2] + "\"\n}\n";
+    }
+    for (int i = 0; i < 12; ++i) {
+        text += "{\n\"classname\" \"light\"\n\"origin\" \"" + std::to_string(64 * i) +
+                " 0 96\"\n\"light\" \"300\"\n}\n";
+    }
+    text +=
+        "{\n\"classname\" \"trigger_relay\"\n\"target\" \"gate\"\n"
+        "\"targetname\" \"gate_relay\"\n}\n";
+    return text;
+}
 
 bool save(QWidget& window, const std::string& folder, const char* name) {
     QApplication::processEvents();
@@ -67,5 +93,19 @@ int main(int argc, char** argv) {
         tree->setCurrentIndex(tree->model()->index(1, 0, {}));
     }
     ok = save(*viewer.GetSafeHwnd(), folder, "entity-viewer.png") && ok;
+    viewer.DestroyWindow();
+
+    test::writeFile(maps.file("entities.txt"), keepEntities());
+    viewer.Create();
+    auto* filter = viewer.GetSafeHwnd()->findChild<QLineEdit*>(
+        QStringLiteral("control%1").arg(IDC_ENTITY_FILTER));
+    if (QTreeView* tree = viewer.m_treeEntities.view(); tree != nullptr && filter != nullptr) {
+        filter->setText(QStringLiteral("gate"));
+        const QModelIndex doors = tree->model()->index(0, 0, {});
+        const QModelIndex gate = tree->model()->index(0, 0, doors);
+        tree->expand(gate);
+        tree->setCurrentIndex(gate);
+    }
+    ok = save(*viewer.GetSafeHwnd(), folder, "entity-viewer-filtered.png") && ok;
     return ok ? 0 : 1;
 }

@@ -7,60 +7,82 @@
 #include <string>
 
 #include "controls/column_combo_box.h"
+#include "controls/title_tip_window.h"
 #include "tests/controls/qt_test_environment.h"
 
 namespace vantor::controls {
 namespace {
 
-// Draws the window, the dropped-down list with a highlighted row and the title tip where the
-// screen shows them, to combo_dropped_down.png in the build folder, for a person to look at.
-TEST(ComboPicture, TheDroppedDownListShowsFramedRowsAndTheTitleTipOfTheHighlightedRow) {
-    QWidget window;
-    window.setGeometry(50, 50, 420, 360);
-    auto* combo = new CColumnComboBox(&window);
-    const char* rows[][2] = {{"worldspawn", "1"},
-                             {"info_player_deathmatch", "12"},
-                             {"light", "148"},
-                             {"trigger_multiple", "1024"},
-                             {"func_door", "7"}};
-    // Wide enough for every classname and the short counts, too narrow for "1024".
-    const int classnames = combo->fontMetrics().horizontalAdvance("info_player_deathmatch") + 12;
-    const int countRoom = combo->fontMetrics().horizontalAdvance("148") + 8;
-    combo->Create(platform::CRect(20, 20, 20 + classnames + countRoom + 8, 44), &window);
-    combo->InitColumns(2, 0, false, CColumnComboBox::kFramedMode);
-    for (int row = 0; row < 5; ++row) {
-        combo->AddItem(rows[row][0], 0, row, 15, 0);
-        combo->AddItem(rows[row][1], 1, row, 15, 0);
+// A window with a combo box narrower than its rows, filled with classnames and counts.
+class DroppedListTest : public ::testing::Test {
+protected:
+    void fill(const std::vector<std::pair<std::string, std::string>>& rows) {
+        window.setGeometry(50, 50, 420, 360);
+        combo = new CColumnComboBox(&window);
+        combo->Create(platform::CRect(20, 20, 220, 44), &window);
+        combo->InitColumns(2, 0, false, CColumnComboBox::kFramedMode);
+        for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+            const auto& [classname, count] = rows[static_cast<std::size_t>(row)];
+            combo->AddItem(classname, 0, row, 15, 0);
+            combo->AddItem(count, 1, row, 15, 0);
+        }
+        ASSERT_TRUE(test::focusWindow(window, *combo));
     }
-    ASSERT_TRUE(test::focusWindow(window, *combo));
 
-    combo->showPopup();
+    // Drops the list down with row highlighted and lets the paints it asks for run, as the
+    // screen would show it without anything else happening.
+    void dropDownAt(int row) {
+        combo->showPopup();
+        QAbstractItemView* list = combo->view();
+        list->setCurrentIndex(list->model()->index(row, 0));
+        test::settle();
+    }
+
+    QWidget window;
+    CColumnComboBox* combo = nullptr;  // owned by window
+};
+
+// Also draws the window, the dropped-down list and any tip where the screen shows them, to
+// combo_dropped_down.png in the build folder, for a person to look at.
+TEST_F(DroppedListTest, AListWithALongClassnameIsAsWideAsItsColumnsAndNeedsNoTitleTip) {
+    const std::string longest(63, 'x');
+    fill({{"worldspawn", "1"},
+          {"info_player_deathmatch", "12"},
+          {"light", "148"},
+          {"trigger_" + longest.substr(8), "1024"},
+          {"func_door", "7"}});
+    for (int row = 0; row < combo->count(); ++row) {
+        SCOPED_TRACE(row);
+        dropDownAt(row);
+        EXPECT_FALSE(combo->TitleTip().IsWindowVisible()) << "every count fits its column";
+    }
     QAbstractItemView* list = combo->view();
-    list->setCurrentIndex(list->model()->index(3, 0));
-    test::settle();
-    EXPECT_EQ(list->visualRect(list->model()->index(0, 0)).height(),
-              CColumnComboBox::kFramedItemHeight);
-    // The first paint shows the tip, the second writes into it.
-    list->viewport()->repaint();
-    list->viewport()->repaint();
-    test::settle();
+    EXPECT_GE(list->viewport()->width(), combo->GetDroppedWidth());
+    EXPECT_GT(list->window()->width(),
+              combo->fontMetrics().horizontalAdvance(QString::fromStdString(longest)));
 
     QWidget* popup = list->window();
-    QWidget* tip = combo->TitleTip().GetSafeWnd();
-    ASSERT_TRUE(popup->isVisible());
-    ASSERT_TRUE(combo->TitleTip().IsWindowVisible());
-
     const QPoint corner = window.geometry().topLeft();
-    QImage picture(window.size() + QSize(200, 0), QImage::Format_ARGB32);
+    QImage picture(window.size() + QSize(260, 0), QImage::Format_ARGB32);
     picture.fill(Qt::darkGray);
     {
         QPainter painter(&picture);
         painter.drawPixmap(QPoint(0, 0), window.grab());
         painter.drawPixmap(popup->geometry().topLeft() - corner, popup->grab());
-        painter.drawPixmap(tip->geometry().topLeft() - corner, tip->grab());
     }
     const std::string path = std::string(VANTOR_PICTURE_DIR) + "/combo_dropped_down.png";
     EXPECT_TRUE(picture.save(QString::fromStdString(path)));
+    combo->hidePopup();
+}
+
+TEST_F(DroppedListTest, ATipThatAppearsShowsItsTextAtOnce) {
+    // A count wider than any screen: the list stops at the screen's edge and the tip shows it.
+    fill({{"light", std::string(600, '7')}});
+    dropDownAt(0);
+    ASSERT_TRUE(combo->TitleTip().IsWindowVisible());
+    auto* tip = static_cast<TitleTipWindow*>(combo->TitleTip().GetSafeWnd());
+    EXPECT_EQ(tip->Surface().pixelColor(1, 1), QApplication::palette().color(QPalette::Highlight))
+        << "the tip holds the highlighted text, not its bare background";
     combo->hidePopup();
 }
 

@@ -1,0 +1,139 @@
+#include "app/entity_index.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vantor::app {
+
+using entities::kTreeRoot;
+using entities::TreeItem;
+
+namespace {
+
+constexpr std::string_view kTargetname = "targetname = ";
+constexpr std::string_view kOrigin = "origin = ";
+
+std::string lowerAscii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return lower;
+}
+
+bool contains(std::string_view text, std::string_view needle) {
+    return text.find(needle) != std::string_view::npos;
+}
+
+}  // namespace
+
+void EntityIndex::clear() {
+    m_tree = nullptr;
+    m_classnames.clear();
+    m_entities.clear();
+    m_lines.clear();
+    m_linesStart.clear();
+    m_shown.clear();
+    m_shownClassnames.clear();
+    m_filtered = false;
+}
+
+void EntityIndex::build(const entities::EntityTree& tree) {
+    clear();
+    m_tree = &tree;
+    const std::size_t classnames = tree.childCount(kTreeRoot);
+    m_classnames.reserve(classnames);
+    std::size_t entities = 0;
+    for (std::size_t c = 0; c < classnames; ++c) {
+        entities += tree.childCount(tree.child(kTreeRoot, c));
+    }
+    m_entities.reserve(entities);
+    m_linesStart.reserve(entities + 1);
+    // Lines run to some twenty bytes; a guess that spares most of the copying as it grows.
+    m_lines.reserve(tree.itemCount() * 24);
+    for (std::size_t c = 0; c < classnames; ++c) {
+        Classname classname;
+        classname.item = tree.child(kTreeRoot, c);
+        classname.firstEntity = static_cast<std::uint32_t>(m_entities.size());
+        const std::size_t count = tree.childCount(classname.item);
+        classname.count = static_cast<std::uint32_t>(count);
+        for (std::size_t e = 0; e < count; ++e) {
+            Entity entity;
+            entity.item = tree.child(classname.item, e);
+            entity.classname = static_cast<std::uint32_t>(c);
+            m_linesStart.push_back(m_lines.size());
+            int origin = -1;
+            const std::size_t lines = tree.childCount(entity.item);
+            for (std::size_t l = 0; l < lines; ++l) {
+                const std::string_view line = tree.text(tree.child(entity.item, l));
+                m_lines.append(line);
+                m_lines.push_back('\n');
+                if (entity.beside < 0 && line.starts_with(kTargetname)) {
+                    entity.beside = static_cast<std::int32_t>(l);
+                } else if (origin < 0 && line.starts_with(kOrigin)) {
+                    origin = static_cast<int>(l);
+                }
+            }
+            if (entity.beside < 0) {
+                entity.beside = origin;
+            }
+            m_entities.push_back(entity);
+        }
+        m_classnames.push_back(classname);
+    }
+    m_linesStart.push_back(m_lines.size());
+    filter({});
+}
+
+void EntityIndex::findIn(const Classname& classname, std::string_view needle) {
+    const auto starts = m_linesStart.begin();
+    std::size_t at = m_linesStart[classname.firstEntity];
+    const std::size_t end = m_linesStart[classname.firstEntity + classname.count];
+    while (at < end) {
+        const void* hit = ::memmem(m_lines.data() + at, end - at, needle.data(), needle.size());
+        if (hit == nullptr) {
+            return;
+        }
+        const auto offset =
+            static_cast<std::size_t>(static_cast<const char*>(hit) - m_lines.data());
+        // The entity whose lines hold the hit; the search goes on with the next one.
+        const auto next =
+            std::upper_bound(starts + classname.firstEntity,
+                             starts + classname.firstEntity + classname.count, offset);
+        const auto entity = static_cast<std::uint32_t>(next - starts - 1);
+        m_shown.push_back(entity);
+        at = *next;
+    }
+}
+
+void EntityIndex::filter(std::string_view text) {
+    const std::string needle = lowerAscii(text);
+    m_filtered = !needle.empty();
+    m_shown.clear();
+    m_shownClassnames.clear();
+    // No line holds a line feed, so a text with one shows nothing.
+    const bool findable = needle.find('\n') == std::string::npos;
+    for (Classname& classname : m_classnames) {
+        classname.firstShown = static_cast<std::uint32_t>(m_shown.size());
+        if (findable && (!m_filtered || contains(m_tree->text(classname.item), needle))) {
+            for (std::uint32_t e = 0; e < classname.count; ++e) {
+                m_shown.push_back(classname.firstEntity + e);
+            }
+        } else if (findable) {
+            findIn(classname, needle);
+        }
+        classname.shown = static_cast<std::uint32_t>(m_shown.size()) - classname.firstShown;
+        for (std::uint32_t row = 0; row < classname.shown; ++row) {
+            m_entities[m_shown[classname.firstShown + row]].row = row;
+        }
+        if (classname.shown > 0) {
+            classname.row = static_cast<std::uint32_t>(m_shownClassnames.size());
+            m_shownClassnames.push_back(
+                static_cast<std::uint32_t>(&classname - m_classnames.data()));
+        }
+    }
+}
+
+}  // namespace vantor::app

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "entities/plain_entity_tree.h"
+
+namespace vantor::app {
+
+// The viewer's look-up over a filled entity tree, built once per fill: the classname items with
+// their entities, every entity's lines joined for searching, the line shown beside each entity,
+// and which entities the filter lets through. Classnames and entities are numbered in tree order
+// (ordinals); rows count only what the filter shows.
+class EntityIndex {
+public:
+    // Reads tree through its public read operations; tree must stay unchanged until the next
+    // build or clear. Every entity is shown.
+    void build(const entities::EntityTree& tree);
+    void clear();
+
+    // Shows the entities in which some line, the classname line included, contains text,
+    // ignoring the case of ASCII letters (the tree's texts are lower-case already); an empty
+    // text shows every entity. Classname items without a shown entity are left out.
+    void filter(std::string_view text);
+    bool filtered() const { return m_filtered; }
+
+    std::size_t shownClassnames() const { return m_shownClassnames.size(); }
+    std::uint32_t classnameAt(std::size_t row) const { return m_shownClassnames[row]; }
+    std::size_t rowOfClassname(std::uint32_t classname) const {
+        return m_classnames[classname].row;
+    }
+    std::size_t shownEntities(std::uint32_t classname) const {
+        return m_classnames[classname].shown;
+    }
+    std::size_t entityCount(std::uint32_t classname) const { return m_classnames[classname].count; }
+    std::size_t shownEntityTotal() const { return m_shown.size(); }
+    std::uint32_t entityAt(std::uint32_t classname, std::size_t row) const {
+        return m_shown[m_classnames[classname].firstShown + row];
+    }
+    std::size_t rowOfEntity(std::uint32_t entity) const { return m_entities[entity].row; }
+    std::uint32_t classnameOf(std::uint32_t entity) const { return m_entities[entity].classname; }
+
+    entities::TreeItem classnameItem(std::uint32_t classname) const {
+        return m_classnames[classname].item;
+    }
+    entities::TreeItem entityItem(std::uint32_t entity) const { return m_entities[entity].item; }
+    // The row of the entity's "targetname" line, else of its "origin" line; -1 for neither.
+    int besideRow(std::uint32_t entity) const { return m_entities[entity].beside; }
+
+private:
+    struct Classname {
+        entities::TreeItem item = entities::kTreeRoot;
+        std::uint32_t firstEntity = 0;
+        std::uint32_t count = 0;
+        std::uint32_t firstShown = 0;  // in m_shown
+        std::uint32_t shown = 0;
+        std::uint32_t row = 0;  // among the shown classnames, while shown
+    };
+    struct Entity {
+        entities::TreeItem item = entities::kTreeRoot;
+        std::uint32_t classname = 0;
+        std::int32_t beside = -1;
+        std::uint32_t row = 0;  // among its classname's shown entities, while shown
+    };
+
+    // Appends to m_shown the entities of one classname whose lines contain needle.
+    void findIn(const Classname& classname, std::string_view needle);
+
+    const entities::EntityTree* m_tree = nullptr;
+    std::vector<Classname> m_classnames;
+    std::vector<Entity> m_entities;
+    // Every entity's property lines, each ended by a line feed so that no match spans two; an
+    // entity's lines start at m_linesStart[entity], the next entity's where they end.
+    std::string m_lines;
+    std::vector<std::size_t> m_linesStart;
+    std::vector<std::uint32_t> m_shown;  // shown entities, classname after classname
+    std::vector<std::uint32_t> m_shownClassnames;
+    bool m_filtered = false;
+};
+
+}  // namespace vantor::app

@@ -1,0 +1,83 @@
+// Ctrl+Z in the main window puts back what the last purge replaced.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "res/resource.h"
+#include "tests/app/main_window_fixture.h"
+
+namespace vantor::test {
+namespace {
+
+const char* const kLightsAndNulls =
+    "{\r\n\"classname\" \"light\"\r\n}\r\n{\r\n\"classname\" \"Info_Null\"\r\n}\r\n"
+    "{\r\n\"classname\" \"light\"\r\n\"origin\" \"0 0 0\"\r\n}\r\n";
+
+class PurgeUndoTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        m_path = m_dir.file("ents.txt");
+        writeFile(m_path, kLightsAndNulls);
+        browseEntities(m_path);
+        QApplication::setActiveWindow(m_window.GetSafeHwnd());
+    }
+
+    void purgeLights() {
+        combo()->setCurrentIndex(0);
+        click(IDC_PURGE);
+        ASSERT_EQ(readFile(m_path), "{\r\n\"classname\" \"Info_Null\"\r\n}\r\n");
+    }
+    void pressCtrlZ() {
+        // As the user presses it after a click: the focus on the button just used.
+        button(IDC_PURGE)->setFocus();
+        QTest::keyClick(m_window.GetSafeHwnd(), Qt::Key_Z, Qt::ControlModifier);
+    }
+    std::string count(int row) const {
+        std::string text;
+        m_window.m_comboClassnames->GetItemText(1, row, text);
+        return text;
+    }
+
+    std::string m_path;
+};
+
+TEST_F(PurgeUndoTest, CtrlZPutsThePurgedEntitiesBackAndCountsThemAgain) {
+    purgeLights();
+    ASSERT_EQ(count(0), "0");
+    pressCtrlZ();
+    EXPECT_EQ(readFile(m_path), kLightsAndNulls);
+    EXPECT_EQ(field(IDC_STATUS),
+              "Restored the entities file [" + m_path + "] as it was before the purge of <light>.");
+    EXPECT_EQ(count(0), "2");
+    EXPECT_EQ(listFolder(m_dir.path()), (std::vector<std::string>{"ents.txt"}));
+
+    // Once is all: the purge is undone.
+    pressCtrlZ();
+    EXPECT_EQ(field(IDC_STATUS), "There is no purge to undo.");
+    EXPECT_EQ(readFile(m_path), kLightsAndNulls);
+}
+
+TEST_F(PurgeUndoTest, CtrlZLeavesAFileThatChangedSinceThePurgeAndSaysWhy) {
+    purgeLights();
+    const std::string edited = "{\r\n\"classname\" \"worldspawn\"\r\n}\r\n";
+    writeFile(m_path, edited);
+    pressCtrlZ();
+    EXPECT_EQ(readFile(m_path), edited);
+    EXPECT_EQ(field(IDC_STATUS), "The purge of <light> was not undone: the entities file [" +
+                                     m_path + "] has changed since it was purged.");
+    EXPECT_EQ(count(0), "0") << "the list is left as the purge made it";
+}
+
+TEST_F(PurgeUndoTest, APurgeThatRemovedNothingKeepsTheEarlierOneUndoable) {
+    purgeLights();
+    combo()->setEditText("func_wall");
+    click(IDC_PURGE);
+    pressCtrlZ();
+    EXPECT_EQ(readFile(m_path), kLightsAndNulls);
+}
+
+}  // namespace
+}  // namespace vantor::test
