@@ -79,6 +79,31 @@ timed purge_awk fresh_purge purged-awk.txt -- \
     awk -v name=light -f "$here/purge.awk" copy-of-entities.txt
 timed tree nothing /dev/null -- "$tool" tree entities.txt
 
+# apply runs one rule file over many maps at once. The copies are links to the one map, so that
+# apply and cp read the same cached file and the figure is the writing; the outputs go to a fresh
+# folder and are flushed to disk, as cp's copies are by sync.
+copies=${BENCH_APPLY_COPIES:-100}
+mkdir -p apply-in
+for i in $(seq -f '%03g' 0 $((copies - 1))); do
+    ln -s "$data/map59.bsp" "apply-in/map$i.bsp"
+done
+fresh_cp_many() { rm -rf cp-out && mkdir cp-out; }
+fresh_apply_many() { rm -rf apply-out && mkdir apply-out; }
+timed cp_many fresh_cp_many /dev/null -- sh -c 'cp apply-in/*.bsp cp-out/ && sync cp-out/*.bsp'
+rm -rf cp-out
+timed apply fresh_apply_many apply.out -- \
+    "$tool" apply "$here/apply_rules.txt" apply-in/*.bsp --out-dir apply-out
+
+# diff of texts that differ in 1 % of their entities, and of two unrelated texts (the map's
+# entities come from another seed). cmp stops at the first difference, so its baseline is cmp of
+# the text and a copy of it, which reads both in full.
+awk -f "$here/one_percent.awk" entities.txt >entities-1pct.txt
+cp entities.txt entities-copy.txt
+timed cmp nothing /dev/null -- cmp entities.txt entities-copy.txt
+timed diff nothing diff.out -- "$tool" diff entities.txt entities-1pct.txt
+timed diff_unrelated nothing diff-unrelated.out -- \
+    "$tool" diff entities.txt entities-from-map.txt
+
 calc() { awk "BEGIN { printf \"$1\", ($2) }"; }
 ratio() { calc "%.2f" "${seconds[$1]} / (${seconds[$2]} > 0 ? ${seconds[$2]} : 0.0005)"; }
 mb() { calc "%.1f" "$1 / 1048576"; }
@@ -115,8 +140,14 @@ row census "vantor-bsp census entities.txt" census_awk "awk -f census.awk"
 row purge "vantor-bsp purge copy-of-entities.txt light" wc "wc -l entities.txt"
 row purge "vantor-bsp purge copy-of-entities.txt light" purge_awk "awk -f purge.awk"
 row tree "vantor-bsp tree entities.txt >/dev/null" wc "wc -l entities.txt"
+row apply "vantor-bsp apply apply_rules.txt $copies maps --out-dir" cp_many \
+    "cp $copies maps + sync"
+row diff "vantor-bsp diff entities.txt entities-1pct.txt" cmp "cmp entities.txt copy"
+row diff_unrelated "vantor-bsp diff entities.txt entities-from-map.txt" cmp \
+    "cmp entities.txt copy"
 echo "baselines' RSS MB: cp ${rss[cp]}, cp + sync x ${rss[cp_sync]}, wc -l ${rss[wc]}," \
-    "census.awk ${rss[census_awk]}, purge.awk ${rss[purge_awk]}"
+    "census.awk ${rss[census_awk]}, purge.awk ${rss[purge_awk]}," \
+    "cp $copies maps + sync ${rss[cp_many]}, cmp ${rss[cmp]}"
 echo
 
 verdict() { if [ "$(calc "%d" "$1")" = 1 ]; then echo PASS; else echo MISS; fi; }
@@ -140,6 +171,11 @@ target "${rss[tree]} <= $tree_limit" "tree peak memory <= 4x entities.txt ($tree
 target "${rss[rebuild]} <= $rebuild_limit" \
     "rebuild peak memory <= largest lump + text + ${headroom_mb} MB ($rebuild_limit MB)" \
     "${rss[rebuild]} MB"
+target "$(ratio apply cp_many) <= 1.5" "apply to $copies maps <= 1.5x cp + sync" \
+    "$(ratio apply cp_many)x, $(nproc) cores"
+target "$(ratio diff cmp) <= 10" "diff of texts 1 % apart <= 10x cmp" "$(ratio diff cmp)x"
+target "${seconds[diff_unrelated]} <= 3" "diff of unrelated texts <= 3 seconds" \
+    "${seconds[diff_unrelated]} s"
 echo
 
 same() { if cmp -s "$1" "$2"; then echo yes; else echo NO; fi; }
@@ -149,13 +185,32 @@ echo "  new.bsp equals map59.bsp (an unedited round trip): $round_trip"
 echo "  census output equals census.awk's: $(same census.out census-awk.out)"
 echo "  purged file equals purge.awk's: $(same purged.txt purged-awk.txt)"
 echo "  purge said: $(tr '\n' ' ' <purge.out)"
-for name in export verify rebuild census purge tree; do
+outputs_same=yes
+for map in apply-out/*.bsp; do
+    if ! cmp -s "$map" apply-out/map000.bsp; then
+        outputs_same=NO
+    fi
+done
+echo "  apply wrote $(find apply-out -name '*.bsp' | wc -l) of $copies maps, all alike:" \
+    "$outputs_same; its last line: $(tail -n 1 apply.out)"
+echo "  the first against map59.bsp:" \
+    "$("$tool" diff map59.bsp apply-out/map000.bsp | grep -c '^[-+~] ') entities differ"
+count_ops() { echo "$(grep -c '^- ' "$1") removed, $(grep -c '^+ ' "$1") added," \
+    "$(grep -c '^~ ' "$1") changed"; }
+echo "  diff 1 %: $(count_ops diff.out); unrelated: $(count_ops diff-unrelated.out)"
+for name in export verify rebuild census purge tree apply; do
     if [ "${status[$name]}" != 0 ]; then
         echo "  $name exited ${status[$name]}: $(head -c 300 "$name.err" | tr '\n' ' ')"
     fi
 done
+for name in diff diff_unrelated; do
+    if [ "${status[$name]}" != 1 ]; then
+        echo "  $name exited ${status[$name]}, not 1: $(head -c 300 "$name.err" | tr '\n' ' ')"
+    fi
+done
 # The copies are 200 MB each; a new.bsp that differs stays for a look.
-rm -f x
+rm -f x entities-copy.txt
+rm -rf apply-out
 if [ "$round_trip" = yes ]; then
     rm -f new.bsp
 fi

@@ -1,6 +1,11 @@
+#include <charconv>
 #include <string>
+#include <vector>
 
+#include "cli/batch_commands.h"
 #include "cli/commands.h"
+#include "cli/input_list.h"
+#include "cli/json_text.h"
 #include "entities/census.h"
 #include "entities/classname_rows.h"
 #include "entities/entity_text_file.h"
@@ -8,28 +13,113 @@
 namespace vantor::cli {
 
 namespace {
-constexpr int kNotReadable = 2;
-}  // namespace
 
-int runCensus(const CommandLine& line, CliOutput io) {
-    if (line.operands.size() != 1) {
-        return usageError(io, "census takes one entities file: vantor-bsp census FILE");
-    }
+constexpr int kNotReadable = 2;
+
+struct CensusOutcome {
+    bool readable = false;
+    std::vector<entities::PlainClassnameRows::Row> rows;
+    std::string failure;  // why the file could not be read
+};
+
+CensusOutcome census(const std::string& path) {
+    CensusOutcome outcome;
     entities::PlainClassnameRows rows;
-    const entities::CensusResult result = entities::CensusClassnames(line.operands[0], rows);
+    const entities::CensusResult result = entities::CensusClassnames(path, rows);
     if (!result.opened || result.readError.isSet()) {
-        io.err << "vantor-bsp: " << entities::readFailureText(result.readError) << "\n";
-        return kNotReadable;
+        outcome.failure = entities::readFailureText(result.readError);
+        return outcome;
     }
+    outcome.readable = true;
+    outcome.rows = rows.rows();
+    return outcome;
+}
+
+std::string rowsText(const CensusOutcome& outcome) {
     std::string text;
-    for (const auto& row : rows.rows()) {
+    for (const auto& row : outcome.rows) {
         text += row.classname;
         text += '\t';
         text += row.count;
         text += '\n';
     }
-    io.out << text;
-    return 0;
+    return text;
+}
+
+Json jsonOf(const std::string& path, const CensusOutcome& outcome) {
+    Json entry;
+    entry["file"] = jsonText(path);
+    if (!outcome.readable) {
+        entry["error"] = jsonText(outcome.failure);
+        return entry;
+    }
+    Json rows = Json::array();
+    for (const auto& row : outcome.rows) {
+        // The count cell holds a decimal number; the document gives it as one.
+        std::int64_t count = 0;
+        std::from_chars(row.count.data(), row.count.data() + row.count.size(), count);
+        rows.push_back({{"classname", jsonText(row.classname)}, {"count", count}});
+    }
+    entry["classnames"] = std::move(rows);
+    return entry;
+}
+
+}  // namespace
+
+int runCensus(const CommandLine& line, CliOutput io) {
+    return runCensusInputs(line, io, nullptr);
+}
+
+int runCensusInputs(const CommandLine& line, CliOutput io, std::ostream* progress) {
+    InputList list;
+    if (const auto usage = readInputList(line, io, progress, "census",
+                                         "vantor-bsp census FILE... [--json] [-j N]", list)) {
+        return *usage;
+    }
+    const bool several = list.files.size() > 1;
+    std::vector<CensusOutcome> outcomes(list.files.size());
+    std::vector<std::string> unreadable;
+    Json entries = Json::array();
+    forEachInput(
+        list.files.size(), list.jobs, [&](std::size_t i) { outcomes[i] = census(list.files[i]); },
+        [&](std::size_t i) {
+            CensusOutcome& outcome = outcomes[i];
+            if (!outcome.readable) {
+                unreadable.push_back(list.files[i]);
+                io.err << "vantor-bsp: " << outcome.failure << "\n";
+                io.err.flush();
+            }
+            if (list.json) {
+                entries.push_back(jsonOf(list.files[i], outcome));
+            } else if (outcome.readable) {
+                if (several) {
+                    printBlockHeader(io.out, i, list.files[i]);
+                }
+                io.out << rowsText(outcome);
+                if (several) {
+                    io.out.flush();
+                }
+            }
+            outcome = CensusOutcome();
+        },
+        list.progress());
+
+    if (list.json) {
+        if (several) {
+            Json names = Json::array();
+            for (const std::string& name : unreadable) {
+                names.push_back(jsonText(name));
+            }
+            printJson(io.out, Json{{"inputs", std::move(entries)}, {"failed", std::move(names)}});
+        } else {
+            printJson(io.out, entries[0]);
+        }
+    } else if (several) {
+        printLine(io.out, "census: " + std::to_string(list.files.size()) + " inputs: " +
+                              std::to_string(list.files.size() - unreadable.size()) + " read, " +
+                              countWithNames(unreadable.size(), "not readable", unreadable) + ".");
+    }
+    return unreadable.empty() ? 0 : kNotReadable;
 }
 
 }  // namespace vantor::cli

@@ -3,6 +3,7 @@
 #include <span>
 #include <string_view>
 
+#include "cli/batch_commands.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/terminal_text.h"
@@ -13,6 +14,15 @@ namespace {
 
 constexpr OptionSpec kExportOptions[] = {{"-o", "a file name"}};
 constexpr OptionSpec kRebuildOptions[] = {{"--force", ""}};
+constexpr OptionSpec kJsonOptions[] = {{"--json", ""}};
+constexpr OptionSpec kInputsOptions[] = {{"--json", ""}, {"-j", "a number of inputs"}};
+constexpr OptionSpec kApplyOptions[] = {{"-o", "a file name"}, {"--out-dir", "a folder"},
+                                        {"--in-place", ""},    {"--dry-run", ""},
+                                        {"--json", ""},        {"-j", "a number of inputs"}};
+
+// The commands that run several inputs at once also get the raw standard error of a terminal,
+// for their progress bar.
+using ProgressCommand = int (*)(const CommandLine&, CliOutput, std::ostream*);
 
 struct Command {
     std::string_view name;
@@ -20,19 +30,29 @@ struct Command {
     std::string_view summary;
     int (*run)(const CommandLine&, CliOutput);
     std::span<const OptionSpec> options = {};
+    ProgressCommand runWithProgress = nullptr;
 };
 
 constexpr Command kCommands[] = {
     {"probe", "probe MAP", "identify the map's variant from its header version", runProbe},
-    {"info", "info MAP", "identify the map and list its lump directory", runInfo},
+    {"info", "info MAP [--json]", "identify the map and list its lump directory", runInfo,
+     kJsonOptions},
     {"export", "export MAP [-o FILE]", "write the entity lump as text (default entities.txt)",
      runExport, kExportOptions},
-    {"verify", "verify FILE", "check entity text against the grammar", runVerify},
-    {"census", "census FILE", "count the entities of each classname", runCensus},
+    {"verify", "verify FILE... [--json] [-j N]", "check entity text against the grammar", nullptr,
+     kInputsOptions, runVerifyInputs},
+    {"census", "census FILE... [--json] [-j N]", "count the entities of each classname", nullptr,
+     kInputsOptions, runCensusInputs},
     {"purge", "purge FILE CLASSNAME", "remove every entity of one classname from FILE", runPurge},
     {"tree", "tree FILE", "show the entities as a tree grouped by classname", runTree},
     {"rebuild", "rebuild MAP ENTITIES [NEWMAP] [--force]",
      "write a new map whose entity lump is ENTITIES' text", runRebuild, kRebuildOptions},
+    {"apply",
+     "apply RULES INPUT... (-o OUT | --out-dir DIR | --in-place | --dry-run) [--json] [-j N]",
+     "filter, modify and add entities of texts or maps by a rule file", nullptr, kApplyOptions,
+     runApply},
+    {"diff", "diff A B [--json]", "the entities added, removed and changed from A to B", runDiff,
+     kJsonOptions},
 };
 
 void printHelp(std::ostream& out) {
@@ -41,7 +61,12 @@ void printHelp(std::ostream& out) {
            "Commands:\n";
     for (const auto& command : kCommands) {
         std::string synopsis(command.synopsis);
-        synopsis.resize(std::max<std::size_t>(synopsis.size(), 42), ' ');
+        if (synopsis.size() > 42) {
+            // A long synopsis gets a line of its own, the summary under it in the column.
+            out << "  " << synopsis << "\n" << std::string(46, ' ') << command.summary << "\n";
+            continue;
+        }
+        synopsis.resize(42, ' ');
         out << "  " << synopsis << "  " << command.summary << "\n";
     }
     out << "\n  --help                                      show this help\n"
@@ -50,10 +75,13 @@ void printHelp(std::ostream& out) {
            "\"vantor-bsp verify -- -x\" checks the file \"-x\".\n"
            "On a terminal, control bytes of entity text and file names (below 0x20 other than\n"
            "tab and line feed, and 0x7F) are shown as \\xHH; into a pipe or a file they are\n"
-           "exact.\n";
+           "exact.\n"
+           "verify, census and apply take several inputs and run them at once, -j N at a time\n"
+           "(one per core by default), then print a summary line; the README describes rule\n"
+           "files, diff's output and the fields of --json.\n";
 }
 
-int runCommandLine(const Arguments& args, CliOutput io) {
+int runCommandLine(const Arguments& args, CliOutput io, std::ostream* progress) {
     if (args.empty()) {
         printHelp(io.err);
         return kUsageError;
@@ -73,7 +101,8 @@ int runCommandLine(const Arguments& args, CliOutput io) {
             if (!line.error.empty()) {
                 return usageError(io, line.error + ": vantor-bsp " + std::string(command.synopsis));
             }
-            return command.run(line, io);
+            return command.runWithProgress ? command.runWithProgress(line, io, progress)
+                                           : command.run(line, io);
         }
     }
     return usageError(io, "unknown command \"" + name + "\"; see vantor-bsp --help.");
@@ -101,8 +130,10 @@ int runVantorBsp(const Arguments& args, CliOutput io) {
     if (io.errIsTerminal) {
         err.emplace(io.err);
     }
-    return runCommandLine(args, {out ? out->stream() : io.out, err ? err->stream() : io.err,
-                                 io.outIsTerminal, io.errIsTerminal});
+    return runCommandLine(args,
+                          {out ? out->stream() : io.out, err ? err->stream() : io.err,
+                           io.outIsTerminal, io.errIsTerminal},
+                          io.errIsTerminal ? &io.err : nullptr);
 }
 
 }  // namespace vantor::cli

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ make pkg-config
   libgtest-dev libgmock-dev
+  libre2-dev nlohmann-json3-dev
   qt6-base-dev libgl-dev
   xvfb xauth
   clang libclang-rt-14-dev

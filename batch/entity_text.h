@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fileio/byte_source.h"
+#include "fileio/io_error.h"
+
+namespace vantor::batch {
+
+struct KeyValue {
+    std::string_view key;
+    std::string_view value;
+
+    bool operator==(const KeyValue&) const = default;
+};
+
+// An entity text read as the text mode reads it and split into its whole entities. Every entity
+// keeps the bytes it was read as, so that one no rule touches goes out exactly as it came in.
+class EntityText {
+public:
+    struct Entity {
+        std::size_t begin = 0;  // in text(): from its "{" line to the end of its "}" line
+        std::size_t end = 0;
+        std::uint32_t firstPair = 0;
+        std::uint32_t pairCount = 0;
+        // A hash of the pairs in order, equal for entities with equal pairs, for the diff.
+        std::uint64_t pairsHash = 0;
+    };
+
+    // The text as the text mode writes it back (each LF as CR LF): the exported form.
+    const std::string& text() const { return m_text; }
+    const std::vector<Entity>& entities() const { return m_entities; }
+
+    std::string_view bytesOf(const Entity& entity) const {
+        return std::string_view(m_text).substr(entity.begin, entity.end - entity.begin);
+    }
+    // Pairs are views into text(), valid as long as this object.
+    KeyValue pair(std::uint32_t index) const;
+    std::vector<KeyValue> pairsOf(const Entity& entity) const;
+    // The value of the entity's first key that equals key ignoring ASCII case; empty when none.
+    std::string_view valueOf(const Entity& entity, std::string_view key) const;
+
+    // What follows the last whole entity: an entity the text ends inside, and the zero byte an
+    // export ends with. Entities that are added go before it.
+    std::string_view tail() const { return std::string_view(m_text).substr(m_tailBegin); }
+
+private:
+    friend class EntityTextBuilder;
+    struct PairSpan {
+        std::uint32_t keyPos;
+        std::uint32_t valuePos;
+        std::uint16_t keyLength;
+        std::uint16_t valueLength;
+    };
+
+    std::string m_text;
+    std::vector<Entity> m_entities;
+    std::vector<PairSpan> m_pairs;
+    std::size_t m_tailBegin = 0;
+};
+
+// Why a text could not be taken as entity text.
+struct EntityTextError {
+    enum class Kind {
+        Unreadable,  // io says which file and why
+        ZeroByte,    // a zero byte before the last line
+        Grammar,     // line, lineText and message as the check reports them
+        TooLarge,
+    };
+    Kind kind = Kind::Unreadable;
+    fileio::IoError io;
+    std::int64_t line = 0;
+    std::string lineText;
+    std::string message;
+};
+
+// Reads source to its end into text. The text must pass the check of the entity grammar (a text
+// that ends inside an entity passes, as it does there); a last line that begins with a zero byte
+// ends it. sizeHint is the number of bytes expected, for one allocation.
+bool readEntityText(fileio::ByteSource& source, std::size_t sizeHint, EntityText& text,
+                    EntityTextError& error);
+
+// The same for the entity text file at path.
+bool readEntityTextFile(const std::string& path, EntityText& text, EntityTextError& error);
+
+}  // namespace vantor::batch

@@ -1,0 +1,22 @@
+# Makes the benchmark's second entity text from the first: of every 300 entities one is removed,
+# one has the value of its second line changed, and one new entity follows another, so that
+# about 1 % of the entities differ, spread over the whole text. Lines keep their CR.
+# usage: awk -f one_percent.awk entities.txt > entities-1pct.txt
+
+/^\{/ {
+    n++
+    line = 0
+}
+n % 300 == 100 {
+    next
+}
+{
+    line++
+    if (n % 300 == 200 && line == 3) {
+        sub(/"\r?$/, "1&")
+    }
+    print
+}
+/^\}/ && n % 300 == 0 {
+    printf "{\r\n\"classname\" \"info_null\"\r\n\"origin\" \"%d 0 0\"\r\n}\r\n", n
+}

@@ -1,0 +1,193 @@
+#include <string>
+#include <thread>
+
+#include "batch/entity_diff.h"
+#include "cli/batch_commands.h"
+#include "cli/entity_input.h"
+#include "cli/json_text.h"
+
+namespace vantor::cli {
+
+namespace {
+
+constexpr int kDiffer = 1;
+constexpr int kTrouble = 2;
+
+using batch::EntityDifference;
+using batch::KeyChange;
+
+std::string pairLine(std::string_view key, std::string_view value) {
+    std::string line = "\"";
+    line += key;
+    line += "\" \"";
+    line += value;
+    line += '"';
+    return line;
+}
+
+// "- 12 light "light_3"": the sign, the entity's number, its classname and targetname.
+std::string headLine(char sign, const std::string& number, const batch::EntityText& text,
+                     std::size_t index) {
+    const auto& entity = text.entities()[index];
+    const std::string_view classname = text.valueOf(entity, "classname");
+    const std::string_view targetname = text.valueOf(entity, "targetname");
+    std::string line = std::string(1, sign) + " " + number + " ";
+    line += classname.empty() ? std::string_view("(no classname)") : classname;
+    if (!targetname.empty()) {
+        line += " \"";
+        line += targetname;
+        line += '"';
+    }
+    return line;
+}
+
+void appendText(std::string& out, const batch::EntityText& a, const batch::EntityText& b,
+                const EntityDifference& d) {
+    const auto pairsOf = [&](const batch::EntityText& text, std::size_t index) {
+        for (const auto& pair : text.pairsOf(text.entities()[index])) {
+            out += "    " + pairLine(pair.key, pair.value) + "\n";
+        }
+    };
+    switch (d.kind) {
+        case EntityDifference::Kind::Removed:
+            out += headLine('-', std::to_string(d.a), a, d.a) + "\n";
+            pairsOf(a, d.a);
+            return;
+        case EntityDifference::Kind::Added:
+            out += headLine('+', std::to_string(d.b), b, d.b) + "\n";
+            pairsOf(b, d.b);
+            return;
+        case EntityDifference::Kind::Changed:
+            break;
+    }
+    const std::string number =
+        d.a == d.b ? std::to_string(d.a) : std::to_string(d.a) + " -> " + std::to_string(d.b);
+    out += headLine('~', number, b, d.b) + "\n";
+    if (d.keys.empty()) {
+        out += "    (the same pairs in another order)\n";
+    }
+    for (const KeyChange& change : d.keys) {
+        switch (change.kind) {
+            case KeyChange::Kind::Removed:
+                out += "    - " + pairLine(change.key, change.oldValue) + "\n";
+                break;
+            case KeyChange::Kind::Added:
+                out += "    + " + pairLine(change.key, change.newValue) + "\n";
+                break;
+            case KeyChange::Kind::Changed:
+                out += "    ~ " + pairLine(change.key, change.oldValue) + " -> \"";
+                out += change.newValue;
+                out += "\"\n";
+                break;
+        }
+    }
+}
+
+Json pairsJson(const batch::EntityText& text, std::size_t index) {
+    Json pairs = Json::array();
+    for (const auto& pair : text.pairsOf(text.entities()[index])) {
+        pairs.push_back(Json::array({jsonText(pair.key), jsonText(pair.value)}));
+    }
+    return pairs;
+}
+
+Json differenceJson(const batch::EntityText& a, const batch::EntityText& b,
+                    const EntityDifference& d) {
+    Json entry;
+    // A changed entity is named as b has it.
+    const bool removed = d.kind == EntityDifference::Kind::Removed;
+    const batch::EntityText& text = removed ? a : b;
+    const std::size_t index = removed ? d.a : d.b;
+    entry["op"] = d.kind == EntityDifference::Kind::Removed ? "removed"
+                  : d.kind == EntityDifference::Kind::Added ? "added"
+                                                            : "changed";
+    entry["a_index"] = d.kind != EntityDifference::Kind::Added ? Json(d.a) : Json(nullptr);
+    entry["b_index"] = !removed ? Json(d.b) : Json(nullptr);
+    entry["classname"] = jsonText(text.valueOf(text.entities()[index], "classname"));
+    entry["targetname"] = jsonText(text.valueOf(text.entities()[index], "targetname"));
+    if (d.kind != EntityDifference::Kind::Changed) {
+        entry["pairs"] = pairsJson(text, index);
+        return entry;
+    }
+    Json keys = Json::array();
+    for (const KeyChange& change : d.keys) {
+        Json key;
+        key["key"] = jsonText(change.key);
+        key["op"] = change.kind == KeyChange::Kind::Removed ? "removed"
+                    : change.kind == KeyChange::Kind::Added ? "added"
+                                                            : "changed";
+        key["old"] =
+            change.kind == KeyChange::Kind::Added ? Json(nullptr) : Json(jsonText(change.oldValue));
+        key["new"] = change.kind == KeyChange::Kind::Removed ? Json(nullptr)
+                                                             : Json(jsonText(change.newValue));
+        keys.push_back(std::move(key));
+    }
+    entry["keys"] = std::move(keys);
+    return entry;
+}
+
+Json sideJson(const std::string& path, const EntityInput& input) {
+    return {{"file", jsonText(path)},
+            {"kind", kindName(input.kind)},
+            {"entities", input.text.entities().size()}};
+}
+
+}  // namespace
+
+int runDiff(const CommandLine& line, CliOutput io) {
+    if (line.operands.size() != 2) {
+        return usageError(io,
+                          "diff takes two inputs, each a map or an entity text: vantor-bsp "
+                          "diff A B [--json]");
+    }
+    const std::string& pathA = line.operands[0];
+    const std::string& pathB = line.operands[1];
+    EntityInput a;
+    EntityInput b;
+    std::string whyA;
+    std::string whyB;
+    bool loadedA = false;
+    {
+        // The two inputs are read at once; each read is independent of the other.
+        std::jthread readA([&] { loadedA = loadEntityInput(pathA, a, whyA); });
+        if (!loadEntityInput(pathB, b, whyB)) {
+            readA.join();
+            if (!loadedA) {
+                io.err << "vantor-bsp: " << whyA << "\n";
+            }
+            io.err << "vantor-bsp: " << whyB << "\n";
+            return kTrouble;
+        }
+    }
+    if (!loadedA) {
+        io.err << "vantor-bsp: " << whyA << "\n";
+        return kTrouble;
+    }
+
+    const batch::EntityDiff diff = batch::diffEntities(a.text, b.text);
+    if (line.has("--json")) {
+        Json differences = Json::array();
+        for (const EntityDifference& d : diff.differences) {
+            differences.push_back(differenceJson(a.text, b.text, d));
+        }
+        Json document;
+        document["a"] = sideJson(pathA, a);
+        document["b"] = sideJson(pathB, b);
+        document["same"] = diff.same();
+        document["removed"] = diff.removed;
+        document["added"] = diff.added;
+        document["changed"] = diff.changed;
+        document["differences"] = std::move(differences);
+        printJson(io.out, document);
+    } else {
+        std::string out;
+        for (const EntityDifference& d : diff.differences) {
+            appendText(out, a.text, b.text, d);
+        }
+        io.out << out;
+        io.out.flush();
+    }
+    return diff.same() ? 0 : kDiffer;
+}
+
+}  // namespace vantor::cli

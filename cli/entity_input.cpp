@@ -1,0 +1,102 @@
+#include "cli/entity_input.h"
+
+#include <mutex>
+
+#include "bsp/bsp_variants.h"
+#include "bsp/entity_lump_source.h"
+#include "bsp/probe.h"
+
+namespace vantor::cli {
+
+namespace {
+
+// The probe sets the process-wide variant values, so only one runs at a time.
+std::mutex g_probeMutex;
+
+std::string oneLine(std::string text) {
+    for (char& c : text) {
+        if (c == '\n') {
+            c = ' ';
+        }
+    }
+    return text;
+}
+
+// What breaks the grammar, for a sentence about the file.
+std::string reasonOf(const batch::EntityTextError& error) {
+    constexpr std::size_t kShown = 60;
+    if (error.kind == batch::EntityTextError::Kind::ZeroByte) {
+        return "a zero byte in line " + std::to_string(error.line) + ", before its last line";
+    }
+    std::string line = error.lineText.substr(0, kShown);
+    if (error.lineText.size() > kShown) {
+        line += "...";
+    }
+    return "line " + std::to_string(error.line) + " (" + line + "): " + oneLine(error.message);
+}
+
+std::string describe(const batch::EntityTextError& error, const std::string& path) {
+    using Kind = batch::EntityTextError::Kind;
+    switch (error.kind) {
+        case Kind::Unreadable:
+            return "Could not read the file [" + path +
+                   "]: " + fileio::systemMessage(error.io.code) + ".";
+        case Kind::TooLarge:
+            return "The entity text of [" + path + "] is too large.";
+        case Kind::ZeroByte:
+        case Kind::Grammar:
+            break;
+    }
+    return "The file [" + path + "] is not entity text: " + reasonOf(error) + ".";
+}
+
+}  // namespace
+
+const char* kindName(EntityInput::Kind kind) {
+    return kind == EntityInput::Kind::Map ? "map" : "text";
+}
+
+bool loadEntityInput(const std::string& path, EntityInput& input, std::string& why) {
+    bsp::ProbeOutcome probe;
+    {
+        const std::lock_guard lock(g_probeMutex);
+        probe = bsp::ProbeBspFile(path);
+    }
+    batch::EntityTextError error;
+    if (probe.recognised) {
+        const bsp::BspVariant* variant = bsp::findVariant(probe.header.version);
+        if (probe.result != 1 || variant == nullptr) {
+            why = "The map [" + path + "] is not of an editable version: " + probe.message;
+            return false;
+        }
+        input.kind = EntityInput::Kind::Map;
+        input.numLumps = variant->numLumps;
+        input.entityLumpIndex = variant->entityLumpIndex;
+        bsp::EntityLumpSource lump;
+        if (const auto failure = lump.open(path, input.numLumps, input.entityLumpIndex)) {
+            why = *failure;
+            return false;
+        }
+        const auto length = static_cast<std::size_t>(std::max(lump.length(), 0));
+        if (!batch::readEntityText(lump, length + length / 16, input.text, error)) {
+            why = describe(error, path);
+            return false;
+        }
+        return true;
+    }
+    input.kind = EntityInput::Kind::Text;
+    if (batch::readEntityTextFile(path, input.text, error)) {
+        return true;
+    }
+    // A text that breaks the grammar at once may be a map of a version nobody knows.
+    if ((error.kind == batch::EntityTextError::Kind::Grammar && error.line == 1) ||
+        error.kind == batch::EntityTextError::Kind::ZeroByte) {
+        why = "The file [" + path + "] is neither a map of a known version (" + probe.message +
+              ") nor entity text (" + reasonOf(error) + ").";
+        return false;
+    }
+    why = describe(error, path);
+    return false;
+}
+
+}  // namespace vantor::cli

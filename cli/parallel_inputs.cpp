@@ -1,0 +1,110 @@
+#include "cli/parallel_inputs.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace vantor::cli {
+
+namespace {
+constexpr std::size_t kBarWidth = 30;
+constexpr unsigned kMaxJobs = 1024;
+constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
+}  // namespace
+
+ProgressBar::ProgressBar(std::ostream& terminal, std::string label, std::size_t total)
+    : m_terminal(terminal), m_label(std::move(label)), m_total(std::max<std::size_t>(total, 1)) {}
+
+void ProgressBar::draw(std::size_t done) {
+    const std::size_t filled = kBarWidth * done / m_total;
+    std::string line = "\r" + m_label + " [" + std::string(filled, '#') +
+                       std::string(kBarWidth - filled, '.') + "] " + std::to_string(done) + "/" +
+                       std::to_string(m_total);
+    m_width = line.size() - 1;
+    m_terminal << line;
+    m_terminal.flush();
+}
+
+void ProgressBar::clear() {
+    if (m_width > 0) {
+        m_terminal << '\r' << std::string(m_width, ' ') << '\r';
+        m_terminal.flush();
+        m_width = 0;
+    }
+}
+
+unsigned defaultJobs() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+unsigned parseJobs(const std::string& text) {
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > kMaxJobs) {
+        return 0;
+    }
+    return value;
+}
+
+void forEachInput(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& work,
+                  const std::function<void(std::size_t)>& deliver, ProgressBar* progress) {
+    std::mutex mutex;
+    std::condition_variable doneChanged;
+    std::vector<char> done(count, 0);
+    std::size_t doneCount = 0;
+    std::atomic<std::size_t> next{0};
+
+    const auto worker = [&] {
+        for (std::size_t i = next++; i < count; i = next++) {
+            work(i);
+            const std::lock_guard lock(mutex);
+            done[i] = 1;
+            ++doneCount;
+            doneChanged.notify_one();
+        }
+    };
+    std::vector<std::jthread> threads;
+    const std::size_t threadCount = std::min<std::size_t>(std::max(jobs, 1u), count);
+    for (std::size_t t = 0; t < threadCount; ++t) {
+        threads.emplace_back(worker);
+    }
+
+    std::size_t delivered = 0;
+    std::size_t drawn = 0;
+    if (progress) {
+        progress->draw(0);
+    }
+    while (delivered < count) {
+        std::size_t ready = delivered;
+        std::size_t finished = 0;
+        {
+            std::unique_lock lock(mutex);
+            doneChanged.wait_for(lock, kRedrawEvery, [&] { return done[delivered] != 0; });
+            while (ready < count && done[ready] != 0) {
+                ++ready;
+            }
+            finished = doneCount;
+        }
+        const bool printing = ready > delivered;
+        if (progress && printing) {
+            progress->clear();
+        }
+        for (; delivered < ready; ++delivered) {
+            deliver(delivered);
+        }
+        if (progress && delivered < count && (printing || finished != drawn)) {
+            progress->draw(finished);
+            drawn = finished;
+        }
+    }
+    if (progress) {
+        progress->clear();
+    }
+}
+
+}  // namespace vantor::cli

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/cli/command_run.h"
+#include "tests/support/bsp_writer.h"
+#include "tests/support/temp_dir.h"
+
+using namespace vantor;
+using test::writeFile;
+
+namespace {
+
+const std::string kA =
+    "{\n\"classname\" \"worldspawn\"\n}\n"
+    "{\n\"classname\" \"light\"\n\"targetname\" \"lamp\"\n\"origin\" \"0 0 8\"\n}\n"
+    "{\n\"classname\" \"func_door\"\n\"speed\" \"100\"\n\"wait\" \"4\"\n}\n"
+    "{\n\"classname\" \"item_health\"\n}\n";
+const std::string kB =
+    "{\n\"classname\" \"worldspawn\"\n}\n"
+    "{\n\"classname\" \"func_door\"\n\"speed\" \"200\"\n\"spawnflags\" \"1\"\n}\n"
+    "{\n\"classname\" \"info_player_start\"\n}\n"
+    "{\n\"classname\" \"item_health\"\n}\n";
+
+class DiffCommandTest : public test::ProcessStateTest {
+protected:
+    void SetUp() override {
+        ProcessStateTest::SetUp();
+        writeFile("a.txt", test::withCrLf(kA));
+        writeFile("b.txt", test::withCrLf(kB));
+    }
+};
+
+}  // namespace
+
+TEST_F(DiffCommandTest, PrintsOneBlockPerDifferenceAndExitsOne) {
+    const test::CommandRun diff = test::runTool({"diff", "a.txt", "b.txt"});
+    EXPECT_EQ(diff.status, 1);
+    EXPECT_EQ(diff.out,
+              "- 1 light \"lamp\"\n"
+              "    \"classname\" \"light\"\n"
+              "    \"targetname\" \"lamp\"\n"
+              "    \"origin\" \"0 0 8\"\n"
+              "~ 2 -> 1 func_door\n"
+              "    ~ \"speed\" \"100\" -> \"200\"\n"
+              "    - \"wait\" \"4\"\n"
+              "    + \"spawnflags\" \"1\"\n"
+              "+ 2 info_player_start\n"
+              "    \"classname\" \"info_player_start\"\n");
+    EXPECT_EQ(diff.err, "");
+}
+
+TEST_F(DiffCommandTest, AMapAndTheTextItHoldsAreTheSame) {
+    // The map's lump has LF line ends and its zero byte; the text has CR LF and none.
+    test::TestBspWriter(59, 33).lump(29, kA + '\0').writeTo("dm.bsp");
+    const test::CommandRun same = test::runTool({"diff", "dm.bsp", "a.txt"});
+    EXPECT_EQ(same.status, 0);
+    EXPECT_EQ(same.out, "");
+    EXPECT_EQ(test::runTool({"diff", "dm.bsp", "b.txt"}).status, 1);
+}
+
+TEST_F(DiffCommandTest, TroubleExitsTwoNamingTheInput) {
+    writeFile("bad.txt", "{\n\"a\"\n}\n");
+    test::TestBspWriter(38, 33, "ABCD").writeTo("odd.bsp");
+    const struct {
+        const char* file;
+        const char* message;
+    } cases[] = {
+        {"missing.txt",
+         "vantor-bsp: Could not read the file [missing.txt]: No such file or "
+         "directory.\n"},
+        {"bad.txt",
+         "vantor-bsp: The file [bad.txt] is not entity text: line 2 (\"a\"): Line "
+         "should be of the format: \"<string>\" \"<string\".\n"},
+        {"odd.bsp",
+         "vantor-bsp: The file [odd.bsp] is neither a map of a known version "
+         "(Unknown BSP File type [ABCD] [38].) nor entity text ("},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const test::CommandRun trouble = test::runTool({"diff", "a.txt", c.file});
+        EXPECT_EQ(trouble.status, 2);
+        EXPECT_EQ(trouble.out, "");
+        EXPECT_EQ(trouble.err.rfind(c.message, 0), 0u) << trouble.err;
+    }
+}
+
+TEST_F(DiffCommandTest, JsonListsTheSameDifferences) {
+    const test::CommandRun diff = test::runTool({"diff", "--json", "a.txt", "b.txt"});
+    EXPECT_EQ(diff.status, 1);
+    const auto document = nlohmann::json::parse(diff.out);
+    EXPECT_EQ(document["a"],
+              (nlohmann::json{{"file", "a.txt"}, {"kind", "text"}, {"entities", 4}}));
+    EXPECT_EQ(document["same"], false);
+    EXPECT_EQ(document["removed"], 1);
+    EXPECT_EQ(document["added"], 1);
+    EXPECT_EQ(document["changed"], 1);
+    const auto& differences = document["differences"];
+    ASSERT_EQ(differences.size(), 3u);
+    EXPECT_EQ(differences[0]["op"], "removed");
+    EXPECT_EQ(differences[0]["a_index"], 1);
+    EXPECT_TRUE(differences[0]["b_index"].is_null());
+    EXPECT_EQ(differences[0]["targetname"], "lamp");
+    EXPECT_EQ(differences[0]["pairs"][2], (nlohmann::json{"origin", "0 0 8"}));
+    EXPECT_EQ(differences[1]["op"], "changed");
+    EXPECT_EQ(
+        differences[1]["keys"][0],
+        (nlohmann::json{{"key", "speed"}, {"op", "changed"}, {"old", "100"}, {"new", "200"}}));
+    EXPECT_EQ(differences[2]["b_index"], 2);
+
+    const auto same =
+        nlohmann::json::parse(test::runTool({"diff", "a.txt", "a.txt", "--json"}).out);
+    EXPECT_EQ(same["same"], true);
+    EXPECT_TRUE(same["differences"].empty());
+}

@@ -1,0 +1,149 @@
+#include "batch/entity_diff.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <numeric>
+#include <random>
+#include <string>
+
+#include "batch/sequence_alignment.h"
+#include "fileio/byte_source.h"
+
+using namespace vantor;
+using batch::EntityDifference;
+using batch::KeyChange;
+
+namespace {
+
+batch::EntityText textOf(const std::string& bytes) {
+    fileio::MemorySource source(bytes);
+    batch::EntityText text;
+    batch::EntityTextError error;
+    EXPECT_TRUE(batch::readEntityText(source, bytes.size(), text, error)) << error.message;
+    return text;
+}
+
+std::string entity(const std::string& classname, const std::string& more = "") {
+    return "{\n\"classname\" \"" + classname + "\"\n" + more + "}\n";
+}
+
+// "-3", "+4", "~3/4": each difference with its entity numbers.
+std::vector<std::string> summary(const batch::EntityDiff& diff) {
+    std::vector<std::string> out;
+    for (const EntityDifference& d : diff.differences) {
+        switch (d.kind) {
+            case EntityDifference::Kind::Removed:
+                out.push_back("-" + std::to_string(d.a));
+                break;
+            case EntityDifference::Kind::Added:
+                out.push_back("+" + std::to_string(d.b));
+                break;
+            case EntityDifference::Kind::Changed:
+                out.push_back("~" + std::to_string(d.a) + "/" + std::to_string(d.b));
+                break;
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> diffOf(const std::string& a, const std::string& b) {
+    return summary(batch::diffEntities(textOf(a), textOf(b)));
+}
+
+const std::string kW = entity("worldspawn");
+const std::string kL1 = entity("light", "\"origin\" \"1 0 0\"\n");
+const std::string kL2 = entity("light", "\"origin\" \"2 0 0\"\n");
+const std::string kD = entity("func_door", "\"speed\" \"100\"\n");
+
+}  // namespace
+
+TEST(EntityDiffTest, AlignsEntitiesAsDiffAlignsLines) {
+    struct Case {
+        std::string name, a, b;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"identical, spacing aside",
+         kW + kL1,
+         "{  \r\n\"classname\" \"worldspawn\"\t\n}\n" + kL1,
+         {}},
+        {"added", kW + kL1, kW + kD + kL1, {"+1"}},
+        {"removed", kW + kD + kL1, kW + kL1, {"-1"}},
+        {"moved", kW + kL1 + kD + kL2, kW + kD + kL2 + kL1, {"-1", "+3"}},
+        {"changed in place", kW + kL1 + kD, kW + kL2 + kD, {"~1/1"}},
+        {"replaced by another classname", kW + kL1 + kD, kW + kD + kD, {"-1", "+1"}},
+        {"changed after an added one", kW + kL1, kW + kD + kL2, {"+1", "~1/2"}},
+        {"key order",
+         kW + entity("a", "\"x\" \"1\"\n\"y\" \"2\"\n"),
+         kW + entity("a", "\"y\" \"2\"\n\"x\" \"1\"\n"),
+         {"~1/1"}},
+        {"empty against some", "", kW + kL1, {"+0", "+1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(diffOf(c.a, c.b), c.expected);
+    }
+}
+
+TEST(EntityDiffTest, AChangedEntityListsEachKeyAddedRemovedOrChanged) {
+    // The changes are views into the texts, which must outlive them.
+    const batch::EntityText a =
+        textOf(entity("door", "\"speed\" \"100\"\n\"wait\" \"4\"\n\"t\" \"1\"\n\"t\" \"2\"\n"));
+    const batch::EntityText b =
+        textOf(entity("door", "\"speed\" \"200\"\n\"t\" \"1\"\n\"spawnflags\" \"1\"\n"));
+    const auto diff = batch::diffEntities(a, b);
+    ASSERT_EQ(diff.differences.size(), 1u);
+    EXPECT_EQ(diff.changed, 1u);
+    const auto& keys = diff.differences[0].keys;
+    ASSERT_EQ(keys.size(), 4u);
+    EXPECT_EQ(keys[0].kind, KeyChange::Kind::Changed);
+    EXPECT_EQ(keys[0].key, "speed");
+    EXPECT_EQ(keys[0].oldValue, "100");
+    EXPECT_EQ(keys[0].newValue, "200");
+    EXPECT_EQ(keys[1].kind, KeyChange::Kind::Removed);
+    EXPECT_EQ(keys[1].key, "wait");
+    EXPECT_EQ(keys[2].kind, KeyChange::Kind::Removed);  // the second "t"
+    EXPECT_EQ(keys[2].oldValue, "2");
+    EXPECT_EQ(keys[3].kind, KeyChange::Kind::Added);
+    EXPECT_EQ(keys[3].newValue, "1");
+}
+
+TEST(SequenceAlignmentTest, KeepsALongestCommonSubsequenceOfSmallInputs) {
+    const std::vector<std::uint32_t> a = {1, 2, 3, 1, 2, 2, 1};
+    const std::vector<std::uint32_t> b = {3, 2, 1, 2, 1, 3};
+    const auto kept = batch::alignSequences(a, b, 4);
+    EXPECT_EQ(kept.size(), 4u);
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        EXPECT_EQ(a[kept[k].first], b[kept[k].second]);
+        if (k > 0) {
+            EXPECT_LT(kept[k - 1].first, kept[k].first);
+            EXPECT_LT(kept[k - 1].second, kept[k].second);
+        }
+    }
+}
+
+TEST(SequenceAlignmentTest, LargeUnrelatedOrShuffledInputsTakeLinearTime) {
+    constexpr std::uint32_t n = 200000;
+    std::vector<std::uint32_t> a(n);
+    std::iota(a.begin(), a.end(), 0u);
+    std::vector<std::uint32_t> unrelated(n);
+    std::iota(unrelated.begin(), unrelated.end(), n);
+    std::vector<std::uint32_t> shuffled = a;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+    // Every symbol twice: no symbol is unique, so nothing anchors.
+    std::vector<std::uint32_t> doubled(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        doubled[i] = i / 2;
+    }
+    std::vector<std::uint32_t> doubledReversed(doubled.rbegin(), doubled.rend());
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(batch::alignSequences(a, unrelated, 2 * n).empty());
+    EXPECT_FALSE(batch::alignSequences(a, shuffled, n).empty());
+    batch::alignSequences(doubled, doubledReversed, n);
+    const auto seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 10.0);
+}
