@@ -4,7 +4,7 @@
 #include <cstring>
 #include <map>
 #include <string>
-#include <unordered_map>
+#include <thread>
 
 #include "batch/sequence_alignment.h"
 
@@ -192,24 +192,35 @@ std::vector<KeyChange> diffKeys(const std::vector<KeyValue>& a, const std::vecto
 }
 
 EntityDiff diffEntities(const EntityText& a, const EntityText& b) {
-    Interner interner(a.entities().size() + b.entities().size());
-    std::vector<std::uint32_t> aIds;
-    std::vector<std::uint32_t> bIds;
-    aIds.reserve(a.entities().size());
-    bIds.reserve(b.entities().size());
-    constexpr std::size_t kAhead = 16;
-    const auto intern = [&](const EntityText& text, std::vector<std::uint32_t>& ids) {
-        const auto& entities = text.entities();
-        for (std::size_t i = 0; i < entities.size(); ++i) {
-            if (i + kAhead < entities.size()) {
-                interner.prefetch(entities[i + kAhead].pairsHash);
+    // Two tables, each for the entities whose hash has its top bit as the table's number, are
+    // filled at once; an entity's number is twice its number in its table, plus the table's.
+    const std::size_t total = a.entities().size() + b.entities().size();
+    std::vector<std::uint32_t> aIds(a.entities().size());
+    std::vector<std::uint32_t> bIds(b.entities().size());
+    std::uint32_t counts[2] = {};
+    const auto fill = [&](std::uint32_t part) {
+        Interner interner(total / 2 + 1);
+        constexpr std::size_t kAhead = 16;
+        const auto intern = [&](const EntityText& text, std::vector<std::uint32_t>& ids) {
+            const auto& entities = text.entities();
+            for (std::size_t i = 0; i < entities.size(); ++i) {
+                if (i + kAhead < entities.size() && entities[i + kAhead].pairsHash >> 63 == part) {
+                    interner.prefetch(entities[i + kAhead].pairsHash);
+                }
+                if (entities[i].pairsHash >> 63 == part) {
+                    ids[i] = 2 * interner.idOf({&text, &entities[i]}, entities[i].pairsHash) + part;
+                }
             }
-            ids.push_back(interner.idOf({&text, &entities[i]}, entities[i].pairsHash));
-        }
+        };
+        intern(a, aIds);
+        intern(b, bIds);
+        counts[part] = interner.count();
     };
-    intern(a, aIds);
-    intern(b, bIds);
-    const auto kept = alignSequences(aIds, bIds, interner.count());
+    {
+        std::jthread other(fill, 1u);
+        fill(0);
+    }
+    const auto kept = alignSequences(aIds, bIds, 2 * std::max(counts[0], counts[1]) + 2);
 
     EntityDiff diff;
     std::uint32_t i = 0;

@@ -36,7 +36,7 @@ struct EntityDiff {
 
 // Two entities are the same when they hold the same key/value lines in the same order. The
 // entities are aligned as diff(1) aligns lines; within a stretch that differs, a removed entity
-// and an added one of the same classname, in order, make one changed entity.
+// and an added one of the same classname that face each other make one changed entity.
 // The keys and values of the result are views into a and b, which must outlive it.
 EntityDiff diffEntities(const EntityText& a, const EntityText& b);
 

@@ -87,6 +87,7 @@ private:
             m_posB[m_b[j]] = j;
         }
         std::vector<Match> unique;
+        unique.reserve(s.aHi - s.aLo);
         for (std::uint32_t i = s.aLo; i < s.aHi; ++i) {
             const auto& [inA, inB] = count(m_a[i]);
             if (inA == 1 && inB == 1) {
@@ -96,15 +97,21 @@ private:
         if (unique.empty()) {
             return false;
         }
-        const std::vector<Match> chain = longestIncreasingChain(unique);
+        const std::vector<Match> chain = longestIncreasingChain(std::move(unique));
         Stretch rest = s;
+        const auto later = [&](const Stretch& between) {
+            // Most anchors of similar texts stand side by side, with nothing between them.
+            if (between.aLo < between.aHi || between.bLo < between.bHi) {
+                todo.push_back(between);
+            }
+        };
         for (const Match& m : chain) {
-            todo.push_back({rest.aLo, m.first, rest.bLo, m.second});
+            later({rest.aLo, m.first, rest.bLo, m.second});
             keep(m.first, m.second);
             rest.aLo = m.first + 1;
             rest.bLo = m.second + 1;
         }
-        todo.push_back(rest);
+        later(rest);
         return true;
     }
 
@@ -118,7 +125,7 @@ private:
     }
 
     // Patience sorting over the b positions of matches sorted by a position.
-    static std::vector<Match> longestIncreasingChain(const std::vector<Match>& matches) {
+    static std::vector<Match> longestIncreasingChain(std::vector<Match> matches) {
         // Texts that differ a little keep their order: then every match is in the chain.
         if (std::is_sorted(matches.begin(), matches.end(),
                            [](const Match& x, const Match& y) { return x.second < y.second; })) {

@@ -415,6 +415,10 @@ int runApply(const CommandLine& line, CliOutput io, std::ostream* progress) {
         [&](std::size_t i) {
             if (json) {
                 entries.push_back(jsonOf(run, i, outcomes[i]));
+                if (!outcomes[i].ok) {
+                    io.err << "vantor-bsp: " << outcomes[i].error << "\n";
+                    io.err.flush();
+                }
             } else {
                 printText(run, i, outcomes[i], io);
             }

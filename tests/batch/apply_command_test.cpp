@@ -228,6 +228,19 @@ TEST_F(ApplyCommandTest, ABatchWithFailingInputsDoesTheOthersAndNamesEachFailure
               "single {.\n"
               "vantor-bsp: The map [old.bsp] is not of an editable version: This is a Moraine "
               "BSP file.\n");
+
+    const test::CommandRun json =
+        run({"apply", "rules.txt", "e.txt", "missing.txt", "--in-place", "--json"});
+    EXPECT_EQ(json.status, 1);
+    const auto document = nlohmann::json::parse(json.out);
+    EXPECT_EQ(document["failed"], (nlohmann::json{"missing.txt"}));
+    EXPECT_EQ(document["inputs"][0]["output"], "e.txt");
+    EXPECT_EQ(document["inputs"][0]["messages"], (nlohmann::json{"Replaced [e.txt]."}));
+    EXPECT_EQ(document["inputs"][1]["ok"], false);
+    EXPECT_FALSE(document["inputs"][1].contains("kind"));
+    EXPECT_EQ(document["inputs"][1]["error"],
+              "Could not read the file [missing.txt]: No such file or directory.");
+    EXPECT_NE(json.err.find("[missing.txt]"), std::string::npos);
 }
 
 TEST_F(ApplyCommandTest, AProgressBarGoesToATerminalsStandardErrorOnly) {
