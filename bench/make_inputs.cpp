@@ -1,5 +1,7 @@
 // Writes the benchmark inputs: entities.txt (an export-style entity text with CR LF line ends)
-// and map59.bsp (a version-59 map of about 200 MB with an entity lump of 100 000 entities).
+// and map59.bsp (a version-59 map of about 200 MB with an entity lump of 100 000 entities); for
+// the scaling checks, entities-small.txt and entities-large.txt (10 000 and 1 000 000 entities)
+// and classnames-1m.txt (1 000 000 entities, each of a classname of its own).
 
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +21,7 @@ namespace {
 using vantor::fileio::IoError;
 
 constexpr int kEntityCount = 100000;
+constexpr int kDistinctClassnames = 1000000;
 
 int fail(const std::string& sentence) {
     std::fprintf(stderr, "bench_make_inputs: %s\n", sentence.c_str());
@@ -76,14 +79,29 @@ int main(int argc, char** argv) {
         return fail(IoError{folder.string(), code.value()}.describe());
     }
 
-    const std::string entitiesPath = (folder / "entities.txt").string();
-    const std::string entities = vantor::bench::makeEntityText({kEntityCount, 7, "\r\n"});
-    if (auto error = writeThroughPart(entitiesPath, [&](const std::string& path) {
-            return writeWholeFile(path, entities);
-        })) {
-        return fail(error->describe());
+    const auto writeText = [&](const char* name, const std::string& text) -> bool {
+        const std::string path = (folder / name).string();
+        if (auto error = writeThroughPart(
+                path, [&](const std::string& part) { return writeWholeFile(part, text); })) {
+            fail(error->describe());
+            return false;
+        }
+        std::printf("wrote %s (%ju bytes)\n", path.c_str(), sizeOf(path));
+        return true;
+    };
+    std::string distinct;
+    for (int i = 0; i < kDistinctClassnames; ++i) {
+        distinct += "{\r\n\"classname\" \"class_" + std::to_string(i) +
+                    "\"\r\n\"origin\" \"0 0 0\"\r\n}\r\n";
     }
-    std::printf("wrote %s (%ju bytes)\n", entitiesPath.c_str(), sizeOf(entitiesPath));
+    if (!writeText("entities.txt", vantor::bench::makeEntityText({kEntityCount, 7, "\r\n"})) ||
+        !writeText("entities-small.txt",
+                   vantor::bench::makeEntityText({kEntityCount / 10, 7, "\r\n"})) ||
+        !writeText("entities-large.txt",
+                   vantor::bench::makeEntityText({kEntityCount * 10, 7, "\r\n"})) ||
+        !writeText("classnames-1m.txt", distinct)) {
+        return 1;
+    }
 
     // A map's entity lump ends with one line feed and then a zero byte.
     std::string lump = vantor::bench::makeEntityText({kEntityCount, 29, "\n"});

@@ -13,6 +13,7 @@
 #include "fileio/binary_file.h"
 #include "fileio/byte_source.h"
 #include "fileio/file_identity.h"
+#include "fileio/file_lock.h"
 #include "fileio/safe_replacement.h"
 
 namespace vantor::bsp {
@@ -38,9 +39,16 @@ std::string writeFailure(const fileio::SafeReplacement& out, const std::string& 
            ". The file at that path is unchanged.";
 }
 
-// One rebuild for both entry points; entityText, when given, stands for the entities file.
+// Where the new map goes: to its own path, or over the original (when the original still has the
+// stamp the caller read it with, if one is given).
+struct Destination {
+    bool overOriginal = false;
+    std::optional<fileio::FileStamp> originalAsRead;
+};
+
+// One rebuild for every entry point; entityText, when given, stands for the entities file.
 RebuildOutcome rebuild(const RebuildRequest& request, std::optional<std::string_view> entityText,
-                       StatusSink& status) {
+                       const Destination& destination, StatusSink& status) {
     RebuildOutcome outcome;
     const std::int32_t n = request.numLumps;
     const std::int32_t e = request.entityLumpIndex;
@@ -92,10 +100,25 @@ RebuildOutcome rebuild(const RebuildRequest& request, std::optional<std::string_
                       fileio::IoError{request.bspPath, error.code}.describe() + "]");
         return outcome;
     }
-    // Writing the new map over the original, or over the entity file, would lose that file.
+    // The stamp the original had when it was opened; an in-place rebuild is only carried out
+    // while the original still has it.
+    const std::optional<fileio::FileStamp> originalStamp = fileio::stampOfOpen(original->fd());
+    const auto originalChanged = [&] {
+        return !originalStamp || fileio::stampOf(request.bspPath) != originalStamp ||
+               (destination.originalAsRead && destination.originalAsRead != originalStamp);
+    };
+    const std::string changedText = "The original BSP file [" + request.bspPath +
+                                    "] was changed by another program meanwhile. Nothing was "
+                                    "written.";
+    if (destination.overOriginal && originalChanged()) {
+        status.status(changedText);
+        return outcome;
+    }
+    // Writing the new map over the original, or over the entity file, would lose that file; a
+    // replacement of the original as a whole is safe, and only asked for on purpose.
     const auto refusal =
         [&](const std::optional<fileio::FileIdentity>& target) -> std::optional<std::string> {
-        if (target && *target == original->identity()) {
+        if (!destination.overOriginal && target && *target == original->identity()) {
             return "The new BSP file [" + request.newBspPath +
                    "] is the original BSP file. Choose another path for the new BSP file. "
                    "Nothing was written.";
@@ -161,6 +184,11 @@ RebuildOutcome rebuild(const RebuildRequest& request, std::optional<std::string_
                 break;
         }
     }
+    if (written && destination.overOriginal && originalChanged()) {
+        out.abandon();
+        status.status(changedText);
+        return outcome;
+    }
     if (!written || !out.commit()) {
         if (!out.replaced()) {
             out.abandon();
@@ -176,12 +204,20 @@ RebuildOutcome rebuild(const RebuildRequest& request, std::optional<std::string_
 }  // namespace
 
 RebuildOutcome RebuildBspWithEntities(const RebuildRequest& request, StatusSink& status) {
-    return rebuild(request, std::nullopt, status);
+    return rebuild(request, std::nullopt, {}, status);
 }
 
 RebuildOutcome RebuildBspWithEntityText(const RebuildRequest& request, std::string_view entityText,
                                         StatusSink& status) {
-    return rebuild(request, entityText, status);
+    return rebuild(request, entityText, {}, status);
+}
+
+RebuildOutcome RebuildBspInPlace(const RebuildRequest& request, std::string_view entityText,
+                                 const std::optional<fileio::FileStamp>& originalAsRead,
+                                 StatusSink& status) {
+    RebuildRequest inPlace = request;
+    inPlace.newBspPath = request.bspPath;
+    return rebuild(inPlace, entityText, {true, originalAsRead}, status);
 }
 
 }  // namespace vantor::bsp

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "fileio/file_lock.h"
 #include "report/status_sink.h"
 
 namespace vantor::bsp {
@@ -29,5 +31,12 @@ RebuildOutcome RebuildBspWithEntities(const RebuildRequest& request, StatusSink&
 // edit a map's entities without a file; request.entitiesPath only names the text in messages.
 RebuildOutcome RebuildBspWithEntityText(const RebuildRequest& request, std::string_view entityText,
                                         StatusSink& status);
+
+// The same written over the original map itself, as a whole or not at all (request.newBspPath is
+// not used). It is left as it is when another program changed it since it was opened, or since
+// the caller read it with the stamp originalAsRead.
+RebuildOutcome RebuildBspInPlace(const RebuildRequest& request, std::string_view entityText,
+                                 const std::optional<fileio::FileStamp>& originalAsRead,
+                                 StatusSink& status);
 
 }  // namespace vantor::bsp

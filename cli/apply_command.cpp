@@ -12,7 +12,6 @@
 #include "cli/batch_commands.h"
 #include "cli/entity_input.h"
 #include "cli/json_text.h"
-#include "cli/map_in_place.h"
 #include "cli/parallel_inputs.h"
 #include "fileio/byte_source.h"
 #include "fileio/file_identity.h"
@@ -187,7 +186,9 @@ InputOutcome applyToInput(const ApplyRun& run, std::size_t index) {
         request.entityLumpIndex = input.entityLumpIndex;
         CollectingStatus status(outcome.statuses);
         if (inPlace) {
-            failure = rebuildMapInPlace(request, text, stampRead, status);
+            if (!bsp::RebuildBspInPlace(request, text, stampRead, status).finished) {
+                failure = "The map [" + path + "] is unchanged.";
+            }
             if (!failure) {
                 outcome.statuses.push_back("Replaced [" + path + "].");
             }

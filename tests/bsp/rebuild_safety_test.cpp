@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "bsp/rebuild.h"
+#include "fileio/file_lock.h"
 #include "tests/support/bsp_writer.h"
 #include "tests/support/temp_dir.h"
 
@@ -112,6 +113,28 @@ TEST_F(RebuildSafetyTest, AnOriginalThatCannotBeCarriedOverIsRefused) {
         EXPECT_EQ(listFolder("."),
                   (std::vector<std::string>{"e.txt", "maps", "odd.bsp", "odd2.bsp"}));
     }
+}
+
+TEST_F(RebuildSafetyTest, InPlaceReplacesTheOriginalOnlyWhileItIsAsItWasRead) {
+    const auto stamp = fileio::stampOf("maps/dm.bsp");
+    ::symlink("dm.bsp", "maps/link.bsp");
+    ASSERT_TRUE(bsp::RebuildBspInPlace({"e.txt", "maps/link.bsp", "", 33, 29},
+                                       "{\n\"a\" \"b\"\n}\n", stamp, m_status)
+                    .finished)
+        << m_status.last();
+    EXPECT_NE(readFile("maps/dm.bsp"), m_original);
+    EXPECT_NE(readFile("maps/dm.bsp").find("\"a\" \"b\""), std::string::npos);
+    // The map has changed since that stamp was taken: it is left to whoever changed it.
+    const std::string now = readFile("maps/dm.bsp");
+    m_status.texts.clear();
+    EXPECT_FALSE(
+        bsp::RebuildBspInPlace({"e.txt", "maps/dm.bsp", "", 33, 29}, "{\n}\n", stamp, m_status)
+            .finished);
+    EXPECT_EQ(m_status.last(),
+              "The original BSP file [maps/dm.bsp] was changed by another program meanwhile. "
+              "Nothing was written.");
+    EXPECT_EQ(readFile("maps/dm.bsp"), now);
+    EXPECT_EQ(listFolder("maps"), (std::vector<std::string>{"dm.bsp", "link.bsp"}));
 }
 
 TEST_F(RebuildSafetyTest, NeverTouchesAFileNamedAfterTheOldWorkingLog) {

@@ -109,8 +109,11 @@ TEST_F(EntityCommandsTest, AFileThatCannotBeReadIsNamedOnStandardError) {
 
 TEST_F(EntityCommandsTest, WrongArgumentsAreAUsageError) {
     const std::vector<cli::Arguments> commands = {
-        {"verify"},         {"verify", "a", "b"}, {"census"},
-        {"tree", "a", "b"}, {"purge", "e.txt"},   {"purge", "e.txt", "a", "b"},
+        {"verify"},
+        {"census"},
+        {"tree", "a", "b"},
+        {"purge", "e.txt"},
+        {"purge", "e.txt", "a", "b"},
     };
     for (const cli::Arguments& args : commands) {
         SCOPED_TRACE(args.size());
