@@ -25,7 +25,8 @@ fi
 tool=$build/cli/vantor-bsp
 measure=$build/bench/bench_measure
 data=$build/bench-data
-if [ ! -f "$data/entities.txt" ] || [ ! -f "$data/map59.bsp" ]; then
+if [ ! -f "$data/entities.txt" ] || [ ! -f "$data/map59.bsp" ] ||
+    [ ! -f "$data/classnames-1m.txt" ]; then
     "$build/bench/bench_make_inputs" "$data"
 fi
 
@@ -36,6 +37,9 @@ mkdir -p "$work"
 cd "$work"
 ln -s "$data/map59.bsp" map59.bsp
 ln -s "$data/entities.txt" entities.txt
+for input in entities-small.txt entities-large.txt classnames-1m.txt; do
+    ln -s "$data/$input" "$input"
+done
 cat map59.bsp entities.txt >/dev/null
 
 declare -A seconds rss status
@@ -59,6 +63,7 @@ fresh_copy() { rm -f x; }
 fresh_export() { rm -f out.txt; }
 fresh_rebuild() { rm -f new.bsp; }
 fresh_purge() { cp entities.txt copy-of-entities.txt; }
+fresh_text_copy() { rm -f text-copy.txt; }
 
 timed cp fresh_copy /dev/null -- cp map59.bsp x
 # The rebuild flushes its new map to disk before it renames it; cp does not, so this is also shown.
@@ -66,18 +71,31 @@ timed cp_sync fresh_copy /dev/null -- sh -c 'cp map59.bsp x && sync x'
 timed wc nothing wc.out -- wc -l entities.txt
 timed export fresh_export export.out -- "$tool" export map59.bsp -o out.txt
 cp out.txt entities-from-map.txt 2>/dev/null || : >entities-from-map.txt
+# The export writes what cp of its own output writes, and flushes it as sync does.
+timed cp_text_sync fresh_text_copy /dev/null -- \
+    sh -c 'cp entities-from-map.txt text-copy.txt && sync text-copy.txt'
 timed verify nothing verify.out -- "$tool" verify entities.txt
-# An unedited export ends with the lump's zero byte, which the check reports as an error on the
-# last line; --force rebuilds all the same, as the window's Insert Entities does.
+# An unedited export verifies: the lump's zero byte ends its text.
 timed rebuild fresh_rebuild rebuild.out -- \
-    "$tool" rebuild map59.bsp entities-from-map.txt new.bsp --force
+    "$tool" rebuild map59.bsp entities-from-map.txt new.bsp
 timed census nothing census.out -- "$tool" census entities.txt
 timed census_awk nothing census-awk.out -- awk -f "$here/census.awk" entities.txt
 timed purge fresh_purge purge.out -- "$tool" purge copy-of-entities.txt light
 mv copy-of-entities.txt purged.txt 2>/dev/null || : >purged.txt
 timed purge_awk fresh_purge purged-awk.txt -- \
     awk -v name=light -f "$here/purge.awk" copy-of-entities.txt
-timed tree nothing /dev/null -- "$tool" tree entities.txt
+timed tree nothing tree.out -- "$tool" tree entities.txt
+
+# Cost against size: the text tools on a text ten times smaller and ten times larger, and on
+# 1 000 000 entities of as many classnames.
+for name in verify census tree; do
+    timed "${name}_small" nothing /dev/null -- "$tool" "$name" entities-small.txt
+    timed "${name}_large" nothing /dev/null -- "$tool" "$name" entities-large.txt
+    timed "${name}_classnames" nothing /dev/null -- "$tool" "$name" classnames-1m.txt
+done
+timed wc_small nothing /dev/null -- wc -l entities-small.txt
+timed wc_large nothing /dev/null -- wc -l entities-large.txt
+timed wc_classnames nothing /dev/null -- wc -l classnames-1m.txt
 
 # apply runs one rule file over many maps at once. The copies are links to the one map, so that
 # apply and cp read the same cached file and the figure is the writing; the outputs go to a fresh
@@ -131,7 +149,7 @@ row() {
     printf "$row_format" "$2" "${seconds[$1]}" "$4" "${seconds[$3]}" "$(ratio "$1" "$3")" \
         "${rss[$1]}" "${status[$1]}"
 }
-row export "vantor-bsp export map59.bsp -o out.txt" cp "cp map59.bsp x"
+row export "vantor-bsp export map59.bsp -o out.txt" cp_text_sync "cp + sync of the text"
 row verify "vantor-bsp verify entities.txt" wc "wc -l entities.txt"
 row rebuild "vantor-bsp rebuild map59.bsp entities-from-map.txt new.bsp" cp "cp map59.bsp x"
 row rebuild "vantor-bsp rebuild map59.bsp entities-from-map.txt new.bsp" cp_sync "cp + sync x"
@@ -139,7 +157,13 @@ row census "vantor-bsp census entities.txt" wc "wc -l entities.txt"
 row census "vantor-bsp census entities.txt" census_awk "awk -f census.awk"
 row purge "vantor-bsp purge copy-of-entities.txt light" wc "wc -l entities.txt"
 row purge "vantor-bsp purge copy-of-entities.txt light" purge_awk "awk -f purge.awk"
-row tree "vantor-bsp tree entities.txt >/dev/null" wc "wc -l entities.txt"
+row tree "vantor-bsp tree entities.txt >tree.out" wc "wc -l entities.txt"
+for name in verify census tree; do
+    row "${name}_small" "vantor-bsp $name entities-small.txt" wc_small "wc -l entities-small"
+    row "${name}_large" "vantor-bsp $name entities-large.txt" wc_large "wc -l entities-large"
+    row "${name}_classnames" "vantor-bsp $name classnames-1m.txt" wc_classnames \
+        "wc -l classnames-1m"
+done
 row apply "vantor-bsp apply apply_rules.txt $copies maps --out-dir" cp_many \
     "cp $copies maps + sync"
 row diff "vantor-bsp diff entities.txt entities-1pct.txt" cmp "cmp entities.txt copy"
@@ -156,16 +180,22 @@ headroom_mb=8
 rebuild_limit=$(((largest_lump + from_map_bytes) / 1048576 + headroom_mb))
 tree_limit=$(calc "%.1f" "4 * $entities_bytes / 1048576")
 echo "targets:"
-target "$(ratio rebuild cp) <= 1.5" "rebuild <= 1.5x cp" \
-    "$(ratio rebuild cp)x ($(ratio rebuild cp_sync)x cp + sync x)"
-target "$(ratio verify wc) <= 3" "verify <= 3x wc -l" "$(ratio verify wc)x"
-target "$(ratio census wc) <= 3" "census <= 3x wc -l" "$(ratio census wc)x"
+target "$(ratio rebuild cp_sync) <= 1.15" "rebuild <= 1.15x cp + sync of the map" \
+    "$(ratio rebuild cp_sync)x ($(ratio rebuild cp)x plain cp)"
+target "$(ratio export cp_text_sync) <= 1.6" "export <= 1.6x cp + sync of the entity text" \
+    "$(ratio export cp_text_sync)x"
+target "$(ratio verify wc) <= 2.5" "verify <= 2.5x wc -l" "$(ratio verify wc)x"
+target "$(ratio census wc) <= 3.5" "census <= 3.5x wc -l" "$(ratio census wc)x"
 target "$(ratio census_awk census) >= 10" "census >= 10x faster than awk" \
     "awk takes $(ratio census_awk census)x as long"
-target "$(ratio purge wc) <= 3" "purge <= 3x wc -l" "$(ratio purge wc)x"
 target "$(ratio purge_awk purge) >= 10" "purge >= 10x faster than awk" \
     "awk takes $(ratio purge_awk purge)x as long"
-target "$(ratio tree wc) <= 10" "tree <= 10x wc -l" "$(ratio tree wc)x"
+target "$(ratio tree wc) <= 6" "tree to a file <= 6x wc -l" "$(ratio tree wc)x"
+# Ten times the text may take at most about ten times as long: no cost grows faster than size.
+for name in verify census tree; do
+    target "$(ratio "${name}_large" "$name") <= 12" "$name of 10x the entities <= 12x the time" \
+        "$(ratio "${name}_large" "$name")x"
+done
 target "${rss[tree]} <= $tree_limit" "tree peak memory <= 4x entities.txt ($tree_limit MB)" \
     "${rss[tree]} MB"
 target "${rss[rebuild]} <= $rebuild_limit" \

@@ -112,13 +112,8 @@ CensusResult countLines(fileio::TextLineReader& reader, CensusResult result, Cla
 }  // namespace
 
 CensusResult CensusClassnames(const std::string& path, ClassnameRows& rows) {
-    CensusResult result;
-    fileio::TextLineReader reader;
-    if (!openEntityText(reader, path, result.readError)) {
-        return result;
-    }
-    result.opened = true;
-    return countLines(reader, result, rows);
+    return onEntityFile<CensusResult>(
+        path, [&](fileio::ByteSource& file) { return CensusEntityText(file, rows); });
 }
 
 CensusResult CensusEntityText(fileio::ByteSource& source, ClassnameRows& rows) {

@@ -12,6 +12,19 @@ namespace vantor::entities {
 bool openEntityText(fileio::TextLineReader& reader, const std::string& path,
                     fileio::IoError& error);
 
+// Runs one of the tools over the entity text file at path, given as a byte source; when the file
+// cannot be opened, the tool's Result says so in readError (and opened stays false).
+template <typename Result, typename Tool>
+Result onEntityFile(const std::string& path, Tool&& tool) {
+    fileio::FileSource file;
+    if (!file.open(path)) {
+        Result result;
+        result.readError = file.error();
+        return result;
+    }
+    return tool(file);
+}
+
 // "Could not read the entities file [<path>]: <reason>."
 std::string readFailureText(const fileio::IoError& error);
 

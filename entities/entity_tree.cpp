@@ -142,13 +142,8 @@ TreeFillResult collectEntities(fileio::TextLineReader& reader, TreeFillResult re
 }  // namespace
 
 TreeFillResult ReadEntityTree(const std::string& path, EntitySink& sink) {
-    TreeFillResult result;
-    fileio::TextLineReader reader;
-    if (!openEntityText(reader, path, result.readError)) {
-        return result;
-    }
-    result.opened = true;
-    return collectEntities(reader, result, sink);
+    return onEntityFile<TreeFillResult>(
+        path, [&](fileio::ByteSource& file) { return ReadEntityTree(file, sink); });
 }
 
 TreeFillResult ReadEntityTree(fileio::ByteSource& source, EntitySink& sink) {

@@ -55,13 +55,8 @@ VerifyResult verifyLines(fileio::TextLineReader& reader, VerifyResult result) {
 }  // namespace
 
 VerifyResult VerifyEntityFile(const std::string& path) {
-    VerifyResult result;
-    fileio::TextLineReader reader;
-    if (!openEntityText(reader, path, result.readError)) {
-        return result;
-    }
-    result.opened = true;
-    return verifyLines(reader, std::move(result));
+    return onEntityFile<VerifyResult>(
+        path, [](fileio::ByteSource& file) { return VerifyEntityText(file); });
 }
 
 VerifyResult VerifyEntityText(fileio::ByteSource& source) {
