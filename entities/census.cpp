@@ -39,12 +39,11 @@ std::int64_t countOf(const std::string& text) {
 class Tally {
 public:
     void count(const std::string& classname) {
-        if (const auto found = m_index.find(classname); found != m_index.end()) {
-            ++m_counts[found->second].count;
-            return;
+        const auto [entry, added] = m_counts.try_emplace(classname, 0);
+        if (added) {
+            m_order.push_back(&*entry);
         }
-        m_index.emplace(classname, m_counts.size());
-        m_counts.push_back({classname, 1});
+        ++entry->second;
     }
 
     // Rows the caller left in place keep their place and add this count to theirs.
@@ -55,27 +54,23 @@ public:
             rows.GetItemText(0, row, text);
             existing.emplace(lowerAscii(text), row);
         }
-        for (const Counted& counted : m_counts) {
-            if (const auto found = existing.find(counted.classname); found != existing.end()) {
+        for (const auto* counted : m_order) {
+            if (const auto found = existing.find(counted->first); found != existing.end()) {
                 rows.GetItemText(1, found->second, text);
-                rows.SetItemText(std::to_string(countOf(text) + counted.count), 1, found->second,
+                rows.SetItemText(std::to_string(countOf(text) + counted->second), 1, found->second,
                                  kFormat, kExtra);
                 continue;
             }
             const int row = rows.GetCount();
-            rows.AddItem(counted.classname, 0, row, kFormat, kExtra);
-            rows.AddItem(std::to_string(counted.count), 1, row, kFormat, kExtra);
-            existing.emplace(counted.classname, row);
+            rows.AddItem(counted->first, 0, row, kFormat, kExtra);
+            rows.AddItem(std::to_string(counted->second), 1, row, kFormat, kExtra);
         }
     }
 
 private:
-    struct Counted {
-        std::string classname;
-        std::int64_t count;
-    };
-    std::vector<Counted> m_counts;
-    std::unordered_map<std::string, std::size_t> m_index;
+    // The counts by name, and the names in the order first met; a map's entries stay put.
+    std::unordered_map<std::string, std::int64_t> m_counts;
+    std::vector<const std::pair<const std::string, std::int64_t>*> m_order;
 };
 
 }  // namespace

@@ -12,11 +12,10 @@ int PlainClassnameRows::GetCount() const {
 }
 
 const std::string* PlainClassnameRows::cell(int column, int row) const {
-    if (row < 0 || row >= static_cast<int>(m_cells.size()) || column < 0 ||
-        column >= static_cast<int>(m_cells[row].size())) {
+    if (row < 0 || row >= static_cast<int>(m_cells.size()) || column < 0 || column >= kColumns) {
         return nullptr;
     }
-    return &m_cells[row][column];
+    return &m_cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
 }
 
 void PlainClassnameRows::storeCell(int column, int row, std::string text) {
@@ -26,11 +25,7 @@ void PlainClassnameRows::storeCell(int column, int row, std::string text) {
     if (row >= static_cast<int>(m_cells.size())) {
         m_cells.resize(static_cast<std::size_t>(row) + 1);
     }
-    auto& columns = m_cells[row];
-    if (column >= static_cast<int>(columns.size())) {
-        columns.resize(static_cast<std::size_t>(column) + 1);
-    }
-    columns[column] = std::move(text);
+    m_cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = std::move(text);
 }
 
 int PlainClassnameRows::GetItemText(int column, int row, std::string& text) const {

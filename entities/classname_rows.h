@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,7 @@ private:
     const std::string* cell(int column, int row) const;
 
     std::vector<std::string> m_entries;
-    std::vector<std::vector<std::string>> m_cells;  // [row][column]
+    std::vector<std::array<std::string, kColumns>> m_cells;  // [row][column]
     int m_lastRow = -1;
 };
 
