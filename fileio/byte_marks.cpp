@@ -28,7 +28,11 @@ ChunkMarks markChunk(const char* chunk) {
         }
         return bits;
     };
-    return {maskOf('\n'), maskOf('\0'), maskOf('"'), maskOf(' ')};
+    // Zero bytes are rare in entity text: one test of the chunk's smallest byte spares their mask.
+    const __m128i smallest =
+        _mm_min_epu8(_mm_min_epu8(part[0], part[1]), _mm_min_epu8(part[2], part[3]));
+    const bool anyZero = _mm_movemask_epi8(_mm_cmpeq_epi8(smallest, _mm_setzero_si128())) != 0;
+    return {maskOf('\n'), anyZero ? maskOf('\0') : 0, maskOf('"'), maskOf(' ')};
 }
 #else
 // Other processors: the same bits a byte at a time.
