@@ -39,12 +39,6 @@ std::string_view EntityText::valueOf(const Entity& entity, std::string_view key)
 
 namespace {
 
-// The reader's pieces are known to be short, so a copy of one inlined where it is read is
-// expanded to a string instruction that is slow for so few bytes; the library's copy is not.
-[[gnu::noinline]] void appendPiece(std::string& text, std::string_view piece) {
-    fileio::appendPieceAsWritten(text, piece);
-}
-
 // A fast hash of bytes, eight at a time; it need not be strong, for equal hashes are compared.
 std::uint64_t hashBytes(std::string_view bytes, std::uint64_t h) {
     constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
@@ -94,7 +88,8 @@ public:
                 }
             }
             const std::size_t start = m_out.m_text.size();
-            appendPiece(m_out.m_text, piece);
+            // The bytes as they stand, so that an entity no rule touches is written unchanged.
+            reader.appendRawPiece(m_out.m_text);
             if (m_out.m_text.size() > kMaxText) {
                 setError(EntityTextError::Kind::TooLarge, line);
                 return false;

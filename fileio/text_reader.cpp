@@ -34,6 +34,8 @@ void TextLineReader::reset() {
     m_lineFeedBits = 0;
     m_nextZero = kNoMark;
     m_pieceStart = 0;
+    m_pieceConsumed = 0;
+    m_pieceCrLf = false;
     m_eof = false;
     m_pieceHadZero = false;
     if (m_blockSize == 0) {

@@ -118,6 +118,16 @@ public:
 
     // The marks of the last piece's text.
     PieceMarks marks() const { return PieceMarks(m_marks, m_pieceStart); }
+    // Appends the last piece's bytes as they stand in the file: its text with the CR LF or LF it
+    // ended with, and any bytes after a zero byte in it. Call it before the next piece.
+    void appendRawPiece(std::string& out) const {
+        const char* const start = m_buffer.data() + m_pieceStart;
+        if (m_pieceCrLf) {
+            out.append(start, m_pieceConsumed - 2).append("\r\n", 2);
+        } else {
+            out.append(start, m_pieceConsumed);
+        }
+    }
     // Whether the last piece held a zero byte (its text ends where that byte stood).
     bool pieceHadZero() const { return m_pieceHadZero; }
     // True when no piece follows the last one returned.
@@ -150,6 +160,8 @@ private:
     std::uint64_t m_lineFeedBits = 0;
     std::size_t m_nextZero = kNoMark;
     std::size_t m_pieceStart = 0;
+    std::size_t m_pieceConsumed = 0;
+    bool m_pieceCrLf = false;
     bool m_eof = false;
     bool m_pieceHadZero = false;
     IoError m_error;
@@ -211,6 +223,8 @@ inline bool TextLineReader::next(std::string_view& text) {
         m_nextZero = firstMark(m_marks.zeros, begin + consumed, m_end);
     }
     m_pieceStart = begin;
+    m_pieceConsumed = consumed;
+    m_pieceCrLf = crLf;
     m_begin = begin + consumed;
     if (crLf) {
         start[textLength - 1] = '\n';

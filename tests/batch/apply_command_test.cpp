@@ -84,6 +84,14 @@ TEST_F(ApplyCommandTest, OnTextRewritesOnlyTheEntitiesTheRulesChange) {
               "Wrote [out.txt].\n");
     EXPECT_EQ(readFile("out.txt"), kApplied);
     EXPECT_EQ(readFile("e.txt"), kEntities);
+
+    // Line feeds alone stay as they are in the entities no rule touches.
+    writeFile("lf.txt", lf(kEntities));
+    ASSERT_EQ(run({"apply", "rules.txt", "lf.txt", "-o", "lf-out.txt"}).status, 0);
+    EXPECT_EQ(readFile("lf-out.txt"),
+              lf(kWorld) + "{\r\n\"classname\" \"func_door\"\r\n\"speed\" \"200\"\r\n}\r\n" +
+                  lf(kLight) +
+                  "{\r\n\"classname\" \"info_player_start\"\r\n\"origin\" \"0 0 64\"\r\n}\r\n");
 }
 
 TEST_F(ApplyCommandTest, OnAMapChangesTheEntityLumpAndNoOtherLump) {

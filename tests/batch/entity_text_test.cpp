@@ -37,12 +37,16 @@ TEST(EntityTextTest, SplitsEntitiesAndKeepsTheBytesEachWasReadAs) {
     EXPECT_EQ(text.tail(), "");
 }
 
-TEST(EntityTextTest, ReadsAsTheTextModeDoesAndWritesLineFeedsBackAsCrLf) {
-    EntityText text;
-    EntityTextError error;
-    ASSERT_TRUE(read("{\n\"a\" \"b\"\n}", text, error));
-    EXPECT_EQ(text.text(), "{\r\n\"a\" \"b\"\r\n}");
-    ASSERT_EQ(text.entities().size(), 1u);
+TEST(EntityTextTest, KeepsTheBytesAsTheyStandWhateverTheLineEnds) {
+    for (const std::string raw :
+         {"{\n\"a\" \"b\"\n}", "{\r\n\"a\" \"b\"\r\n}", "{\n\"a\" \"b\"\r\r\n}\r"}) {
+        SCOPED_TRACE(raw);
+        EntityText text;
+        EntityTextError error;
+        ASSERT_TRUE(read(raw, text, error));
+        EXPECT_EQ(text.text(), raw);
+        ASSERT_EQ(text.entities().size(), 1u);
+    }
 }
 
 TEST(EntityTextTest, KeyAndValueLieBetweenTheOuterQuotesWhateverSeparatesThem) {
@@ -58,7 +62,7 @@ TEST(EntityTextTest, AnUnfinishedEntityAndTheExportsZeroByteAreTheTail) {
     EntityTextError error;
     ASSERT_TRUE(read(std::string("{\n}\n{\n\"a\" \"b\"\n\0", 15), text, error));
     EXPECT_EQ(text.entities().size(), 1u);
-    EXPECT_EQ(text.tail(), std::string("{\r\n\"a\" \"b\"\r\n\0", 13));
+    EXPECT_EQ(text.tail(), std::string("{\n\"a\" \"b\"\n\0", 11));
 
     ASSERT_TRUE(read(std::string("{\n}\n\0", 5), text, error));
     EXPECT_EQ(text.tail(), std::string("\0", 1));

@@ -124,11 +124,14 @@ TEST(TextLineReader, GivesTheSamePiecesHoweverTheBytesArrive) {
         TextLineReader reader;
         reader.open(source);
         std::vector<std::string> pieces;
+        std::string again;  // the raw bytes of every piece, one after the other
         std::string_view text;
         while (reader.next(text)) {
             pieces.emplace_back(text);
+            reader.appendRawPiece(again);
         }
         EXPECT_EQ(pieces, vantor::fuzz::reference::pieces(raw));
+        EXPECT_EQ(again, raw);
     }
 }
 
