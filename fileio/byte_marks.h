@@ -64,11 +64,4 @@ void forEachMarkIn(const std::uint64_t* bits, std::size_t from, std::size_t to, 
     }
 }
 
-// How many positions in [from, to) are marked; a line holds few, so they are cleared one by one.
-inline int countMarks(const std::uint64_t* bits, std::size_t from, std::size_t to) {
-    int count = 0;
-    forEachMarkIn(bits, from, to, [&](std::size_t) { ++count; });
-    return count;
-}
-
 }  // namespace vantor::fileio

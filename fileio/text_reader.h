@@ -74,19 +74,6 @@ public:
     }
 
 private:
-    // The bits of word that stand for positions in [from, to).
-    static std::uint64_t rangeMask(std::size_t word, std::size_t from, std::size_t to) {
-        const std::size_t low = word * 64;
-        if (to <= low || from >= low + 64) {
-            return 0;
-        }
-        const std::uint64_t head =
-            from > low ? ~std::uint64_t{0} << (from - low) : ~std::uint64_t{0};
-        const std::uint64_t tail =
-            to < low + 64 ? ~std::uint64_t{0} >> (low + 64 - to) : ~std::uint64_t{0};
-        return head & tail;
-    }
-
     ByteMarks m_marks{};
     std::size_t m_base = 0;
 };
