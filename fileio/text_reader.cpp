@@ -18,10 +18,10 @@ TextLineReader::TextLineReader() = default;
 void TextLineReader::allocate(std::size_t blockSize) {
     m_blockSize = blockSize;
     // Room for a whole last chunk of 64 bytes past the block.
-    m_buffer.resize(blockSize + 64);
-    const std::size_t words = m_buffer.size() / 64 + 1;
-    m_words.assign(words * kMarkKinds, 0);
-    std::uint64_t* const base = m_words.data();
+    m_buffer = std::make_unique_for_overwrite<char[]>(blockSize + 64);
+    const std::size_t words = (blockSize + 64) / 64 + 1;
+    m_words = std::make_unique_for_overwrite<std::uint64_t[]>(words * kMarkKinds);
+    std::uint64_t* const base = m_words.get();
     m_marks = {base, base + words, base + 2 * words, base + 3 * words, base + 4 * words};
 }
 
@@ -64,16 +64,15 @@ void TextLineReader::fill() {
     const std::size_t left = m_end - m_begin;
     if (m_end == m_blockSize && m_blockSize < kBlockSize) {
         // The last read filled the block: the text is long, so take larger steps.
-        std::vector<char> kept(m_buffer.begin() + static_cast<std::ptrdiff_t>(m_begin),
-                               m_buffer.begin() + static_cast<std::ptrdiff_t>(m_end));
+        const std::vector<char> kept(m_buffer.get() + m_begin, m_buffer.get() + m_end);
         allocate(std::min(kBlockSize, m_blockSize * 4));
-        std::copy(kept.begin(), kept.end(), m_buffer.begin());
+        std::copy(kept.begin(), kept.end(), m_buffer.get());
     } else if (m_begin > 0) {
-        std::memmove(m_buffer.data(), m_buffer.data() + m_begin, left);
+        std::memmove(m_buffer.get(), m_buffer.get() + m_begin, left);
     }
     m_begin = 0;
     m_end = left;
-    const std::int64_t got = m_source->read(m_buffer.data() + m_end, m_blockSize - m_end);
+    const std::int64_t got = m_source->read(m_buffer.get() + m_end, m_blockSize - m_end);
     if (got < 0) {
         m_error = m_source->error();
         if (!m_error.isSet()) {
@@ -87,9 +86,9 @@ void TextLineReader::fill() {
     } else {
         m_end += static_cast<std::size_t>(got);
     }
-    markBytes(m_buffer.data(), m_end, m_marks);
+    markBytes(m_buffer.get(), m_end, m_marks);
     m_lineFeedWord = 0;
-    m_lineFeedBits = m_marks.lineFeeds[0];
+    m_lineFeedBits = m_end == 0 ? 0 : m_marks.lineFeeds[0];
     m_nextZero = firstMark(m_marks.zeros, 0, m_end);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -108,7 +109,7 @@ public:
     // Appends the last piece's bytes as they stand in the file: its text with the CR LF or LF it
     // ended with, and any bytes after a zero byte in it. Call it before the next piece.
     void appendRawPiece(std::string& out) const {
-        const char* const start = m_buffer.data() + m_pieceStart;
+        const char* const start = m_buffer.get() + m_pieceStart;
         if (m_pieceCrLf) {
             out.append(start, m_pieceConsumed - 2).append("\r\n", 2);
         } else {
@@ -135,9 +136,10 @@ private:
     ByteSource* m_source = nullptr;
     void allocate(std::size_t blockSize);
 
-    std::vector<char> m_buffer;
+    // Neither is cleared when it is made: only what was read, and marked, is ever looked at.
+    std::unique_ptr<char[]> m_buffer;
     std::size_t m_blockSize = 0;
-    std::vector<std::uint64_t> m_words;  // the five kinds of marks, one after the other
+    std::unique_ptr<std::uint64_t[]> m_words;  // the five kinds of marks, one after the other
     ByteMarks m_marks{};
     std::size_t m_begin = 0;  // first byte not yet returned
     std::size_t m_end = 0;    // end of the bytes read
@@ -182,7 +184,7 @@ inline bool TextLineReader::next(std::string_view& text) {
     while (bits == 0 && word < lastWord) {
         bits = m_marks.lineFeeds[++word];
     }
-    char* const start = m_buffer.data() + begin;
+    char* const start = m_buffer.get() + begin;
     std::size_t textLength = std::min(available, kMaxPiece);
     std::size_t consumed = textLength;
     bool crLf = false;
