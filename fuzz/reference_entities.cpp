@@ -69,6 +69,7 @@ std::string itemText(const std::string& line) {
 
 std::vector<Piece> readPieces(const std::string& raw) {
     std::string converted;
+    converted.reserve(raw.size());
     for (std::size_t i = 0; i < raw.size(); ++i) {
         if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')) {
             converted += raw[i];
@@ -77,13 +78,15 @@ std::vector<Piece> readPieces(const std::string& raw) {
     std::vector<Piece> out;
     std::size_t at = 0;
     while (at < converted.size()) {
-        std::string piece;
-        while (at < converted.size() && piece.size() < 2047) {
-            piece += converted[at++];
-            if (piece.back() == '\n') {
+        // A piece runs to its line feed, or 2047 characters, or the end.
+        std::size_t end = at;
+        while (end < converted.size() && end - at < 2047) {
+            if (converted[end++] == '\n') {
                 break;
             }
         }
+        const std::string piece = converted.substr(at, end - at);
+        at = end;
         const auto nul = piece.find('\0');
         out.push_back({piece.substr(0, nul), nul != std::string::npos});
     }
