@@ -18,7 +18,8 @@ std::optional<std::string> CommandLine::value(std::string_view name) const {
     return std::nullopt;
 }
 
-CommandLine splitCommandLine(std::span<const std::string> args, std::span<const OptionSpec> known) {
+CommandLine splitCommandLine(std::span<const std::string> args,
+                             std::span<const KnownOption> known) {
     CommandLine line;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -31,22 +32,21 @@ CommandLine splitCommandLine(std::span<const std::string> args, std::span<const 
             optionsEnded = true;
             continue;
         }
-        const auto spec = std::find_if(known.begin(), known.end(), [&](const OptionSpec& option) {
-            return option.name == arg;
-        });
-        if (spec == known.end()) {
+        const auto option = std::find_if(known.begin(), known.end(),
+                                         [&](const KnownOption& each) { return each.name == arg; });
+        if (option == known.end()) {
             line.error = "unknown option \"" + arg +
                          "\" (put -- before a file name that begins "
                          "with -)";
             return line;
         }
-        if (spec->valueName.empty()) {
-            line.options.emplace_back(spec->name, std::string());
+        if (option->valueName.empty()) {
+            line.options.emplace_back(option->name, std::string());
         } else if (i + 1 == args.size()) {
-            line.error = arg + " needs " + std::string(spec->valueName);
+            line.error = arg + " needs " + std::string(option->valueName);
             return line;
         } else {
-            line.options.emplace_back(spec->name, args[++i]);
+            line.options.emplace_back(option->name, args[++i]);
         }
     }
     return line;

@@ -11,7 +11,7 @@ namespace vantor::cli {
 
 // One option a command knows. An option with a value takes the next argument whatever it is
 // (even "--" or one that begins with "-"), as getopt does.
-struct OptionSpec {
+struct KnownOption {
     std::string_view name;       // "-o", "--force"
     std::string_view valueName;  // what the value is, e.g. "a file name"; empty for a flag
 };
@@ -29,6 +29,6 @@ struct CommandLine {
     std::optional<std::string> value(std::string_view name) const;
 };
 
-CommandLine splitCommandLine(std::span<const std::string> args, std::span<const OptionSpec> known);
+CommandLine splitCommandLine(std::span<const std::string> args, std::span<const KnownOption> known);
 
 }  // namespace vantor::cli

@@ -12,13 +12,13 @@ namespace vantor::cli {
 
 namespace {
 
-constexpr OptionSpec kExportOptions[] = {{"-o", "a file name"}};
-constexpr OptionSpec kRebuildOptions[] = {{"--force", ""}};
-constexpr OptionSpec kJsonOptions[] = {{"--json", ""}};
-constexpr OptionSpec kInputsOptions[] = {{"--json", ""}, {"-j", "a number of inputs"}};
-constexpr OptionSpec kApplyOptions[] = {{"-o", "a file name"}, {"--out-dir", "a folder"},
-                                        {"--in-place", ""},    {"--dry-run", ""},
-                                        {"--json", ""},        {"-j", "a number of inputs"}};
+constexpr KnownOption kExportOptions[] = {{"-o", "a file name"}};
+constexpr KnownOption kRebuildOptions[] = {{"--force", ""}};
+constexpr KnownOption kJsonOptions[] = {{"--json", ""}};
+constexpr KnownOption kInputsOptions[] = {{"--json", ""}, {"-j", "a number of inputs"}};
+constexpr KnownOption kApplyOptions[] = {{"-o", "a file name"}, {"--out-dir", "a folder"},
+                                         {"--in-place", ""},    {"--dry-run", ""},
+                                         {"--json", ""},        {"-j", "a number of inputs"}};
 
 // The commands that run several inputs at once also get the raw standard error of a terminal,
 // for their progress bar.
@@ -29,7 +29,7 @@ struct Command {
     std::string_view synopsis;
     std::string_view summary;
     int (*run)(const CommandLine&, CliOutput);
-    std::span<const OptionSpec> options = {};
+    std::span<const KnownOption> options = {};
     ProgressCommand runWithProgress = nullptr;
 };
 

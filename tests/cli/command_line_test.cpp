@@ -27,7 +27,7 @@ struct SplitCase {
     std::string error;  // a part of the error, or "" for none
 };
 
-constexpr cli::OptionSpec kKnown[] = {{"-o", "a file name"}, {"--force", ""}};
+constexpr cli::KnownOption kKnown[] = {{"-o", "a file name"}, {"--force", ""}};
 
 }  // namespace
 
