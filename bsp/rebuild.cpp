@@ -73,7 +73,7 @@ RebuildOutcome rebuild(const RebuildRequest& request, std::optional<std::string_
                       "]");
         return outcome;
     } else {
-        entityIdentity = fileio::identityOfOpen(entityFile.fd());
+        entityIdentity = entityFile.identity();
     }
     std::string text;
     fileio::ByteSource& entitySource =

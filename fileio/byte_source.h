@@ -2,11 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "fileio/binary_file.h"
+#include "fileio/file_identity.h"
 #include "fileio/io_error.h"
-#include "fileio/unique_fd.h"
 
 namespace vantor::fileio {
 
@@ -31,15 +33,17 @@ public:
     bool open(const std::string& path);
 
     std::int64_t read(char* buffer, std::size_t size) override;
-    bool exhausted() const override { return m_remaining == 0; }
+    bool exhausted() const override { return m_offset == m_end; }
     const IoError& error() const override { return m_error; }
 
-    int fd() const { return m_fd.get(); }
+    // Of the file opened: the size it had then, and which file it is.
+    std::int64_t size() const { return m_file ? m_file->size() : 0; }
+    FileIdentity identity() const { return m_file ? m_file->identity() : FileIdentity{}; }
 
 private:
-    UniqueFd m_fd;
-    std::string m_path;
-    std::int64_t m_remaining = 0;
+    std::optional<InputFile> m_file;
+    std::int64_t m_offset = 0;  // where the next read starts
+    std::int64_t m_end = 0;     // the size at open, or where the file turned out to end
     IoError m_error;
 };
 

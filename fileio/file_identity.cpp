@@ -12,14 +12,6 @@ std::optional<FileIdentity> identityOf(const std::string& path) {
     return FileIdentity{st.st_dev, st.st_ino};
 }
 
-std::optional<FileIdentity> identityOfOpen(int fd) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        return std::nullopt;
-    }
-    return FileIdentity{st.st_dev, st.st_ino};
-}
-
 bool isSameFile(const std::string& a, const std::string& b) {
     const auto ia = identityOf(a);
     const auto ib = identityOf(b);

@@ -20,9 +20,6 @@ struct FileIdentity {
 // The identity of the file a path names, following symbolic links; none if it does not exist.
 std::optional<FileIdentity> identityOf(const std::string& path);
 
-// The identity of an open file.
-std::optional<FileIdentity> identityOfOpen(int fd);
-
 // True when both paths exist and name the same file.
 bool isSameFile(const std::string& a, const std::string& b);
 
