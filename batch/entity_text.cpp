@@ -1,14 +1,12 @@
 #include "batch/entity_text.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
 #include "batch/ascii.h"
+#include "entities/entity_lines.h"
 #include "fileio/text_reader.h"
-#include "fileio/text_writer.h"
 
 namespace vantor::batch {
 
@@ -94,7 +92,7 @@ public:
                 setError(EntityTextError::Kind::TooLarge, line);
                 return false;
             }
-            if (!takeLine(line, start, fileio::trimTrailingWhitespace(piece))) {
+            if (!takeLine(line, start, fileio::trimTrailingWhitespace(piece), reader.marks())) {
                 return false;
             }
         }
@@ -131,10 +129,11 @@ private:
     }
 
     // line is the piece's text with trailing white space removed; it starts at start in text.
-    bool takeLine(std::int64_t number, std::size_t start, std::string_view line) {
+    bool takeLine(std::int64_t number, std::size_t start, std::string_view line,
+                  const fileio::PieceMarks& marks) {
         if (!m_inside) {
             if (line != "{") {
-                return fail(number, line, "Line should be a single {");
+                return fail(number, line, std::string(entities::kNotASingleOpeningBrace));
             }
             m_inside = true;
             m_current = {start, 0, static_cast<std::uint32_t>(m_out.m_pairs.size()), 0, 0};
@@ -155,43 +154,18 @@ private:
             m_out.m_entities.push_back(m_current);
             return true;
         }
-        // The usual line, "key" "value" with no other quote, is settled by the first three
-        // quotes after the opening one; any other line takes the checks one by one, in order,
-        // for the check's own first message.
-        if (line.size() >= 5 && line.front() == '"' && line.back() == '"') {
-            const char* begin = line.data();
-            const char* last = begin + line.size() - 1;
-            const auto* q1 = static_cast<const char*>(std::memchr(begin + 1, '"', line.size() - 1));
-            const auto* q2 = q1 + 2 <= last && q1[1] == ' ' && q1[2] == '"' ? q1 + 2 : nullptr;
-            if (q2 != nullptr && q2 < last &&
-                std::memchr(q2 + 1, '"', static_cast<std::size_t>(last - q2 - 1)) == nullptr) {
-                return addPair(start, 1, static_cast<std::size_t>(q1 - begin),
-                               static_cast<std::size_t>(q2 - begin) + 1, line.size() - 1);
-            }
-        }
-        return checkedPair(number, start, line);
-    }
-
-    bool checkedPair(std::int64_t number, std::size_t start, std::string_view line) {
-        if (line.empty() || line.front() != '"') {
-            return fail(number, line, "Line should start with a \"");
-        }
-        if (line.back() != '"') {
-            return fail(number, line, "Line should end with a \"");
-        }
-        if (line.find("\" \"") == std::string_view::npos) {
-            return fail(number, line, "Line should be of the format:\n\"<string>\" \"<string\"");
-        }
-        const auto quotes = std::count(line.begin(), line.end(), '"');
-        if (quotes != 4) {
-            return fail(number, line,
-                        "Line should contain exactly 4 \"'s, it has " + std::to_string(quotes));
+        // The validator's checks on the reader's marks of the line.
+        const entities::LineScan scan = entities::scanLine(line, marks);
+        if (const auto fault = entities::keyValueFault(line, scan);
+            fault != entities::KeyValueFault::None) {
+            return fail(number, line, entities::keyValueMessage(fault, scan));
         }
         // Four quotes, the first at the front and the last at the end: key and value lie between
         // the first two and the last two, whatever stands between them.
-        const std::size_t keyEnd = line.find('"', 1);
-        const std::size_t valueStart = line.find('"', keyEnd + 1) + 1;
-        return addPair(start, 1, keyEnd, valueStart, line.size() - 1);
+        std::size_t quotes[4] = {};
+        int found = 0;
+        marks.forEachQuote(line.size(), [&](std::size_t at) { quotes[found++] = at; });
+        return addPair(start, 1, quotes[1], quotes[2] + 1, line.size() - 1);
     }
 
     // Positions within the line that starts at start in the text.
@@ -227,9 +201,7 @@ bool readEntityTextFile(const std::string& path, EntityText& text, EntityTextErr
         }
         return false;
     }
-    struct stat st {};
-    const std::size_t size =
-        ::fstat(source.fd(), &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    const auto size = static_cast<std::size_t>(source.size());
     // CR LF is read as LF and written back as CR LF, so the text is no longer than the file
     // unless its lines end in a bare LF.
     const bool ok = readEntityText(source, size + size / 32, text, error);

@@ -44,6 +44,9 @@ void assignClassnameOfLine(std::string& out, std::string_view line, const LineSc
 // "\" \"" replaced by " = " from the left, then every double quote removed.
 void appendItemText(std::string& out, std::string_view line, const fileio::PieceMarks& marks);
 
+// The validator's message for a line that should open an entity and does not.
+inline constexpr std::string_view kNotASingleOpeningBrace = "Line should be a single {";
+
 // The four key/value checks, in the order the validator applies them.
 enum class KeyValueFault { None, NoOpeningQuote, NoClosingQuote, NoSeparator, QuoteCount };
 inline KeyValueFault keyValueFault(std::string_view line, const LineScan& scan) {

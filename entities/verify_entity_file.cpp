@@ -34,7 +34,7 @@ VerifyResult verifyLines(fileio::TextLineReader& reader, VerifyResult result) {
                 inside = true;
                 continue;
             }
-            return failed(std::move(result), line, "Line should be a single {");
+            return failed(std::move(result), line, std::string(kNotASingleOpeningBrace));
         }
         if (brace && line[0] == '}') {
             ++result.entityCount;
