@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <chrono>
 
-#include "fileio/binary_file.h"
-
 namespace vantor::entities {
 
 namespace {
@@ -14,16 +12,16 @@ constexpr std::chrono::milliseconds kLockWait{10'000};
 constexpr int kLockAttempts = 100;
 }  // namespace
 
-EntityFileLock lockEntityFile(const std::string& path, fileio::UniqueFd& lock,
+EntityFileLock lockEntityFile(const std::string& path, std::optional<fileio::InputFile>& lock,
                               fileio::FileStamp& stamp, fileio::IoError& error) {
     for (int attempt = 0; attempt <= kLockAttempts; ++attempt) {
-        lock = fileio::openRegularFile(path, &error);
-        if (!lock.valid()) {
+        lock = fileio::InputFile::open(path, &error);
+        if (!lock) {
             return EntityFileLock::Failed;
         }
-        switch (fileio::lockWhileCurrent(lock.get(), path, kLockWait, error)) {
+        switch (fileio::lockWhileCurrent(lock->fd(), path, kLockWait, error)) {
             case fileio::LockResult::Locked:
-                if (const auto now = fileio::stampOfOpen(lock.get())) {
+                if (const auto now = fileio::stampOfOpen(lock->fd())) {
                     stamp = *now;
                     return EntityFileLock::Locked;
                 }

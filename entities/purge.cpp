@@ -1,7 +1,5 @@
 #include "entities/purge.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <string>
 #include <string_view>
@@ -27,23 +25,6 @@ PurgeResult failure(PurgeResult::Outcome outcome, const std::string& path, int c
 // How much text is handed to the replacement at a time.
 constexpr std::size_t kWriteStep = 256 * 1024;
 
-bool readWhole(int fd, std::int64_t size, std::string& bytes) {
-    bytes.resize(static_cast<std::size_t>(size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got =
-            ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
 }  // namespace
 
 PurgeResult PurgeClassname(const std::string& path, const std::string& classname, PurgeUndo* undo) {
@@ -52,7 +33,7 @@ PurgeResult PurgeClassname(const std::string& path, const std::string& classname
     }
     // The lock is taken before the file is read and held until it has been replaced.
     fileio::IoError error;
-    fileio::UniqueFd lock;
+    std::optional<fileio::InputFile> lock;
     fileio::FileStamp stampRead;
     switch (lockEntityFile(path, lock, stampRead, error)) {
         case EntityFileLock::Locked:
@@ -154,7 +135,9 @@ PurgeResult PurgeClassname(const std::string& path, const std::string& classname
     if (undo) {
         // The old text is still readable through the lock's descriptor after the rename.
         *undo = PurgeUndo{path, classname, {}, fileio::stampOf(path).value_or(fileio::FileStamp{})};
-        if (!readWhole(lock.get(), stampRead.size, undo->replacedText)) {
+        undo->replacedText.resize(static_cast<std::size_t>(stampRead.size));
+        if (lock->readAt(undo->replacedText.data(), undo->replacedText.size(), 0) !=
+            stampRead.size) {
             *undo = PurgeUndo{};
         }
     }

@@ -12,7 +12,7 @@ UndoPurgeResult UndoPurge(const PurgeUndo& undo) {
     if (undo.empty()) {
         return result;
     }
-    fileio::UniqueFd lock;
+    std::optional<fileio::InputFile> lock;
     fileio::FileStamp now;
     switch (lockEntityFile(undo.path, lock, now, result.error)) {
         case EntityFileLock::Locked:
