@@ -24,7 +24,7 @@ std::string identText(const BspHeader& header) {
     return text;
 }
 
-ProbeOutcome ProbeBspFile(const std::string& path) {
+ProbeOutcome ClassifyBspFile(const std::string& path) {
     ProbeOutcome outcome;
     const auto file = fileio::InputFile::open(path);
     if (!file) {
@@ -41,8 +41,8 @@ ProbeOutcome ProbeBspFile(const std::string& path) {
     outcome.header = headerFromBytes(bytes);
 
     if (const BspVariant* variant = findVariant(outcome.header.version)) {
-        g_numLumps = variant->numLumps;
-        g_entityLumpIndex = variant->entityLumpIndex;
+        outcome.numLumps = variant->numLumps;
+        outcome.entityLumpIndex = variant->entityLumpIndex;
         outcome.message = variant->message;
         outcome.icon = variant->icon;
         outcome.result = variant->result;
@@ -51,6 +51,15 @@ ProbeOutcome ProbeBspFile(const std::string& path) {
     }
     outcome.message = "Unknown BSP File type [" + identText(outcome.header) + "] [" +
                       std::to_string(outcome.header.version) + "].";
+    return outcome;
+}
+
+ProbeOutcome ProbeBspFile(const std::string& path) {
+    ProbeOutcome outcome = ClassifyBspFile(path);
+    if (outcome.recognised) {
+        g_numLumps = outcome.numLumps;
+        g_entityLumpIndex = outcome.entityLumpIndex;
+    }
     return outcome;
 }
 

@@ -14,10 +14,17 @@ struct ProbeOutcome {
     int result = 0;           // 1 for the two Vantor versions
     bool recognised = false;  // the version is a row of the variant table
     BspHeader header;
+    // The row's lump count and entity lump index, when the version is known.
+    std::int32_t numLumps = 0;
+    std::int32_t entityLumpIndex = 0;
 };
 
-// Reads the header of the map at path and classifies its version. When the version is known,
-// g_numLumps and g_entityLumpIndex take the row's values; otherwise they keep theirs.
+// Reads the header of the map at path and classifies its version, touching no process-wide
+// value, so that several maps can be looked at at once.
+ProbeOutcome ClassifyBspFile(const std::string& path);
+
+// The probe: ClassifyBspFile, then, when the version is known, g_numLumps and g_entityLumpIndex
+// take the row's values; otherwise they keep theirs.
 ProbeOutcome ProbeBspFile(const std::string& path);
 
 // The probe's message box: its message, caption "Verify BSP File", its icon.

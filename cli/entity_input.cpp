@@ -1,17 +1,11 @@
 #include "cli/entity_input.h"
 
-#include <mutex>
-
-#include "bsp/bsp_variants.h"
 #include "bsp/entity_lump_source.h"
 #include "bsp/probe.h"
 
 namespace vantor::cli {
 
 namespace {
-
-// The probe sets the process-wide variant values, so only one runs at a time.
-std::mutex g_probeMutex;
 
 std::string oneLine(std::string text) {
     for (char& c : text) {
@@ -57,21 +51,16 @@ const char* kindName(EntityInput::Kind kind) {
 }
 
 bool loadEntityInput(const std::string& path, EntityInput& input, std::string& why) {
-    bsp::ProbeOutcome probe;
-    {
-        const std::lock_guard lock(g_probeMutex);
-        probe = bsp::ProbeBspFile(path);
-    }
+    const bsp::ProbeOutcome probe = bsp::ClassifyBspFile(path);
     batch::EntityTextError error;
     if (probe.recognised) {
-        const bsp::BspVariant* variant = bsp::findVariant(probe.header.version);
-        if (probe.result != 1 || variant == nullptr) {
+        if (probe.result != 1) {
             why = "The map [" + path + "] is not of an editable version: " + probe.message;
             return false;
         }
         input.kind = EntityInput::Kind::Map;
-        input.numLumps = variant->numLumps;
-        input.entityLumpIndex = variant->entityLumpIndex;
+        input.numLumps = probe.numLumps;
+        input.entityLumpIndex = probe.entityLumpIndex;
         bsp::EntityLumpSource lump;
         if (const auto failure = lump.open(path, input.numLumps, input.entityLumpIndex)) {
             why = *failure;
