@@ -93,40 +93,27 @@ bool isInput(const ApplyRun& run, const std::optional<fileio::FileIdentity>& ide
                                  *identity) != run.inputIdentities.end();
 }
 
-// Writes a text input's result to its own output, never over an input.
-std::optional<std::string> writeText(const ApplyRun& run, const std::string& path,
-                                     const std::string& text) {
+// Puts a text input's result at path by the safe replacement: its own output, never one of the
+// inputs, or, in place, the input itself while it still has the stamp it was read with.
+std::optional<std::string> saveText(const ApplyRun& run, const std::string& path,
+                                    const std::string& text, bool inPlace,
+                                    const std::optional<fileio::FileStamp>& stampRead) {
+    const std::string verb = inPlace ? "replace" : "write";
+    const auto unchanged = [&](const fileio::SafeReplacement& out) {
+        return "Could not " + verb + " [" + path + "]: " + fileio::systemMessage(out.error().code) +
+               ". It is unchanged.";
+    };
     fileio::SafeReplacement out;
     if (!out.begin(path)) {
-        return "Could not write [" + path + "]: " + fileio::systemMessage(out.error().code) +
-               ". It is unchanged.";
+        return unchanged(out);
     }
-    if (isInput(run, out.targetIdentity())) {
+    if (!inPlace && isInput(run, out.targetIdentity())) {
         out.abandon();
         return "The output [" + path + "] is one of the inputs. Nothing was written to it.";
     }
     // A failed write fails the commit too, with the first error.
-    if (!out.write(text.data(), text.size()) || !out.commit()) {
-        if (out.replaced()) {
-            return "Wrote [" + path + "], but it may not be safely on disk: " +
-                   fileio::systemMessage(out.error().code) + ".";
-        }
-        out.abandon();
-        return "Could not write [" + path + "]: " + fileio::systemMessage(out.error().code) +
-               ". It is unchanged.";
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> replaceText(const std::string& path, const std::string& text,
-                                       const std::optional<fileio::FileStamp>& stampRead) {
-    fileio::SafeReplacement out;
-    if (!out.begin(path)) {
-        return "Could not replace [" + path + "]: " + fileio::systemMessage(out.error().code) +
-               ". It is unchanged.";
-    }
     const bool wrote = out.write(text.data(), text.size());
-    if (!stampRead || fileio::stampOf(path) != stampRead) {
+    if (inPlace && (!stampRead || fileio::stampOf(path) != stampRead)) {
         out.abandon();
         return "The file [" + path +
                "] was changed by another program while the rules were applied. It keeps the "
@@ -134,12 +121,12 @@ std::optional<std::string> replaceText(const std::string& path, const std::strin
     }
     if (!wrote || !out.commit()) {
         if (out.replaced()) {
-            return "Replaced [" + path + "], but it may not be safely on disk: " +
+            return (inPlace ? "Replaced [" : "Wrote [") + path +
+                   "], but it may not be safely on disk: " +
                    fileio::systemMessage(out.error().code) + ".";
         }
         out.abandon();
-        return "Could not replace [" + path + "]: " + fileio::systemMessage(out.error().code) +
-               ". It is unchanged.";
+        return unchanged(out);
     }
     return std::nullopt;
 }
@@ -172,8 +159,7 @@ InputOutcome applyToInput(const ApplyRun& run, std::size_t index) {
     }
     std::optional<std::string> failure;
     if (input.kind == EntityInput::Kind::Text) {
-        failure =
-            inPlace ? replaceText(path, text, stampRead) : writeText(run, run.outputs[index], text);
+        failure = saveText(run, inPlace ? path : run.outputs[index], text, inPlace, stampRead);
         if (!failure) {
             outcome.statuses.push_back(
                 (inPlace ? "Replaced [" + path : "Wrote [" + run.outputs[index]) + "].");
