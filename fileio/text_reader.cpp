@@ -7,9 +7,11 @@
 namespace vantor::fileio {
 
 namespace {
-// Blocks start small, so that a small text costs little, and grow while the text goes on.
+// Blocks start small, so that a small text costs little, and grow while the text goes on, up to a
+// size whose block and marks (five words for every 64 bytes) stay in the processor's cache and
+// cost few fresh pages.
 constexpr std::size_t kFirstBlockSize = 64 * 1024;
-constexpr std::size_t kBlockSize = 1 << 20;
+constexpr std::size_t kBlockSize = 256 * 1024;
 constexpr int kMarkKinds = 5;
 }  // namespace
 
