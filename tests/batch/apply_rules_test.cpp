@@ -5,18 +5,12 @@
 #include <string>
 
 #include "fileio/byte_source.h"
+#include "tests/batch/text_of.h"
 
 using namespace vantor;
+using test::textOf;
 
 namespace {
-
-batch::EntityText textOf(const std::string& bytes) {
-    fileio::MemorySource source(bytes);
-    batch::EntityText text;
-    batch::EntityTextError error;
-    EXPECT_TRUE(batch::readEntityText(source, bytes.size(), text, error)) << error.message;
-    return text;
-}
 
 batch::RuleSet rulesOf(const std::string& file) {
     batch::RuleFileError error;

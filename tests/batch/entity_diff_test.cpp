@@ -10,20 +10,14 @@
 
 #include "batch/sequence_alignment.h"
 #include "fileio/byte_source.h"
+#include "tests/batch/text_of.h"
 
 using namespace vantor;
 using batch::EntityDifference;
 using batch::KeyChange;
+using test::textOf;
 
 namespace {
-
-batch::EntityText textOf(const std::string& bytes) {
-    fileio::MemorySource source(bytes);
-    batch::EntityText text;
-    batch::EntityTextError error;
-    EXPECT_TRUE(batch::readEntityText(source, bytes.size(), text, error)) << error.message;
-    return text;
-}
 
 std::string entity(const std::string& classname, const std::string& more = "") {
     return "{\n\"classname\" \"" + classname + "\"\n" + more + "}\n";
