@@ -57,7 +57,8 @@ public:
     bool atPunct(char c) const {
         return m_current.kind == Token::Kind::Punct && m_current.text[0] == c;
     }
-    bool unclosedString() const { return m_unclosedString; }
+    // The line of the first string left open at its line's end, or 0.
+    int unclosedStringLine() const { return m_unclosedLine; }
 
 private:
     static bool isSpace(char c) {
@@ -96,7 +97,9 @@ private:
             while (end < m_text.size() && m_text[end] != '"' && m_text[end] != '\n') {
                 ++end;
             }
-            m_unclosedString = m_unclosedString || end >= m_text.size() || m_text[end] != '"';
+            if (m_unclosedLine == 0 && (end >= m_text.size() || m_text[end] != '"')) {
+                m_unclosedLine = m_line;
+            }
             m_current.kind = Token::Kind::String;
             m_current.text = m_text.substr(start, end - start);
             m_at = end < m_text.size() && m_text[end] == '"' ? end + 1 : end;
@@ -120,7 +123,7 @@ private:
     std::string_view m_text;
     std::size_t m_at = 0;
     int m_line = 1;
-    bool m_unclosedString = false;
+    int m_unclosedLine = 0;
     Token m_current;
 };
 
@@ -170,8 +173,8 @@ public:
                 skipToNextDirective();
             }
         }
-        if (m_tokens.unclosedString()) {
-            m_faults.push_back({m_file, m_tokens.peek().line, "a string is never closed"});
+        if (m_tokens.unclosedStringLine() != 0) {
+            m_faults.push_back({m_file, m_tokens.unclosedStringLine(), "a string is never closed"});
         }
     }
 
