@@ -14,5 +14,6 @@ int runApply(const CommandLine& line, CliOutput io, std::ostream* progress);
 int runCensusInputs(const CommandLine& line, CliOutput io, std::ostream* progress);
 int runVerifyInputs(const CommandLine& line, CliOutput io, std::ostream* progress);
 int runDiff(const CommandLine& line, CliOutput io);
+int runCheck(const CommandLine& line, CliOutput io, std::ostream* progress);
 
 }  // namespace vantor::cli

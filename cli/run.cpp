@@ -19,6 +19,15 @@ constexpr KnownOption kInputsOptions[] = {{"--json", ""}, {"-j", "a number of in
 constexpr KnownOption kApplyOptions[] = {{"-o", "a file name"}, {"--out-dir", "a folder"},
                                          {"--in-place", ""},    {"--dry-run", ""},
                                          {"--json", ""},        {"-j", "a number of inputs"}};
+constexpr KnownOption kCheckOptions[] = {{"--defs", "a definitions file"},
+                                         {"--json", ""},
+                                         {"-j", "a number of inputs"},
+                                         {"-W", "a level"},
+                                         {"--error", "names"},
+                                         {"--warning", "names"},
+                                         {"--note", "names"},
+                                         {"--ignore", "names"},
+                                         {"--help", ""}};
 
 // The commands that run several inputs at once also get the raw standard error of a terminal,
 // for their progress bar.
@@ -53,6 +62,8 @@ constexpr Command kCommands[] = {
      runApply},
     {"diff", "diff A B [--json]", "the entities added, removed and changed from A to B", runDiff,
      kJsonOptions},
+    {"check", "check FILE|MAP... [--defs FILE] [--json] [-j N]",
+     "list every problem of the entities at once (check --help)", nullptr, kCheckOptions, runCheck},
 };
 
 void printHelp(std::ostream& out) {

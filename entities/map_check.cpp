@@ -1,0 +1,469 @@
+#include "entities/map_check.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+namespace vantor::entities {
+
+namespace {
+
+// More entities than this are too many for a multiplayer map, as Verify's box says.
+constexpr std::int64_t kMultiplayerEntityLimit = 1000;
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// A decimal number as the engines read one: a sign, digits with at most one point, at least one
+// digit, and an exponent.
+bool isNumber(std::string_view text) {
+    std::size_t at = 0;
+    if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
+        ++at;
+    }
+    bool digits = false;
+    bool point = false;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c >= '0' && c <= '9') {
+            digits = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!digits) {
+        return false;
+    }
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
+            ++at;
+        }
+        const std::size_t exponent = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+            ++at;
+        }
+        if (at == exponent) {
+            return false;
+        }
+    }
+    return at == text.size();
+}
+
+bool isInteger(std::string_view text) {
+    std::size_t at = text.starts_with('-') || text.starts_with('+') ? 1 : 0;
+    if (at == text.size()) {
+        return false;
+    }
+    for (; at < text.size(); ++at) {
+        if (text[at] < '0' || text[at] > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The numbers of a value separated by blanks, as many as there are; false when one is no number.
+bool numbersOf(std::string_view value, std::vector<double>& out) {
+    out.clear();
+    std::size_t at = 0;
+    while (at < value.size()) {
+        if (isBlank(value[at])) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < value.size() && !isBlank(value[end])) {
+            ++end;
+        }
+        const std::string_view word = value.substr(at, end - at);
+        if (!isNumber(word)) {
+            return false;
+        }
+        double number = 0;
+        const char* first = word.data() + (word.front() == '+' ? 1 : 0);
+        std::from_chars(first, word.data() + word.size(), number);
+        out.push_back(number);
+        at = end;
+    }
+    return true;
+}
+
+bool isVectorKey(std::string_view key) {
+    return key == "origin" || key == "angles" || key == "mins" || key == "maxs" ||
+           key == "_color" || key == "color";
+}
+
+// Keys every class has, whether its definition lists them or not: those the map compilers
+// write (origin, a brush entity's model) and their own, which begin with "_".
+bool isUniversalKey(std::string_view key, ClassKind kind) {
+    return key == "classname" || key == "origin" || key == "spawnflags" ||
+           (key == "model" && kind == ClassKind::Solid) || key.starts_with('_');
+}
+
+std::string quoted(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out.push_back('"');
+    out.append(text);
+    out.push_back('"');
+    return out;
+}
+
+std::string didYouMean(const std::optional<std::string>& suggestion) {
+    return suggestion ? "; did you mean " + quoted(*suggestion) + "?" : std::string();
+}
+
+std::string numberText(double value) {
+    char buffer[32];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return error == std::errc() ? std::string(buffer, end) : std::string();
+}
+
+}  // namespace
+
+struct MapCheck::State {
+    const EntityDefinitions* definitions = nullptr;
+    ProblemPolicy policy;
+    std::vector<Problem> problems;
+
+    struct Pair {
+        std::string key;
+        std::string value;
+        std::int64_t line = 0;
+    };
+    // The entity being read: its pairs are kept (their buffers reused) until it closes, since
+    // what a key means may depend on a classname that comes after it.
+    bool inside = false;
+    std::int64_t openLine = 0;
+    std::int64_t entityNumber = -1;  // of the entity being read or last read
+    std::vector<Pair> pairs;
+    std::size_t pairCount = 0;
+
+    std::int64_t closedCount = 0;
+    std::int64_t tooManyLine = 0;  // where the entity over the limit opens
+    std::int64_t worldspawnEntity = -1;
+    std::int64_t worldspawnLine = 0;
+
+    struct Name {
+        std::int64_t line;
+        std::int64_t entity;
+        std::string classname;
+        bool targeted = false;
+    };
+    std::unordered_map<std::string, Name> targetnames;
+    struct Reference {
+        std::string name;
+        std::string key;
+        std::string classname;
+        std::int64_t line;
+        std::int64_t entity;
+    };
+    std::vector<Reference> references;
+    std::unordered_map<std::string, std::optional<std::string>> classSuggestions;
+    std::vector<double> numbers;
+
+    void report(ProblemKind kind, std::int64_t line, std::int64_t entity, std::string text) {
+        if (const std::optional<Severity> severity = policy.apply(kind)) {
+            problems.push_back({line, entity, kind, *severity, std::move(text)});
+        }
+    }
+
+    static std::string who(std::int64_t entity, std::string_view classname) {
+        std::string text = "entity " + std::to_string(entity);
+        if (!classname.empty()) {
+            text += " (" + std::string(classname) + ")";
+        }
+        return text;
+    }
+
+    void checkValue(const Pair& pair, std::string_view classname, const ResolvedClass* klass);
+    void checkEntity();
+    void finish();
+};
+
+void MapCheck::State::checkValue(const Pair& pair, std::string_view classname,
+                                 const ResolvedClass* klass) {
+    const std::string& key = pair.key;
+    const std::string& value = pair.value;
+    const std::string subject = who(entityNumber, classname) + ": " + key + " " + quoted(value);
+    const KeyDefinition* definition = klass != nullptr ? klass->key(key) : nullptr;
+    if (isVectorKey(key)) {
+        if (!numbersOf(value, numbers) || numbers.size() != 3) {
+            report(ProblemKind::BadVector, pair.line, entityNumber,
+                   subject + " should be three numbers");
+            return;
+        }
+        const MapLimits* limits =
+            definitions != nullptr && key == "origin" ? &definitions->limits() : nullptr;
+        if (limits != nullptr && limits->minCoordinate && limits->maxCoordinate &&
+            std::any_of(numbers.begin(), numbers.end(), [&](double c) {
+                return c < *limits->minCoordinate || c > *limits->maxCoordinate;
+            })) {
+            report(ProblemKind::OutsideMap, pair.line, entityNumber,
+                   subject + " lies outside the map, whose coordinates run from " +
+                       numberText(*limits->minCoordinate) + " to " +
+                       numberText(*limits->maxCoordinate));
+        }
+        return;
+    }
+    if (key == "spawnflags") {
+        if (!isInteger(value)) {
+            report(ProblemKind::BadNumber, pair.line, entityNumber,
+                   subject + " should be a whole number");
+            return;
+        }
+        if (klass == nullptr) {
+            return;
+        }
+        std::int64_t flags = 0;
+        const char* first = value.data() + (value.front() == '+' ? 1 : 0);
+        const auto [end, error] = std::from_chars(first, value.data() + value.size(), flags);
+        // Engines read the value as a 32-bit number; its bits are the flags.
+        const auto bits = static_cast<std::uint32_t>(error == std::errc() ? flags : -1);
+        const std::uint32_t unknown = bits & ~klass->knownFlags;
+        if (unknown != 0) {
+            std::string list;
+            for (std::uint32_t bit = 1; bit != 0; bit <<= 1) {
+                if ((unknown & bit) != 0) {
+                    list += (list.empty() ? "" : ", ") + std::to_string(bit);
+                }
+            }
+            report(ProblemKind::UnknownSpawnflag, pair.line, entityNumber,
+                   subject + " sets " + (list.find(',') == std::string::npos ? "bit " : "bits ") +
+                       list + ", which class " + quoted(klass->name) + " does not define");
+        }
+        return;
+    }
+    if (key == "angle") {
+        if (!isNumber(value)) {
+            report(ProblemKind::BadNumber, pair.line, entityNumber,
+                   subject + " should be a number");
+        }
+        return;
+    }
+    if (definition == nullptr) {
+        return;
+    }
+    if ((definition->type == "integer" && !isInteger(value)) ||
+        (definition->type == "float" && !isNumber(value))) {
+        report(ProblemKind::BadNumber, pair.line, entityNumber,
+               subject + " should be " +
+                   (definition->type == "integer" ? "a whole number" : "a number"));
+        return;
+    }
+    if (definition->isChoices() && !definition->choices.empty()) {
+        const bool listed =
+            std::any_of(definition->choices.begin(), definition->choices.end(),
+                        [&](const KeyChoice& choice) { return choice.value == value; });
+        if (!listed) {
+            std::string list;
+            for (const KeyChoice& choice : definition->choices) {
+                list += (list.empty() ? "" : ", ") + choice.value;
+            }
+            report(ProblemKind::BadChoice, pair.line, entityNumber,
+                   subject + " is not one of its values (" + list + ")");
+        }
+    }
+}
+
+void MapCheck::State::checkEntity() {
+    const std::int64_t entity = entityNumber;
+    std::string_view classname;
+    std::int64_t classnameLine = openLine;
+    for (std::size_t i = 0; i < pairCount; ++i) {
+        if (pairs[i].key == "classname") {
+            classname = pairs[i].value;
+            classnameLine = pairs[i].line;
+            break;
+        }
+    }
+    if (classname.empty()) {
+        report(ProblemKind::MissingClassname, openLine, entity,
+               who(entity, {}) + " has no classname");
+    } else if (classname == "worldspawn") {
+        if (worldspawnEntity >= 0) {
+            report(ProblemKind::DuplicateWorldspawn, classnameLine, entity,
+                   who(entity, classname) + " is a second worldspawn; the first is entity " +
+                       std::to_string(worldspawnEntity) + " (line " +
+                       std::to_string(worldspawnLine) + ")");
+        } else {
+            worldspawnEntity = entity;
+            worldspawnLine = classnameLine;
+            if (entity != 0) {
+                report(ProblemKind::WorldspawnNotFirst, classnameLine, entity,
+                       who(entity, classname) + " should be the first entity");
+            }
+        }
+    }
+
+    const ResolvedClass* klass = nullptr;
+    if (definitions != nullptr && !classname.empty()) {
+        klass = definitions->find(classname);
+        if (klass == nullptr) {
+            auto [found, fresh] = classSuggestions.try_emplace(std::string(classname));
+            if (fresh) {
+                found->second = definitions->nearestClass(classname);
+            }
+            report(ProblemKind::UnknownClass, classnameLine, entity,
+                   who(entity, {}) + ": the definitions know no class " + quoted(classname) +
+                       didYouMean(found->second));
+        }
+    }
+
+    for (std::size_t i = 0; i < pairCount; ++i) {
+        const Pair& pair = pairs[i];
+        for (std::size_t j = 0; j < i; ++j) {
+            if (pairs[j].key == pair.key) {
+                report(ProblemKind::DuplicateKey, pair.line, entity,
+                       who(entity, classname) + " gives key " + quoted(pair.key) +
+                           " a second time (first on line " + std::to_string(pairs[j].line) + ")");
+                break;
+            }
+        }
+        if (klass != nullptr && !isUniversalKey(pair.key, klass->kind) &&
+            klass->key(pair.key) == nullptr) {
+            report(ProblemKind::UnknownKey, pair.line, entity,
+                   who(entity, classname) + ": class " + quoted(classname) + " has no key " +
+                       quoted(pair.key) + didYouMean(nearestName(pair.key, klass->keyNames())));
+        }
+        checkValue(pair, classname, klass);
+
+        if (pair.value.empty()) {
+            continue;
+        }
+        if (pair.key == "target" || pair.key == "killtarget") {
+            references.push_back({pair.value, pair.key, std::string(classname), pair.line, entity});
+        } else if (pair.key == "targetname") {
+            const KeyDefinition* definition = klass != nullptr ? klass->key("targetname") : nullptr;
+            const bool unique = definition != nullptr && definition->unique;
+            auto [found, fresh] = targetnames.try_emplace(
+                pair.value, Name{pair.line, entity, std::string(classname)});
+            if (!fresh) {
+                const Name& first = found->second;
+                const std::string text = who(entity, classname) + ": targetname " +
+                                         quoted(pair.value) + " is also given to " +
+                                         who(first.entity, first.classname) + " (line " +
+                                         std::to_string(first.line) + ")";
+                if (unique) {
+                    report(ProblemKind::DuplicateTargetname, pair.line, entity,
+                           text + ", and must be unique");
+                } else {
+                    report(ProblemKind::SharedTargetname, pair.line, entity, text);
+                }
+            }
+        }
+    }
+}
+
+void MapCheck::State::finish() {
+    for (const Reference& reference : references) {
+        const auto found = targetnames.find(reference.name);
+        if (found != targetnames.end()) {
+            found->second.targeted = true;
+            continue;
+        }
+        report(ProblemKind::UnknownTarget, reference.line, reference.entity,
+               who(reference.entity, reference.classname) + ": " + reference.key + " " +
+                   quoted(reference.name) + " names no entity's targetname");
+    }
+    for (const auto& [name, info] : targetnames) {
+        if (!info.targeted) {
+            report(ProblemKind::UntargetedName, info.line, info.entity,
+                   who(info.entity, info.classname) + ": no target or killtarget names " +
+                       "targetname " + quoted(name));
+        }
+    }
+    if (worldspawnEntity < 0 && closedCount > 0) {
+        report(ProblemKind::MissingWorldspawn, 1, -1, "the map has no worldspawn entity");
+    }
+    if (closedCount > kMultiplayerEntityLimit) {
+        report(ProblemKind::TooManyEntities, tooManyLine, -1,
+               "the map has " + std::to_string(closedCount) +
+                   " entities; a multiplayer map should keep below " +
+                   std::to_string(kMultiplayerEntityLimit));
+    }
+    // Problems found at the end come from all over the text; the stable sort keeps those of one
+    // line in the order they were found.
+    std::stable_sort(problems.begin(), problems.end(),
+                     [](const Problem& a, const Problem& b) { return a.line < b.line; });
+}
+
+MapCheck::MapCheck(const EntityDefinitions* definitions, const ProblemPolicy& policy)
+    : m_state(std::make_unique<State>()) {
+    m_state->definitions = definitions;
+    m_state->policy = policy;
+}
+
+MapCheck::~MapCheck() = default;
+
+void MapCheck::entityOpened(std::int64_t line) {
+    State& s = *m_state;
+    s.inside = true;
+    s.openLine = line;
+    ++s.entityNumber;
+    s.pairCount = 0;
+}
+
+void MapCheck::pair(std::int64_t line, std::string_view key, std::string_view value) {
+    State& s = *m_state;
+    if (s.pairCount == s.pairs.size()) {
+        s.pairs.emplace_back();
+    }
+    State::Pair& pair = s.pairs[s.pairCount++];
+    pair.key.assign(key);
+    pair.value.assign(value);
+    pair.line = line;
+}
+
+void MapCheck::entityClosed(std::int64_t /*line*/) {
+    State& s = *m_state;
+    s.inside = false;
+    ++s.closedCount;
+    if (s.closedCount == kMultiplayerEntityLimit + 1) {
+        s.tooManyLine = s.openLine;
+    }
+    s.checkEntity();
+}
+
+void MapCheck::grammarFault(std::int64_t line, std::string_view message) {
+    State& s = *m_state;
+    s.inside = false;
+    // One problem a line: the message's own line break becomes a space.
+    std::string text(message);
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    s.report(ProblemKind::Syntax, line, -1, std::move(text));
+}
+
+void MapCheck::zeroByte(std::int64_t line) {
+    m_state->report(ProblemKind::ZeroByte, line, -1,
+                    "a zero byte cuts this line short; only the last line may hold one");
+}
+
+void MapCheck::textAfterEnd(std::int64_t line) {
+    m_state->report(ProblemKind::TextAfterEnd, line, -1, "text after the last entity");
+}
+
+MapCheckResult MapCheck::finish(std::int64_t lineCount) {
+    State& s = *m_state;
+    if (s.inside) {
+        s.report(ProblemKind::UnclosedEntity, s.openLine, s.entityNumber,
+                 State::who(s.entityNumber, {}) + " is never closed");
+        // Its names and links still count, so that they do not make problems elsewhere.
+        s.checkEntity();
+    }
+    s.finish();
+    MapCheckResult result;
+    result.opened = true;
+    result.lineCount = lineCount;
+    result.entityCount = s.closedCount;
+    result.problems = std::move(s.problems);
+    return result;
+}
+
+}  // namespace vantor::entities
