@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "entities/entity_lines.h"
+
 namespace vantor::entities {
 
 namespace {
@@ -441,8 +443,7 @@ void MapCheck::grammarFault(std::int64_t line, std::string_view message) {
 }
 
 void MapCheck::zeroByte(std::int64_t line) {
-    m_state->report(ProblemKind::ZeroByte, line, -1,
-                    "a zero byte cuts this line short; only the last line may hold one");
+    m_state->report(ProblemKind::ZeroByte, line, -1, std::string(kZeroByteInLine));
 }
 
 void MapCheck::textAfterEnd(std::int64_t line) {

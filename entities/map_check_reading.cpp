@@ -1,6 +1,6 @@
 #include <string_view>
 
-#include "entities/entity_lines.h"
+#include "entities/entity_events.h"
 #include "entities/entity_text_file.h"
 #include "entities/map_check.h"
 #include "fileio/text_reader.h"
@@ -9,23 +9,63 @@ namespace vantor::entities {
 
 namespace {
 
-enum class Place { Outside, Inside, Skipping };
+// Hands the grammar's events to the check and asks the grammar to go on after each fault. Stray
+// lines outside the entities are one fault when an entity follows them, and text after the last
+// entity when none does.
+class CheckEvents final : public EntityEvents {
+public:
+    static constexpr bool kResumeAfterFault = true;
 
-// The key and the value of a line that passed the four checks: between its first two quotes and
-// its last two (it has exactly four).
-void splitPair(std::string_view line, const fileio::PieceMarks& marks, std::string_view& key,
-               std::string_view& value) {
-    std::size_t quotes[4] = {};
-    int count = 0;
-    marks.forEachQuote(line.size(), [&](std::size_t at) {
-        if (count < 4) {
-            quotes[count] = at;
+    explicit CheckEvents(MapCheck& check) : m_check(check) {}
+
+    bool entityOpened(const EntityLine& line) {
+        if (m_strayLine != 0) {
+            m_check.grammarFault(m_strayLine, kNotASingleOpeningBrace);
+            m_strayLine = 0;
         }
-        ++count;
-    });
-    key = line.substr(quotes[0] + 1, quotes[1] - quotes[0] - 1);
-    value = line.substr(quotes[2] + 1, quotes[3] - quotes[2] - 1);
-}
+        m_check.entityOpened(line.number);
+        return true;
+    }
+    bool pair(const EntityLine& line) {
+        m_check.pair(line.number, line.key(), line.value());
+        return true;
+    }
+    bool entityClosed(const EntityLine& line) {
+        m_check.entityClosed(line.number);
+        m_anyClosed = true;
+        return true;
+    }
+    bool fault(const EntityLine& line, EntityFault fault) {
+        switch (fault) {
+            case EntityFault::ZeroByte:
+                m_check.zeroByte(line.number);
+                break;
+            case EntityFault::NotASingleOpeningBrace:
+                m_strayLine = line.number;
+                break;
+            default:
+                m_check.grammarFault(line.number, faultMessage(fault, line.scan));
+                break;
+        }
+        return true;
+    }
+
+    void end() {
+        if (m_strayLine == 0) {
+            return;
+        }
+        if (m_anyClosed) {
+            m_check.textAfterEnd(m_strayLine);
+        } else {
+            m_check.grammarFault(m_strayLine, kNotASingleOpeningBrace);
+        }
+    }
+
+private:
+    MapCheck& m_check;
+    std::int64_t m_strayLine = 0;  // the first line outside an entity that opens none
+    bool m_anyClosed = false;
+};
 
 }  // namespace
 
@@ -34,77 +74,11 @@ MapCheckResult checkEntityText(fileio::ByteSource& source, const EntityDefinitio
     fileio::TextLineReader reader;
     reader.open(source);
     MapCheck check(definitions, policy);
-    Place place = Place::Outside;
-    std::int64_t lineNumber = 0;
-    std::int64_t strayLine = 0;  // the first line outside an entity that opens none
-    bool anyClosed = false;
-    std::string_view piece;
-    while (reader.next(piece)) {
-        const std::string_view line = fileio::trimTrailingWhitespace(piece);
-        ++lineNumber;
-        if (reader.pieceHadZero()) {
-            // A last line that begins with a zero byte is the end an export leaves.
-            if (reader.atEnd()) {
-                if (piece.empty()) {
-                    break;
-                }
-            } else {
-                check.zeroByte(lineNumber);
-            }
-        }
-        const bool opens = line == "{";
-        switch (place) {
-            case Place::Outside:
-                if (!opens) {
-                    strayLine = strayLine == 0 ? lineNumber : strayLine;
-                    break;
-                }
-                if (strayLine != 0) {
-                    check.grammarFault(strayLine, kNotASingleOpeningBrace);
-                    strayLine = 0;
-                }
-                check.entityOpened(lineNumber);
-                place = Place::Inside;
-                break;
-            case Place::Inside: {
-                if (line == "}") {
-                    check.entityClosed(lineNumber);
-                    anyClosed = true;
-                    place = Place::Outside;
-                    break;
-                }
-                const LineScan scan = scanLine(line, reader.marks());
-                if (const KeyValueFault fault = keyValueFault(line, scan);
-                    fault != KeyValueFault::None) {
-                    check.grammarFault(lineNumber, keyValueMessage(fault, scan));
-                    place = Place::Skipping;
-                    break;
-                }
-                std::string_view key;
-                std::string_view value;
-                splitPair(line, reader.marks(), key, value);
-                check.pair(lineNumber, key, value);
-                break;
-            }
-            case Place::Skipping:
-                if (opens) {
-                    check.entityOpened(lineNumber);
-                    place = Place::Inside;
-                }
-                break;
-        }
-    }
-    if (strayLine != 0) {
-        if (anyClosed) {
-            check.textAfterEnd(strayLine);
-        } else {
-            check.grammarFault(strayLine, kNotASingleOpeningBrace);
-        }
-    }
-    MapCheckResult result = check.finish(lineNumber);
-    if (reader.failed()) {
-        result.readError = reader.error();
-    }
+    CheckEvents events(check);
+    const TextEnd end = readEntityEvents(reader, events);
+    events.end();
+    MapCheckResult result = check.finish(end.lines);
+    result.readError = end.readError;
     return result;
 }
 
