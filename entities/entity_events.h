@@ -113,8 +113,9 @@ struct EntityEvents {
 //
 // A consumer that wants every fault rather than the first (the whole-map check) declares
 // `static constexpr bool kResumeAfterFault = true;`: when its fault() returns true for a fault
-// of the grammar, the entity that held it is dropped and the reading goes on at the next line
-// that is exactly "{", which opens an entity. Zero bytes are still reported on the lines passed.
+// of the grammar, the reading goes on at the next line that is exactly "{", which opens an
+// entity; a "{" that is itself the fault (inside an entity) opens the next one at once. Zero
+// bytes are still reported on the lines passed.
 template <typename Events>
 TextEnd readEntityEvents(fileio::TextLineReader& reader, Events& events);
 
@@ -207,7 +208,7 @@ public:
                 m_inside = true;
                 return m_events.entityOpened(line);
             }
-            return afterFault(m_events.fault(line, EntityFault::NotASingleOpeningBrace));
+            return afterFault(m_events.fault(line, EntityFault::NotASingleOpeningBrace), line);
         }
         switch (line.kind) {
             case EntityLine::Kind::Pair:
@@ -219,16 +220,18 @@ public:
             case EntityLine::Kind::Malformed:
                 break;
         }
-        return afterFault(m_events.fault(line, line.insideFault()));
+        return afterFault(m_events.fault(line, line.insideFault()), line);
     }
 
 private:
-    bool afterFault(bool goOn) {
+    bool afterFault(bool goOn, const EntityLine& line) {
         if constexpr (resumesAfterFault<Events>()) {
             if (goOn) {
-                m_inside = false;
-                m_skipping = true;
-                return true;
+                // A "{" inside an entity most often means its "}" was forgotten: it opens the
+                // next entity.
+                m_inside = line.kind == EntityLine::Kind::OpenBrace;
+                m_skipping = !m_inside;
+                return m_inside ? m_events.entityOpened(line) : true;
             }
         }
         return false;

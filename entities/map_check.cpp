@@ -185,7 +185,8 @@ struct MapCheck::State {
     }
 
     void checkValue(const Pair& pair, std::string_view classname, const ResolvedClass* klass);
-    void checkEntity();
+    // broken: a grammar fault ended the entity, so a classname may stand in what was not read.
+    void checkEntity(bool broken = false);
     void finish();
 };
 
@@ -274,7 +275,7 @@ void MapCheck::State::checkValue(const Pair& pair, std::string_view classname,
     }
 }
 
-void MapCheck::State::checkEntity() {
+void MapCheck::State::checkEntity(bool broken) {
     const std::int64_t entity = entityNumber;
     std::string_view classname;
     std::int64_t classnameLine = openLine;
@@ -286,8 +287,10 @@ void MapCheck::State::checkEntity() {
         }
     }
     if (classname.empty()) {
-        report(ProblemKind::MissingClassname, openLine, entity,
-               who(entity, {}) + " has no classname");
+        if (!broken) {
+            report(ProblemKind::MissingClassname, openLine, entity,
+                   who(entity, {}) + " has no classname");
+        }
     } else if (classname == "worldspawn") {
         if (worldspawnEntity >= 0) {
             report(ProblemKind::DuplicateWorldspawn, classnameLine, entity,
@@ -435,7 +438,11 @@ void MapCheck::entityClosed(std::int64_t /*line*/) {
 
 void MapCheck::grammarFault(std::int64_t line, std::string_view message) {
     State& s = *m_state;
-    s.inside = false;
+    if (s.inside) {
+        // What was read of the entity before the fault is checked as far as it goes.
+        s.inside = false;
+        s.checkEntity(true);
+    }
     // One problem a line: the message's own line break becomes a space.
     std::string text(message);
     std::replace(text.begin(), text.end(), '\n', ' ');

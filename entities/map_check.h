@@ -39,7 +39,7 @@ public:
     void pair(std::int64_t line, std::string_view key, std::string_view value);
     void entityClosed(std::int64_t line);
     // A line that breaks the grammar, with the validator's message; an entity it stands in is
-    // dropped, and the reading goes on at the next line that opens an entity.
+    // checked as far as it was read, and the reading goes on at the next line that opens one.
     void grammarFault(std::int64_t line, std::string_view message);
     // A zero byte in a line that is not the last.
     void zeroByte(std::int64_t line);

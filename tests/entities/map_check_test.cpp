@@ -47,9 +47,11 @@ TEST(MapCheck, FindsEveryProblemOfTheTextWithItsLine) {
          {"1: error: Line should be a single { [syntax]",
           "6: error: Line should be of the format: \"<string>\" \"<string\" [syntax]",
           "11: error: Line should contain exactly 4 \"'s, it has 5 [syntax]"}},
-        {"a { inside an entity, then the reading goes on with it",
-         kWorld + "{\n{\n\"classname\" \"light\"\n}\n",
-         {"5: error: Line should start with a \" [syntax]"}},
+        {"a { inside an entity opens the next one; the first is checked as far as it was read",
+         kWorld + "{\n\"origin\" \"0\"\n{\n\"classname\" \"light\"\n\"origin\" \"0 0\"\n}\n",
+         {"5: warning: entity 1: origin \"0\" should be three numbers [bad-vector]",
+          "6: error: Line should start with a \" [syntax]",
+          "8: warning: entity 2 (light): origin \"0 0\" should be three numbers [bad-vector]"}},
         {"a zero byte before the last line",
          kWorld + std::string("{\n\"classname\" \"li\0ght\"\n}\n", 26),
          {"5: error: Line should hold no zero byte: a map's entities would end there [zero-byte]",
@@ -104,6 +106,7 @@ TEST(MapCheck, FindsEveryProblemOfTheTextWithItsLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.text);
         const MapCheckResult result = check(c.text);
         EXPECT_TRUE(result.readable());
         EXPECT_EQ(problemLines(result), c.expected);
