@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <optional>
@@ -27,8 +28,17 @@ namespace vantor::entities {
 
 namespace {
 
-// Includes deeper than this are a loop or a hostile file.
+// Includes deeper than this, or more of them than this, are a hostile file: a file included
+// twice by each file it includes would be read an exponential number of times.
 constexpr int kMaxIncludeDepth = 16;
+constexpr int kMaxIncludes = 256;
+
+// What the files of one reading share: the includes read so far and the chain of names that
+// led to the file being read.
+struct IncludeState {
+    int count = 0;
+    std::vector<std::string> chain;
+};
 
 struct Token {
     enum class Kind { Word, String, Punct, End };
@@ -149,13 +159,14 @@ struct Failure {
 class FgdParser {
 public:
     FgdParser(std::string_view text, const std::string& file, EntityDefinitions& definitions,
-              std::vector<DefinitionsFault>& faults, const IncludeLoader& load, int depth)
+              std::vector<DefinitionsFault>& faults, const IncludeLoader& load,
+              IncludeState& includes)
         : m_tokens(text),
           m_file(file),
           m_definitions(definitions),
           m_faults(faults),
           m_load(load),
-          m_depth(depth) {}
+          m_includes(includes) {}
 
     void run() {
         while (m_tokens.peek().kind != Token::Kind::End) {
@@ -225,8 +236,16 @@ private:
             return expected("the name of the file to include");
         }
         const std::string name(m_tokens.take().text);
-        if (m_depth >= kMaxIncludeDepth) {
-            return Failure{start.line, "\"" + name + "\" is included too deeply (a loop?)"};
+        if (std::find(m_includes.chain.begin(), m_includes.chain.end(), name) !=
+            m_includes.chain.end()) {
+            return Failure{start.line, "\"" + name + "\" includes itself"};
+        }
+        if (m_includes.chain.size() >= kMaxIncludeDepth) {
+            return Failure{start.line, "\"" + name + "\" is included too deeply"};
+        }
+        if (++m_includes.count > kMaxIncludes) {
+            return Failure{start.line, "more than " + std::to_string(kMaxIncludes) +
+                                           " files are included; \"" + name + "\" is not read"};
         }
         std::optional<IncludedText> included;
         if (m_load) {
@@ -235,8 +254,10 @@ private:
         if (!included) {
             return Failure{start.line, "could not read the included file \"" + name + "\""};
         }
-        FgdParser(included->text, included->file, m_definitions, m_faults, m_load, m_depth + 1)
+        m_includes.chain.push_back(name);
+        FgdParser(included->text, included->file, m_definitions, m_faults, m_load, m_includes)
             .run();
+        m_includes.chain.pop_back();
         return std::nullopt;
     }
 
@@ -484,14 +505,16 @@ private:
     EntityDefinitions& m_definitions;
     std::vector<DefinitionsFault>& m_faults;
     const IncludeLoader& m_load;
-    int m_depth;
+    IncludeState& m_includes;
 };
 
 }  // namespace
 
 void readFgdFile(std::string_view text, const std::string& file, EntityDefinitions& definitions,
                  std::vector<DefinitionsFault>& faults, const IncludeLoader& load) {
-    FgdParser(text, file, definitions, faults, load, 0).run();
+    IncludeState includes;
+    includes.chain.push_back(file);
+    FgdParser(text, file, definitions, faults, load, includes).run();
 }
 
 }  // namespace vantor::entities

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -196,7 +197,7 @@ TEST(FgdReader, ReportsFaultsAndGoesOnAtTheNextDirective) {
     EXPECT_NE(read.definitions.find("f"), nullptr);
 }
 
-TEST(FgdReader, ReadsIncludesThroughTheLoaderAndStopsALoop) {
+TEST(FgdReader, ReadsIncludesThroughTheLoaderAndStopsLoopsAndFloods) {
     int loads = 0;
     const IncludeLoader load = [&](const std::string& name) -> std::optional<IncludedText> {
         ++loads;
@@ -205,17 +206,33 @@ TEST(FgdReader, ReadsIncludesThroughTheLoaderAndStopsALoop) {
                 "dir/base.fgd",
                 "@BaseClass = Named [ targetname(string) ]\n@include \"base.fgd\"\n"};
         }
+        if (name.starts_with("twice")) {
+            // Each file includes the next one twice: 2 to the 16th reads without a limit.
+            const std::string next = name + "+";
+            return IncludedText{name, "@include \"" + next + "\"\n@include \"" + next + "\"\n"};
+        }
         return std::nullopt;
     };
     const Read read = readFgd(
         "@include \"base.fgd\"\n@include \"gone.fgd\"\n@PointClass base(Named) = info [ ]\n", load);
     ASSERT_NE(read.definitions.find("info"), nullptr);
     EXPECT_NE(read.definitions.find("info")->key("targetname"), nullptr);
-    ASSERT_GE(read.faults.size(), 2u);
-    EXPECT_EQ(read.faults.front().file, "dir/base.fgd");
-    EXPECT_EQ(read.faults.front().message, "\"base.fgd\" is included too deeply (a loop?)");
-    EXPECT_EQ(faultTexts(read).back(), "game.fgd:2: could not read the included file \"gone.fgd\"");
-    EXPECT_EQ(loads, 17);
+    EXPECT_EQ(faultTexts(read), (std::vector<std::string>{
+                                    "dir/base.fgd:2: \"base.fgd\" includes itself",
+                                    "game.fgd:2: could not read the included file \"gone.fgd\"",
+                                }));
+    EXPECT_EQ(loads, 2);
+
+    loads = 0;
+    const Read flood = readFgd("@include \"twice\"\n", load);
+    EXPECT_LE(loads, 256);
+    const auto says = [&](const std::string& part) {
+        return std::any_of(flood.faults.begin(), flood.faults.end(), [&](const auto& fault) {
+            return fault.message.find(part) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(says("is included too deeply"));
+    EXPECT_TRUE(says("more than 256 files are included"));
 }
 
 TEST(NearestName, SuggestsOnlyCloseNames) {
