@@ -70,9 +70,10 @@ bool isInteger(std::string_view text) {
     return true;
 }
 
-// The numbers of a value separated by blanks, as many as there are; false when one is no number.
-bool numbersOf(std::string_view value, std::vector<double>& out) {
-    out.clear();
+// Counts the numbers of a value separated by blanks; -1 when one is no number. With out, also
+// reads them (only what the map's limits need: reading a double costs more than checking it).
+int countNumbers(std::string_view value, double* out, int room) {
+    int count = 0;
     std::size_t at = 0;
     while (at < value.size()) {
         if (isBlank(value[at])) {
@@ -85,26 +86,51 @@ bool numbersOf(std::string_view value, std::vector<double>& out) {
         }
         const std::string_view word = value.substr(at, end - at);
         if (!isNumber(word)) {
-            return false;
+            return -1;
         }
-        double number = 0;
-        const char* first = word.data() + (word.front() == '+' ? 1 : 0);
-        std::from_chars(first, word.data() + word.size(), number);
-        out.push_back(number);
+        if (out != nullptr && count < room) {
+            const char* first = word.data() + (word.front() == '+' ? 1 : 0);
+            std::from_chars(first, word.data() + word.size(), out[count]);
+        }
+        ++count;
         at = end;
     }
-    return true;
+    return count;
 }
 
-bool isVectorKey(std::string_view key) {
-    return key == "origin" || key == "angles" || key == "mins" || key == "maxs" ||
-           key == "_color" || key == "color";
+// What the check does with a key whatever the definitions say. Found by length first: this runs
+// for every pair.
+enum class KeyRole { Other, Classname, Origin, Vector, Angle, Spawnflags, Target, Targetname };
+
+KeyRole roleOf(std::string_view key) {
+    switch (key.size()) {
+        case 4:
+            return key == "mins" || key == "maxs" ? KeyRole::Vector : KeyRole::Other;
+        case 5:
+            return key == "color"   ? KeyRole::Vector
+                   : key == "angle" ? KeyRole::Angle
+                                    : KeyRole::Other;
+        case 6:
+            return key == "origin"                      ? KeyRole::Origin
+                   : key == "angles" || key == "_color" ? KeyRole::Vector
+                   : key == "target"                    ? KeyRole::Target
+                                                        : KeyRole::Other;
+        case 9:
+            return key == "classname" ? KeyRole::Classname : KeyRole::Other;
+        case 10:
+            return key == "spawnflags"   ? KeyRole::Spawnflags
+                   : key == "targetname" ? KeyRole::Targetname
+                   : key == "killtarget" ? KeyRole::Target
+                                         : KeyRole::Other;
+        default:
+            return KeyRole::Other;
+    }
 }
 
 // Keys every class has, whether its definition lists them or not: those the map compilers
 // write (origin, a brush entity's model) and their own, which begin with "_".
-bool isUniversalKey(std::string_view key, ClassKind kind) {
-    return key == "classname" || key == "origin" || key == "spawnflags" ||
+bool isUniversalKey(std::string_view key, KeyRole role, ClassKind kind) {
+    return role == KeyRole::Classname || role == KeyRole::Origin || role == KeyRole::Spawnflags ||
            (key == "model" && kind == ClassKind::Solid) || key.starts_with('_');
 }
 
@@ -135,17 +161,44 @@ struct MapCheck::State {
     std::vector<Problem> problems;
 
     struct Pair {
-        std::string key;
-        std::string value;
+        std::string_view key;
+        std::string_view value;
         std::int64_t line = 0;
+        KeyRole role = KeyRole::Other;
     };
-    // The entity being read: its pairs are kept (their buffers reused) until it closes, since
-    // what a key means may depend on a classname that comes after it.
+    struct StoredPair {
+        std::size_t keyAt;
+        std::size_t keyLength;
+        std::size_t valueAt;
+        std::size_t valueLength;
+        std::int64_t line;
+    };
+    // The entity being read: its pairs are kept, their bytes one after the other in a buffer
+    // that is reused, until it closes, since what a key means may depend on a classname that
+    // comes after it.
     bool inside = false;
     std::int64_t openLine = 0;
     std::int64_t entityNumber = -1;  // of the entity being read or last read
-    std::vector<Pair> pairs;
+    std::string entityBytes;
+    std::vector<StoredPair> stored;
+    std::vector<Pair> pairs;  // views of stored, made when the entity is checked
     std::size_t pairCount = 0;
+
+    // Targetnames, targets and the classnames of their entities, one after the other: the
+    // links are looked at when the whole text is read.
+    std::string kept;
+    struct Span {
+        std::size_t at = 0;
+        std::size_t length = 0;
+    };
+    Span keep(std::string_view text) {
+        const Span span{kept.size(), text.size()};
+        kept.append(text);
+        return span;
+    }
+    std::string_view keptText(const Span& span) const {
+        return std::string_view(kept).substr(span.at, span.length);
+    }
 
     std::int64_t closedCount = 0;
     std::int64_t tooManyLine = 0;  // where the entity over the limit opens
@@ -155,24 +208,26 @@ struct MapCheck::State {
     struct Name {
         std::int64_t line;
         std::int64_t entity;
-        std::string classname;
+        Span classname;
         bool targeted = false;
     };
     std::unordered_map<std::string, Name> targetnames;
     struct Reference {
-        std::string name;
-        std::string key;
-        std::string classname;
+        Span name;
+        bool kill;  // killtarget, else target
+        Span classname;
         std::int64_t line;
         std::int64_t entity;
     };
     std::vector<Reference> references;
     std::unordered_map<std::string, std::optional<std::string>> classSuggestions;
-    std::vector<double> numbers;
 
-    void report(ProblemKind kind, std::int64_t line, std::int64_t entity, std::string text) {
+    // The text is made only for a problem that is reported: most checks pass, and a policy may
+    // silence thousands of problems of one kind.
+    template <typename Text>
+    void report(ProblemKind kind, std::int64_t line, std::int64_t entity, Text&& text) {
         if (const std::optional<Severity> severity = policy.apply(kind)) {
-            problems.push_back({line, entity, kind, *severity, std::move(text)});
+            problems.push_back({line, entity, kind, *severity, std::string(text())});
         }
     }
 
@@ -184,41 +239,48 @@ struct MapCheck::State {
         return text;
     }
 
-    void checkValue(const Pair& pair, std::string_view classname, const ResolvedClass* klass);
+    // definition: the key's in klass, or null.
+    void checkValue(const Pair& pair, std::string_view classname, const ResolvedClass* klass,
+                    const KeyDefinition* definition);
     // broken: a grammar fault ended the entity, so a classname may stand in what was not read.
     void checkEntity(bool broken = false);
     void finish();
 };
 
 void MapCheck::State::checkValue(const Pair& pair, std::string_view classname,
-                                 const ResolvedClass* klass) {
-    const std::string& key = pair.key;
-    const std::string& value = pair.value;
-    const std::string subject = who(entityNumber, classname) + ": " + key + " " + quoted(value);
-    const KeyDefinition* definition = klass != nullptr ? klass->key(key) : nullptr;
-    if (isVectorKey(key)) {
-        if (!numbersOf(value, numbers) || numbers.size() != 3) {
+                                 const ResolvedClass* klass, const KeyDefinition* definition) {
+    const std::string_view key = pair.key;
+    const std::string_view value = pair.value;
+    const auto subject = [&] {
+        return who(entityNumber, classname) + ": " + std::string(key) + " " + quoted(value);
+    };
+    if (pair.role == KeyRole::Vector || pair.role == KeyRole::Origin) {
+        const MapLimits* limits = definitions != nullptr && pair.role == KeyRole::Origin &&
+                                          definitions->limits().minCoordinate &&
+                                          definitions->limits().maxCoordinate
+                                      ? &definitions->limits()
+                                      : nullptr;
+        double numbers[3] = {};
+        if (countNumbers(value, limits != nullptr ? numbers : nullptr, 3) != 3) {
             report(ProblemKind::BadVector, pair.line, entityNumber,
-                   subject + " should be three numbers");
+                   [&] { return subject() + " should be three numbers"; });
             return;
         }
-        const MapLimits* limits =
-            definitions != nullptr && key == "origin" ? &definitions->limits() : nullptr;
-        if (limits != nullptr && limits->minCoordinate && limits->maxCoordinate &&
-            std::any_of(numbers.begin(), numbers.end(), [&](double c) {
+        if (limits != nullptr && std::any_of(std::begin(numbers), std::end(numbers), [&](double c) {
                 return c < *limits->minCoordinate || c > *limits->maxCoordinate;
             })) {
-            report(ProblemKind::OutsideMap, pair.line, entityNumber,
-                   subject + " lies outside the map, whose coordinates run from " +
+            report(ProblemKind::OutsideMap, pair.line, entityNumber, [&] {
+                return subject() + " lies outside the map, whose coordinates run from " +
                        numberText(*limits->minCoordinate) + " to " +
-                       numberText(*limits->maxCoordinate));
+                       numberText(*limits->maxCoordinate);
+            });
         }
         return;
     }
-    if (key == "spawnflags") {
+    if (pair.role == KeyRole::Spawnflags) {
         if (!isInteger(value)) {
             report(ProblemKind::BadNumber, pair.line, entityNumber,
-                   subject + " should be a whole number");
+                   [&] { return subject() + " should be a whole number"; });
             return;
         }
         if (klass == nullptr) {
@@ -237,16 +299,18 @@ void MapCheck::State::checkValue(const Pair& pair, std::string_view classname,
                     list += (list.empty() ? "" : ", ") + std::to_string(bit);
                 }
             }
-            report(ProblemKind::UnknownSpawnflag, pair.line, entityNumber,
-                   subject + " sets " + (list.find(',') == std::string::npos ? "bit " : "bits ") +
-                       list + ", which class " + quoted(klass->name) + " does not define");
+            report(ProblemKind::UnknownSpawnflag, pair.line, entityNumber, [&] {
+                return subject() + " sets " +
+                       (list.find(',') == std::string::npos ? "bit " : "bits ") + list +
+                       ", which class " + quoted(klass->name) + " does not define";
+            });
         }
         return;
     }
-    if (key == "angle") {
+    if (pair.role == KeyRole::Angle) {
         if (!isNumber(value)) {
             report(ProblemKind::BadNumber, pair.line, entityNumber,
-                   subject + " should be a number");
+                   [&] { return subject() + " should be a number"; });
         }
         return;
     }
@@ -255,9 +319,10 @@ void MapCheck::State::checkValue(const Pair& pair, std::string_view classname,
     }
     if ((definition->type == "integer" && !isInteger(value)) ||
         (definition->type == "float" && !isNumber(value))) {
-        report(ProblemKind::BadNumber, pair.line, entityNumber,
-               subject + " should be " +
-                   (definition->type == "integer" ? "a whole number" : "a number"));
+        report(ProblemKind::BadNumber, pair.line, entityNumber, [&] {
+            return subject() + " should be " +
+                   (definition->type == "integer" ? "a whole number" : "a number");
+        });
         return;
     }
     if (definition->isChoices() && !definition->choices.empty()) {
@@ -270,17 +335,31 @@ void MapCheck::State::checkValue(const Pair& pair, std::string_view classname,
                 list += (list.empty() ? "" : ", ") + choice.value;
             }
             report(ProblemKind::BadChoice, pair.line, entityNumber,
-                   subject + " is not one of its values (" + list + ")");
+                   [&] { return subject() + " is not one of its values (" + list + ")"; });
         }
     }
 }
 
 void MapCheck::State::checkEntity(bool broken) {
     const std::int64_t entity = entityNumber;
+    pairs.resize(pairCount);
+    for (std::size_t i = 0; i < pairCount; ++i) {
+        const StoredPair& at = stored[i];
+        const std::string_view key = std::string_view(entityBytes).substr(at.keyAt, at.keyLength);
+        pairs[i] = {key, std::string_view(entityBytes).substr(at.valueAt, at.valueLength), at.line,
+                    roleOf(key)};
+    }
+    std::optional<Span> keptClassname;  // kept once, for the first link of the entity
+    const auto classnameSpan = [&](std::string_view classname) {
+        if (!keptClassname) {
+            keptClassname = keep(classname);
+        }
+        return *keptClassname;
+    };
     std::string_view classname;
     std::int64_t classnameLine = openLine;
     for (std::size_t i = 0; i < pairCount; ++i) {
-        if (pairs[i].key == "classname") {
+        if (pairs[i].role == KeyRole::Classname) {
             classname = pairs[i].value;
             classnameLine = pairs[i].line;
             break;
@@ -289,20 +368,21 @@ void MapCheck::State::checkEntity(bool broken) {
     if (classname.empty()) {
         if (!broken) {
             report(ProblemKind::MissingClassname, openLine, entity,
-                   who(entity, {}) + " has no classname");
+                   [&] { return who(entity, {}) + " has no classname"; });
         }
     } else if (classname == "worldspawn") {
         if (worldspawnEntity >= 0) {
-            report(ProblemKind::DuplicateWorldspawn, classnameLine, entity,
-                   who(entity, classname) + " is a second worldspawn; the first is entity " +
+            report(ProblemKind::DuplicateWorldspawn, classnameLine, entity, [&] {
+                return who(entity, classname) + " is a second worldspawn; the first is entity " +
                        std::to_string(worldspawnEntity) + " (line " +
-                       std::to_string(worldspawnLine) + ")");
+                       std::to_string(worldspawnLine) + ")";
+            });
         } else {
             worldspawnEntity = entity;
             worldspawnLine = classnameLine;
             if (entity != 0) {
                 report(ProblemKind::WorldspawnNotFirst, classnameLine, entity,
-                       who(entity, classname) + " should be the first entity");
+                       [&] { return who(entity, classname) + " should be the first entity"; });
             }
         }
     }
@@ -315,9 +395,10 @@ void MapCheck::State::checkEntity(bool broken) {
             if (fresh) {
                 found->second = definitions->nearestClass(classname);
             }
-            report(ProblemKind::UnknownClass, classnameLine, entity,
-                   who(entity, {}) + ": the definitions know no class " + quoted(classname) +
-                       didYouMean(found->second));
+            report(ProblemKind::UnknownClass, classnameLine, entity, [&] {
+                return who(entity, {}) + ": the definitions know no class " + quoted(classname) +
+                       didYouMean(found->second);
+            });
         }
     }
 
@@ -325,39 +406,44 @@ void MapCheck::State::checkEntity(bool broken) {
         const Pair& pair = pairs[i];
         for (std::size_t j = 0; j < i; ++j) {
             if (pairs[j].key == pair.key) {
-                report(ProblemKind::DuplicateKey, pair.line, entity,
-                       who(entity, classname) + " gives key " + quoted(pair.key) +
-                           " a second time (first on line " + std::to_string(pairs[j].line) + ")");
+                report(ProblemKind::DuplicateKey, pair.line, entity, [&] {
+                    return who(entity, classname) + " gives key " + quoted(pair.key) +
+                           " a second time (first on line " + std::to_string(pairs[j].line) + ")";
+                });
                 break;
             }
         }
-        if (klass != nullptr && !isUniversalKey(pair.key, klass->kind) &&
-            klass->key(pair.key) == nullptr) {
-            report(ProblemKind::UnknownKey, pair.line, entity,
-                   who(entity, classname) + ": class " + quoted(classname) + " has no key " +
-                       quoted(pair.key) + didYouMean(nearestName(pair.key, klass->keyNames())));
+        const KeyDefinition* definition = klass != nullptr ? klass->key(pair.key) : nullptr;
+        if (klass != nullptr && definition == nullptr &&
+            !isUniversalKey(pair.key, pair.role, klass->kind)) {
+            report(ProblemKind::UnknownKey, pair.line, entity, [&] {
+                return who(entity, classname) + ": class " + quoted(classname) + " has no key " +
+                       quoted(pair.key) + didYouMean(nearestName(pair.key, klass->keyNames()));
+            });
         }
-        checkValue(pair, classname, klass);
+        checkValue(pair, classname, klass, definition);
 
         if (pair.value.empty()) {
             continue;
         }
-        if (pair.key == "target" || pair.key == "killtarget") {
-            references.push_back({pair.value, pair.key, std::string(classname), pair.line, entity});
-        } else if (pair.key == "targetname") {
-            const KeyDefinition* definition = klass != nullptr ? klass->key("targetname") : nullptr;
+        if (pair.role == KeyRole::Target) {
+            references.push_back({keep(pair.value), pair.key == "killtarget",
+                                  classnameSpan(classname), pair.line, entity});
+        } else if (pair.role == KeyRole::Targetname) {
             const bool unique = definition != nullptr && definition->unique;
-            auto [found, fresh] = targetnames.try_emplace(
-                pair.value, Name{pair.line, entity, std::string(classname)});
-            if (!fresh) {
+            auto [found, fresh] = targetnames.try_emplace(std::string(pair.value));
+            if (fresh) {
+                found->second = Name{pair.line, entity, classnameSpan(classname)};
+            } else {
                 const Name& first = found->second;
-                const std::string text = who(entity, classname) + ": targetname " +
-                                         quoted(pair.value) + " is also given to " +
-                                         who(first.entity, first.classname) + " (line " +
-                                         std::to_string(first.line) + ")";
+                const auto text = [&] {
+                    return who(entity, classname) + ": targetname " + quoted(pair.value) +
+                           " is also given to " + who(first.entity, keptText(first.classname)) +
+                           " (line " + std::to_string(first.line) + ")";
+                };
                 if (unique) {
                     report(ProblemKind::DuplicateTargetname, pair.line, entity,
-                           text + ", and must be unique");
+                           [&] { return text() + ", and must be unique"; });
                 } else {
                     report(ProblemKind::SharedTargetname, pair.line, entity, text);
                 }
@@ -368,30 +454,35 @@ void MapCheck::State::checkEntity(bool broken) {
 
 void MapCheck::State::finish() {
     for (const Reference& reference : references) {
-        const auto found = targetnames.find(reference.name);
+        const auto found = targetnames.find(std::string(keptText(reference.name)));
         if (found != targetnames.end()) {
             found->second.targeted = true;
             continue;
         }
-        report(ProblemKind::UnknownTarget, reference.line, reference.entity,
-               who(reference.entity, reference.classname) + ": " + reference.key + " " +
-                   quoted(reference.name) + " names no entity's targetname");
+        report(ProblemKind::UnknownTarget, reference.line, reference.entity, [&] {
+            return who(reference.entity, keptText(reference.classname)) + ": " +
+                   (reference.kill ? "killtarget " : "target ") + quoted(keptText(reference.name)) +
+                   " names no entity's targetname";
+        });
     }
     for (const auto& [name, info] : targetnames) {
         if (!info.targeted) {
-            report(ProblemKind::UntargetedName, info.line, info.entity,
-                   who(info.entity, info.classname) + ": no target or killtarget names " +
-                       "targetname " + quoted(name));
+            report(ProblemKind::UntargetedName, info.line, info.entity, [&] {
+                return who(info.entity, keptText(info.classname)) +
+                       ": no target or killtarget names " + "targetname " + quoted(name);
+            });
         }
     }
     if (worldspawnEntity < 0 && closedCount > 0) {
-        report(ProblemKind::MissingWorldspawn, 1, -1, "the map has no worldspawn entity");
+        report(ProblemKind::MissingWorldspawn, 1, -1,
+               [&] { return "the map has no worldspawn entity"; });
     }
     if (closedCount > kMultiplayerEntityLimit) {
-        report(ProblemKind::TooManyEntities, tooManyLine, -1,
-               "the map has " + std::to_string(closedCount) +
+        report(ProblemKind::TooManyEntities, tooManyLine, -1, [&] {
+            return "the map has " + std::to_string(closedCount) +
                    " entities; a multiplayer map should keep below " +
-                   std::to_string(kMultiplayerEntityLimit));
+                   std::to_string(kMultiplayerEntityLimit);
+        });
     }
     // Problems found at the end come from all over the text; the stable sort keeps those of one
     // line in the order they were found.
@@ -413,16 +504,21 @@ void MapCheck::entityOpened(std::int64_t line) {
     s.openLine = line;
     ++s.entityNumber;
     s.pairCount = 0;
+    s.entityBytes.clear();
 }
 
 void MapCheck::pair(std::int64_t line, std::string_view key, std::string_view value) {
     State& s = *m_state;
-    if (s.pairCount == s.pairs.size()) {
-        s.pairs.emplace_back();
+    if (s.pairCount == s.stored.size()) {
+        s.stored.emplace_back();
     }
-    State::Pair& pair = s.pairs[s.pairCount++];
-    pair.key.assign(key);
-    pair.value.assign(value);
+    State::StoredPair& pair = s.stored[s.pairCount++];
+    pair.keyAt = s.entityBytes.size();
+    pair.keyLength = key.size();
+    s.entityBytes.append(key);
+    pair.valueAt = s.entityBytes.size();
+    pair.valueLength = value.size();
+    s.entityBytes.append(value);
     pair.line = line;
 }
 
@@ -446,22 +542,23 @@ void MapCheck::grammarFault(std::int64_t line, std::string_view message) {
     // One problem a line: the message's own line break becomes a space.
     std::string text(message);
     std::replace(text.begin(), text.end(), '\n', ' ');
-    s.report(ProblemKind::Syntax, line, -1, std::move(text));
+    s.report(ProblemKind::Syntax, line, -1, [&] { return std::move(text); });
 }
 
 void MapCheck::zeroByte(std::int64_t line) {
-    m_state->report(ProblemKind::ZeroByte, line, -1, std::string(kZeroByteInLine));
+    m_state->report(ProblemKind::ZeroByte, line, -1, [&] { return std::string(kZeroByteInLine); });
 }
 
 void MapCheck::textAfterEnd(std::int64_t line) {
-    m_state->report(ProblemKind::TextAfterEnd, line, -1, "text after the last entity");
+    m_state->report(ProblemKind::TextAfterEnd, line, -1,
+                    [&] { return "text after the last entity"; });
 }
 
 MapCheckResult MapCheck::finish(std::int64_t lineCount) {
     State& s = *m_state;
     if (s.inside) {
         s.report(ProblemKind::UnclosedEntity, s.openLine, s.entityNumber,
-                 State::who(s.entityNumber, {}) + " is never closed");
+                 [&] { return State::who(s.entityNumber, {}) + " is never closed"; });
         // Its names and links still count, so that they do not make problems elsewhere.
         s.checkEntity();
     }
