@@ -105,7 +105,9 @@ std::vector<DefinitionsFault> EntityDefinitions::resolve() {
     // loop. A missing base is reported for the class that names it, a loop for the class it
     // leads back to.
     std::vector<char> onPath(m_defined.size(), 0);
-    std::vector<char> taken(m_defined.size(), 0);
+    // A class is taken in for the class being resolved when its mark is that class's round.
+    std::vector<std::size_t> taken(m_defined.size(), 0);
+    std::size_t round = 0;
     std::vector<std::size_t> order;
     std::function<void(std::size_t, std::size_t, int)> gather = [&](std::size_t top,
                                                                     std::size_t index, int depth) {
@@ -130,7 +132,7 @@ std::vector<DefinitionsFault> EntityDefinitions::resolve() {
                 }
                 continue;
             }
-            if (taken[found->second] != 0) {
+            if (taken[found->second] == round) {
                 continue;
             }
             if (depth == kMaxBaseDepth) {
@@ -142,20 +144,21 @@ std::vector<DefinitionsFault> EntityDefinitions::resolve() {
             gather(top, found->second, depth + 1);
         }
         onPath[index] = 0;
-        taken[index] = 1;
+        taken[index] = round;
         order.push_back(index);
     };
 
+    std::unordered_map<std::string_view, std::size_t> at;  // where each key name stands
     for (std::size_t index = 0; index < m_defined.size(); ++index) {
         order.clear();
-        std::fill(taken.begin(), taken.end(), 0);
+        ++round;
         gather(index, index, 0);
 
         auto resolved = std::make_unique<ResolvedClass>();
         const ClassDefinition& definition = m_defined[index];
         resolved->name = definition.name;
         resolved->kind = definition.kind;
-        std::unordered_map<std::string, std::size_t> at;
+        at.clear();
         for (const std::size_t part : order) {
             resolved->knownFlags |= m_defined[part].implicitFlags;
             for (const KeyDefinition& key : m_defined[part].keys) {

@@ -147,8 +147,18 @@ std::string lower(std::string_view text) {
     return out;
 }
 
+// b is lower-case.
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && lower(a) == lower(b);
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const char c = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
+        if (c != b[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 struct Failure {
