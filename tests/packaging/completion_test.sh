@@ -76,6 +76,22 @@ if declare -F _vantor_bsp_editor >/dev/null; then
     check "vantor-bsp-editor --" "=" "-- --help --version"
 fi
 
+# A command the help names is completed as its synopsis says, "--name=VALUE" options included.
+mkdir sub/bin
+cat >sub/bin/vantor-bsp <<'HELP'
+#!/bin/sh
+printf '%s\n' 'Commands:' \
+  '  check FILE|MAP... [--defs FILE] [--error=NAME] [--json]' \
+  '                                              list every problem'
+HELP
+chmod +x sub/bin/vantor-bsp
+touch h.fgd
+PATH="$scratch/sub/bin:$PATH"
+check "vantor-bsp ch" "=" "check"
+check "vantor-bsp check --e" "=" "--error="
+check "vantor-bsp check --defs " "=" "g.def h.fgd sub"
+check "vantor-bsp check --error=x " "=" "-x.txt B.BSP a.bsp c.txt d.ent sub"
+
 if [ "$failures" -ne 0 ]; then
     exit 1
 fi
