@@ -44,10 +44,12 @@ std::optional<entities::Severity> severityNamed(std::string_view name) {
 // is wrong.
 std::optional<std::string> readPolicy(const CommandLine& line, entities::ProblemPolicy& policy) {
     for (const auto& [option, value] : line.options) {
-        if (option == "-W") {
-            const auto minimum = severityNamed(value);
+        if (option.starts_with("-W")) {
+            // -W LEVEL, or -WLEVEL as compilers spell it.
+            const std::string level = option == "-W" ? value : std::string(option.substr(2));
+            const auto minimum = severityNamed(level);
             if (!minimum) {
-                return "-W takes error, warning or note, not \"" + value + "\"";
+                return "-W takes error, warning or note, not \"" + level + "\"";
             }
             policy.setMinimum(*minimum);
             continue;
@@ -91,7 +93,7 @@ void printCheckHelp(std::ostream& out) {
            "  --defs FILE       check classes, keys, choices and spawnflags against a .def or\n"
            "                    FGD file of entity definitions\n"
            "  --json            the same records as JSON\n"
-           "  -W LEVEL          report only problems of LEVEL (error, warning, note) and above\n"
+           "  -W LEVEL, -WLEVEL report only problems of LEVEL (error, warning, note) and above\n"
            "  --error=NAMES     report the named problems (a comma-separated list) as errors;\n"
            "  --warning=NAMES   --warning= and --note= likewise\n"
            "  --ignore=NAMES    do not report the named problems\n\n"

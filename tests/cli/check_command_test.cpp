@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/commands.h"
+#include "entities/map_problems.h"
 #include "tests/cli/command_run.h"
 #include "tests/support/bsp_writer.h"
 #include "tests/support/temp_dir.h"
@@ -55,6 +56,8 @@ TEST_F(CheckCommandTest, ExitsByTheWorstProblemReportedAndTheOptionsChangeWhatIs
         {{"check", "warns.txt", "--note=missing-worldspawn"}, 0, 1},
         {{"check", "warns.txt", "--ignore=missing-worldspawn"}, 0, 0},
         {{"check", "warns.txt", "-W", "error"}, 0, 0},
+        {{"check", "warns.txt", "-Werror"}, 0, 0},
+        {{"check", "notes.txt", "-Wnote"}, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -68,6 +71,13 @@ TEST_F(CheckCommandTest, ExitsByTheWorstProblemReportedAndTheOptionsChangeWhatIs
     EXPECT_EQ(wrong.status, cli::kUsageError);
     EXPECT_NE(wrong.err.find("--ignore names no problem \"no-such-problem\""), std::string::npos);
     EXPECT_EQ(run({"check", "warns.txt", "-W", "loud"}).status, cli::kUsageError);
+    // The help names every problem, so that a user finds what to pass.
+    const test::CommandRun help = run({"check", "--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const auto& info : entities::problemKinds()) {
+        EXPECT_NE(help.out.find("  " + std::string(info.name) + " "), std::string::npos)
+            << info.name;
+    }
     EXPECT_EQ(run({"check"}).status, cli::kUsageError);
 }
 
