@@ -33,6 +33,7 @@ ExportOutcome ExportEntityLump(const std::string& bspPath, const std::string& en
         return outcome;
     }
     outcome.length = lump.length();
+    outcome.cutShort = lump.cutShort();
     status.status(lump.length() >= 1 ? "Entities present in this BSP file, size " +
                                            std::to_string(lump.length()) + "."
                                      : std::string("No entities in this BSP file."));
@@ -74,8 +75,12 @@ ExportOutcome ExportEntityLump(const std::string& bspPath, const std::string& en
         return outcome;
     }
     outcome.written = true;
-    status.status("Exported entities to [" + entitiesPath + "], size " +
-                  std::to_string(lump.length()) + ".");
+    std::string exported =
+        "Exported entities to [" + entitiesPath + "], size " + std::to_string(lump.length()) + ".";
+    if (outcome.cutShort) {
+        exported += " " + cutShortText(bspPath, *outcome.cutShort);
+    }
+    status.status(exported);
     return outcome;
 }
 
