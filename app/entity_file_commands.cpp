@@ -61,7 +61,7 @@ void CBspEditorDlg::OnVerifyEntities() {
 void CBspEditorDlg::verifyMapWithoutExport() {
     bsp::EntityLumpSource lump;
     if (const auto failure = lump.open(m_strBspPath, g_numLumps, g_entityLumpIndex)) {
-        SetStatus(*failure);
+        SetStatus(bsp::exportFailureText(*failure, m_strBspPath));
         return;
     }
     SetStatus(kVerifyExportSkipped);

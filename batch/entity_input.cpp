@@ -76,7 +76,7 @@ bool loadEntityInput(const std::string& path, EntityInput& input, std::string& w
         input.entityLumpIndex = probe.entityLumpIndex;
         bsp::EntityLumpSource lump;
         if (const auto failure = lump.open(file, input.numLumps, input.entityLumpIndex)) {
-            why = *failure;
+            why = bsp::exportFailureText(*failure, path);
             return false;
         }
         // Its zeros stand for bytes the map does not hold: the text would not be the map's.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bsp/cut_short.h"
+#include "bsp/export_failure.h"
 #include "fileio/binary_file.h"
 #include "fileio/byte_source.h"
 
@@ -21,13 +22,13 @@ public:
     EntityLumpSource(const EntityLumpSource&) = delete;
     EntityLumpSource& operator=(const EntityLumpSource&) = delete;
 
-    // Opens the map and finds its entity lump. Returns the export's status text when that cannot
-    // be done, nothing when the lump is ready to read.
-    std::optional<std::string> open(const std::string& bspPath, std::int32_t numLumps,
-                                    std::int32_t entityLumpIndex);
+    // Opens the map and finds its entity lump. Returns why when that cannot be done, nothing
+    // when the lump is ready to read.
+    std::optional<ExportFailure> open(const std::string& bspPath, std::int32_t numLumps,
+                                      std::int32_t entityLumpIndex);
     // The same over a map the caller has opened and keeps open while this source is read.
-    std::optional<std::string> open(const fileio::InputFile& map, std::int32_t numLumps,
-                                    std::int32_t entityLumpIndex);
+    std::optional<ExportFailure> open(const fileio::InputFile& map, std::int32_t numLumps,
+                                      std::int32_t entityLumpIndex);
 
     // The entity lump's length as its directory entry gives it (0 or less: no entities).
     std::int32_t length() const { return m_length; }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bsp/cut_short.h"
+#include "bsp/export_failure.h"
 #include "report/status_sink.h"
 
 namespace vantor::bsp {
@@ -15,6 +16,8 @@ struct ExportOutcome {
     // The map ends inside its directory or its entity lump: what it does not hold was written as
     // zero bytes, and the last status text says so.
     std::optional<CutShort> cutShort;
+    // Why nothing was written, as the last status text says it.
+    std::optional<ExportFailure> failure;
 
     // Extract Entities opens the file afterwards only when there was something to show.
     bool shouldOpen() const { return written && length >= 1; }
