@@ -21,9 +21,9 @@ std::string oneLine(std::string text) {
 }
 
 // What breaks the grammar, for a sentence about the file.
-std::string reasonOf(const EntityTextError& error) {
+std::string reasonOf(const entities::EntityTextError& error) {
     constexpr std::size_t kShown = 60;
-    if (error.kind == EntityTextError::Kind::ZeroByte) {
+    if (error.kind == entities::EntityTextError::Kind::ZeroByte) {
         return "a zero byte in line " + std::to_string(error.line) + ", before its last line";
     }
     std::string line = error.lineText.substr(0, kShown);
@@ -33,8 +33,8 @@ std::string reasonOf(const EntityTextError& error) {
     return "line " + std::to_string(error.line) + " (" + line + "): " + oneLine(error.message);
 }
 
-std::string describe(const EntityTextError& error, const std::string& path) {
-    using Kind = EntityTextError::Kind;
+std::string describe(const entities::EntityTextError& error, const std::string& path) {
+    using Kind = entities::EntityTextError::Kind;
     switch (error.kind) {
         case Kind::Unreadable:
             return "Could not read the file [" + path +
@@ -65,7 +65,7 @@ bool loadEntityInput(const std::string& path, EntityInput& input, std::string& w
     const fileio::InputFile& file = *input.file;
     input.stamp = fileio::stampOfOpen(file.fd());
     const bsp::ProbeOutcome probe = bsp::ClassifyBspFile(file);
-    EntityTextError error;
+    entities::EntityTextError error;
     if (probe.recognised) {
         if (probe.result != 1) {
             why = "The map [" + path + "] is not of an editable version: " + probe.message;
@@ -85,7 +85,7 @@ bool loadEntityInput(const std::string& path, EntityInput& input, std::string& w
             return false;
         }
         const auto length = static_cast<std::size_t>(std::max(lump.length(), 0));
-        if (!readEntityText(lump, length + length / 16, input.text, error)) {
+        if (!entities::readEntityText(lump, length + length / 16, input.text, error)) {
             why = describe(error, path);
             return false;
         }
@@ -97,12 +97,12 @@ bool loadEntityInput(const std::string& path, EntityInput& input, std::string& w
     const auto size = static_cast<std::size_t>(file.size());
     // CR LF is read as LF and written back as CR LF, so the text is no longer than the file
     // unless its lines end in a bare LF.
-    if (readEntityText(source, size + size / 32, input.text, error)) {
+    if (entities::readEntityText(source, size + size / 32, input.text, error)) {
         return true;
     }
     // A text that breaks the grammar at once may be a map of a version nobody knows.
-    if ((error.kind == EntityTextError::Kind::Grammar && error.line == 1) ||
-        error.kind == EntityTextError::Kind::ZeroByte) {
+    if ((error.kind == entities::EntityTextError::Kind::Grammar && error.line == 1) ||
+        error.kind == entities::EntityTextError::Kind::ZeroByte) {
         why = "The file [" + path + "] is neither a map of a known version (" + probe.message +
               ") nor entity text (" + reasonOf(error) + ").";
         return false;
