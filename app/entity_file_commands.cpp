@@ -6,6 +6,7 @@
 #include "app/bsp_editor_dlg.h"
 #include "app/working_files.h"
 #include "bsp/bsp_variants.h"
+#include "bsp/cut_short.h"
 #include "bsp/entity_lump_source.h"
 #include "entities/census.h"
 #include "entities/entity_text_file.h"
@@ -64,7 +65,10 @@ void CBspEditorDlg::verifyMapWithoutExport() {
         SetStatus(bsp::exportFailureText(*failure, m_strBspPath));
         return;
     }
-    SetStatus(kVerifyExportSkipped);
+    // The text of a map cut short ends in zeros that the map does not hold: say so beside it.
+    SetStatus(lump.cutShort() ? std::string(kVerifyExportSkipped) + " " +
+                                    bsp::cutShortText(m_strBspPath, *lump.cutShort())
+                              : std::string(kVerifyExportSkipped));
     const CWaitCursor wait;
     const entities::VerifyResult result = entities::VerifyEntityText(lump);
     if (result.readError.isSet()) {

@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         cut = lump.length > 0 && lump.offset >= 0 &&
               std::int64_t{lump.offset} + lump.length > static_cast<std::int64_t>(map.size());
     }
-    check(!cut || (!outcome.finished && outcome.failure &&
-                   outcome.failure->cause == bsp::RebuildFailure::Cause::OriginalCutShort));
+    // Another fault of the directory may be the one named first.
+    check(!cut || (!outcome.finished && outcome.failure));
     if (!outcome.finished) {
         check(workspace.readFile("new.bsp").empty());
         return 0;
