@@ -4,7 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "bsp/cut_short.h"
 #include "bsp/entity_lump_source.h"
+#include "bsp/export_failure.h"
 #include "bsp/probe.h"
 #include "cli/batch_commands.h"
 #include "cli/commands.h"
@@ -119,7 +121,12 @@ CheckedInput checkInput(const std::string& path, const entities::EntityDefinitio
         }
         bsp::EntityLumpSource lump;
         if (const auto failure = lump.open(path, probe.numLumps, probe.entityLumpIndex)) {
-            input.unreadable = *failure;
+            input.unreadable = bsp::exportFailureText(*failure, path);
+            return input;
+        }
+        // The zeros that stand in for what the file lacks would be reported as the text's own.
+        if (lump.cutShort()) {
+            input.unreadable = bsp::cutShortText(path, *lump.cutShort());
             return input;
         }
         input.result = entities::checkEntityText(lump, definitions, policy);

@@ -111,6 +111,16 @@ TEST_F(CheckCommandTest, ChecksAMapsEntityLumpInMemoryAndWritesNothing) {
               "dm.bsp:5: warning: entity 1: target \"x\" names no entity's targetname "
               "[unknown-target]\n");
     EXPECT_EQ(test::listFolder("."), before);
+
+    // A map cut short inside its entity lump is not checked: the missing bytes would read as
+    // zeros of the text's own.
+    const std::string whole = test::readFile("dm.bsp");
+    const bsp::BspLump entities = test::entryOf(whole, 29);
+    test::writeFile("short.bsp", whole.substr(0, static_cast<std::size_t>(entities.offset + 10)));
+    const test::CommandRun cut = run({"check", "short.bsp"});
+    EXPECT_EQ(cut.status, 2);
+    EXPECT_EQ(cut.out, "");
+    EXPECT_NE(cut.err.find("[short.bsp] is cut short"), std::string::npos) << cut.err;
 }
 
 TEST_F(CheckCommandTest, TheDefinitionsFileIsReadAndItsOwnFaultsGoToStandardError) {
