@@ -21,7 +21,7 @@ struct LoadedDefinitions {
 // a file beside the one that includes it.
 LoadedDefinitions loadDefinitionsFile(const std::string& path);
 
-// Reads the whole of a definitions file; one of hundreds of MB is refused as no such file.
+// Reads the whole of a definitions file; one over 256 MB is refused as too large (EFBIG).
 std::optional<std::string> readWholeFile(const std::string& path, fileio::IoError& error);
 
 }  // namespace vantor::entities
