@@ -150,8 +150,10 @@ RebuildOutcome rebuild(const RebuildRequest& request, std::optional<std::string_
     }
     const RebuildPlan& plan = std::get<RebuildPlan>(planned);
 
+    // In place, the caller holds the map's lock from before it read the map.
     fileio::SafeReplacement out;
-    if (!out.begin(request.newBspPath)) {
+    if (!out.begin(request.newBspPath, destination.overOriginal ? fileio::TargetLock::HeldByCaller
+                                                                : fileio::TargetLock::Take)) {
         // The sentence the window has always shown, then which file and why.
         status.status("Could not open New BSP file for writing. [" + request.newBspPath + ": " +
                       fileio::systemMessage(out.error().code) + "]");
@@ -184,12 +186,17 @@ RebuildOutcome rebuild(const RebuildRequest& request, std::optional<std::string_
                 break;
         }
     }
-    if (written && destination.overOriginal && originalChanged()) {
-        out.abandon();
+    // In place, the original must still be what was read, checked once more right before the
+    // rename.
+    const bool committed =
+        written && (destination.overOriginal
+                        ? out.commitIfUnchanged(destination.originalAsRead.value_or(*originalStamp))
+                        : out.commit());
+    if (out.changedMeanwhile()) {
         status.status(changedText);
         return outcome;
     }
-    if (!written || !out.commit()) {
+    if (!committed) {
         if (!out.replaced()) {
             out.abandon();
         }
