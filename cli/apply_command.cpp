@@ -140,10 +140,10 @@ InputOutcome applyToInput(const ApplyRun& run, std::size_t index) {
     // command that replaces a file holds it; the stamp is what the file was when locked.
     std::optional<fileio::InputFile> lock;
     std::optional<fileio::FileStamp> stampRead;
+    fileio::IoError lockError;
     if (run.mode == Mode::InPlace) {
-        fileio::IoError error;
         fileio::FileStamp locked;
-        switch (fileio::lockForChange(path, lock, locked, error)) {
+        switch (fileio::lockForChange(path, lock, locked, lockError)) {
             case fileio::ChangeLock::Locked:
                 stampRead = locked;
                 break;
@@ -157,6 +157,12 @@ InputOutcome applyToInput(const ApplyRun& run, std::size_t index) {
     }
     EntityInput input;
     if (!loadEntityInput(path, input, outcome.error)) {
+        return outcome;
+    }
+    if (run.mode == Mode::InPlace && !stampRead) {
+        outcome.error = "Could not lock [" + path +
+                        "] for the change: " + fileio::systemMessage(lockError.code) +
+                        ". It is unchanged.";
         return outcome;
     }
     outcome.loaded = true;

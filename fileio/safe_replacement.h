@@ -16,6 +16,11 @@
 
 namespace vantor::fileio {
 
+enum class TargetLock {
+    Take,          // begin() locks an existing target, waiting for another command to finish
+    HeldByCaller,  // the caller holds the target's lock already, from before it read the file
+};
+
 // Replaces a file as a whole or not at all. The new content goes to a temporary file in the
 // target's folder: an unnamed one where the system has them, else one created exclusively as
 // ".<target>.vantor-unfinished-XXXXXX" and removed on SIGINT, SIGTERM and SIGHUP. commit()
@@ -36,11 +41,6 @@ namespace vantor::fileio {
 // could not open for writing is refused, although the folder would allow the rename. Like every
 // all-or-nothing save, the new file is a new inode: another hard link to the old one keeps the
 // old content.
-enum class TargetLock {
-    Take,          // begin() locks an existing target, waiting for another command to finish
-    HeldByCaller,  // the caller holds the target's lock already, from before it read the file
-};
-
 class SafeReplacement {
 public:
     SafeReplacement() = default;
