@@ -169,9 +169,8 @@ std::string purgeFailureText(const PurgeResult& result, const std::string& path)
                    "] is not entity text: it holds a zero byte before its last line. It is "
                    "unchanged; nothing was purged.";
         case PurgeResult::Outcome::Busy:
-            return "Another purge of the entities file [" + path +
-                   "] is still running. It is unchanged; nothing was purged. Try again when it "
-                   "is done.";
+            return "Another command is changing the entities file [" + path +
+                   "]. It is unchanged; nothing was purged. Try again when it is done.";
         case PurgeResult::Outcome::Changed:
             return "The entities file [" + path +
                    "] was changed by another program during the purge. Nothing was purged; it "
