@@ -20,7 +20,8 @@ namespace {
 // Armed slots, so it never sees a half-written path.
 enum SlotState : int { kFree, kWriting, kArmed, kRemoving };
 
-static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs lock-free atomics");
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "the signal handler needs lock-free atomics");
 
 // Far more than the descriptors a process may hold, and each file holds one. The states lie
 // apart from the paths, so that the handler's pass touches one page, not one per slot.
