@@ -391,13 +391,15 @@ void MapCheck::State::checkEntity(bool broken) {
     if (definitions != nullptr && !classname.empty()) {
         klass = definitions->find(classname);
         if (klass == nullptr) {
-            auto [found, fresh] = classSuggestions.try_emplace(std::string(classname));
-            if (fresh) {
-                found->second = definitions->nearestClass(classname);
+            // Not a structured binding: some compilers cannot capture one in a lambda yet.
+            const auto emplaced = classSuggestions.try_emplace(std::string(classname));
+            std::optional<std::string>& suggestion = emplaced.first->second;
+            if (emplaced.second) {
+                suggestion = definitions->nearestClass(classname);
             }
             report(ProblemKind::UnknownClass, classnameLine, entity, [&] {
                 return who(entity, {}) + ": the definitions know no class " + quoted(classname) +
-                       didYouMean(found->second);
+                       didYouMean(suggestion);
             });
         }
     }
@@ -465,7 +467,9 @@ void MapCheck::State::finish() {
                    " names no entity's targetname";
         });
     }
-    for (const auto& [name, info] : targetnames) {
+    for (const auto& entry : targetnames) {
+        const std::string& name = entry.first;
+        const Name& info = entry.second;
         if (!info.targeted) {
             report(ProblemKind::UntargetedName, info.line, info.entity, [&] {
                 return who(info.entity, keptText(info.classname)) +
