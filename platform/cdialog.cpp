@@ -125,6 +125,8 @@ bool CDialog::OnDragFiles(const std::vector<std::string>& /*files*/) {
     return false;
 }
 
+void CDialog::OnDragRefused(const std::vector<std::string>& /*files*/) {}
+
 void CDialog::OnDropFiles(const std::vector<std::string>& /*files*/) {}
 
 void CDialog::DoDataExchange(CDataExchange* /*pDX*/) {}

@@ -53,6 +53,8 @@ public:
     // dialog says so) and gives them to OnDropFiles. The paths are local files, as bytes.
     void DragAcceptFiles(BOOL accept = TRUE);
     virtual bool OnDragFiles(const std::vector<std::string>& files);
+    // The files of a drag that OnDragFiles refused, once as it comes in, to say why.
+    virtual void OnDragRefused(const std::vector<std::string>& files);
     virtual void OnDropFiles(const std::vector<std::string>& files);
 
 protected:

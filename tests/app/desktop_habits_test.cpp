@@ -261,16 +261,25 @@ TEST_F(DesktopHabitsTest, ADropOfAnythingElseIsRefusedWithoutAChange) {
     writeFile(m_dir.file("ents.txt"), kLightAndDoor);
     writeFile(m_dir.file("picture.png"), std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
     ASSERT_EQ(::mkdir(m_dir.file("maps.bsp").c_str(), 0700), 0);
-    const std::vector<std::vector<std::string>> drops = {
-        {m_dir.file("picture.png")},
-        {m_dir.file("maps.bsp")},
-        {m_dir.file("dm.bsp"), m_dir.file("second.bsp")},
-        {m_dir.file("ents.txt"), m_dir.file("picture.png")},
+    const std::string notMapOrText =
+        "] is neither a map (.bsp) nor a text file. Drop a map, an entities file, or one of each.";
+    const struct {
+        std::vector<std::string> files;
+        std::string why;
+    } drops[] = {
+        {{m_dir.file("picture.png")}, "[" + m_dir.file("picture.png") + notMapOrText},
+        {{m_dir.file("maps.bsp")}, "[" + m_dir.file("maps.bsp") + "] is not a file."},
+        {{m_dir.file("dm.bsp"), m_dir.file("second.bsp")},
+         "it holds more than one map; drop one of each at most."},
+        {{m_dir.file("ents.txt"), m_dir.file("picture.png")},
+         "[" + m_dir.file("picture.png") + notMapOrText},
     };
-    const Sight before = sight(m_window);
-    for (const auto& files : drops) {
+    Sight before = sight(m_window);
+    for (const auto& [files, why] : drops) {
         SCOPED_TRACE(files.front());
         EXPECT_FALSE(drop(*m_window.GetSafeHwnd(), files));
+        // Nothing changes but the status line, which says why.
+        before.fields.back() = "The drop was refused: " + why;
         EXPECT_EQ(sight(m_window), before);
     }
 }

@@ -21,6 +21,7 @@ class MainWindowTest : public ProcessStateTest {
 protected:
     void SetUp() override {
         ProcessStateTest::SetUp();
+        clearSettings();
         ASSERT_TRUE(m_window.Create());
     }
 
@@ -53,7 +54,10 @@ protected:
 
     // The window's icon needs the application before the window object is made.
     struct QtReady {
-        QtReady() { ensureQtApplication(); }
+        QtReady() {
+            ensureQtApplication();
+            clearSettings();
+        }
     } m_qtReady;
     platform::ScriptedDesktop m_desktop;
     platform::DesktopScope m_scope{m_desktop};

@@ -49,14 +49,14 @@ TEST_F(PurgeUndoTest, CtrlZPutsThePurgedEntitiesBackAndCountsThemAgain) {
     ASSERT_EQ(count(0), "0");
     pressCtrlZ();
     EXPECT_EQ(readFile(m_path), kLightsAndNulls);
-    EXPECT_EQ(field(IDC_STATUS),
-              "Restored the entities file [" + m_path + "] as it was before the purge of <light>.");
+    EXPECT_EQ(field(IDC_STATUS), "Undid the purge of light. Restored the entities file [" + m_path +
+                                     "] as it was before the purge of <light>.");
     EXPECT_EQ(count(0), "2");
     EXPECT_EQ(listFolder(m_dir.path()), (std::vector<std::string>{"ents.txt"}));
 
     // Once is all: the purge is undone.
     pressCtrlZ();
-    EXPECT_EQ(field(IDC_STATUS), "There is no purge to undo.");
+    EXPECT_EQ(field(IDC_STATUS), "There is nothing to undo.");
     EXPECT_EQ(readFile(m_path), kLightsAndNulls);
 }
 
