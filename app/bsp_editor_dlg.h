@@ -93,6 +93,7 @@ public:
     // The files of the command line, taken when the window opens; empty for none.
     std::string m_strStartBsp;
     std::string m_strStartEntities;
+    StepStamps m_stepStamps;
     QUndoStack m_undoStack;
 
 protected:

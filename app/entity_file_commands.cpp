@@ -125,8 +125,9 @@ void CBspEditorDlg::PurgeClassname() {
         entities::PurgeClassname(m_strEntitiesPath, m_strClassname, &undo);
     if (!undo.empty()) {
         // A purge that replaced the file is a step that can be taken back.
-        auto step = std::make_unique<PurgeStep>(
-            std::move(undo), [this](const StepReport& report) { m_lastStep = report; });
+        auto step =
+            std::make_unique<PurgeStep>(std::move(undo), m_stepStamps,
+                                        [this](const StepReport& report) { m_lastStep = report; });
         m_undoStack.push(step.release());
     }
     using Outcome = entities::PurgeResult::Outcome;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <functional>
-#include <optional>
+#include <map>
 #include <string>
 
 #include <QUndoCommand>
@@ -19,13 +19,17 @@ struct StepReport {
 };
 using StepReporter = std::function<void(const StepReport&)>;
 
+// Each file as the last step run on it left it, shared by the steps of one stack: a step runs
+// only on the file that the step before it left, whichever of them that was.
+using StepStamps = std::map<std::string, fileio::FileStamp>;
+
 // A purge as a step of the window's undo stack. Undo puts the replaced text back and redo purges
 // again, each only while the file is still what the other side left; otherwise the file is left
 // as it is and the step says why. A step that can never run again (the file changed) goes from
 // the stack.
 class PurgeStep : public QUndoCommand {
 public:
-    PurgeStep(entities::PurgeUndo undo, StepReporter reporter);
+    PurgeStep(entities::PurgeUndo undo, StepStamps& stamps, StepReporter reporter);
 
     void undo() override;
     void redo() override;
@@ -36,9 +40,8 @@ public:
 
 private:
     entities::PurgeUndo m_undo;
+    StepStamps& m_stamps;
     StepReporter m_reporter;
-    // The file as the undo left it; redo purges only that file.
-    std::optional<fileio::FileStamp> m_restored;
     bool m_skipNextRun = true;
 };
 

@@ -1,5 +1,6 @@
 #include "app/undo_keys.h"
 
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -10,6 +11,10 @@ void UndoKeyFilter::install(QWidget& window) {
     for (QLineEdit* edit : window.findChildren<QLineEdit*>()) {
         edit->installEventFilter(filter);
     }
+    // A combo box hands the keys to its field itself, past the field's filters.
+    for (QComboBox* combo : window.findChildren<QComboBox*>()) {
+        combo->installEventFilter(filter);
+    }
 }
 
 bool UndoKeyFilter::eventFilter(QObject* watched, QEvent* event) {
@@ -17,6 +22,9 @@ bool UndoKeyFilter::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (auto* combo = qobject_cast<QComboBox*>(watched)) {
+        edit = combo->lineEdit();
+    }
     auto* key = static_cast<QKeyEvent*>(event);
     if (edit == nullptr) {
         return false;
