@@ -9,6 +9,7 @@
 
 #include "app/about_dlg.h"
 #include "app/undo_keys.h"
+#include "app/window_layouts.h"
 #include "platform/byte_text.h"
 #include "platform/desktop.h"
 #include "platform/dialog_window.h"
@@ -74,6 +75,8 @@ QWidget* CBspEditorDlg::CreateControl(const ControlTemplate& control, QWidget* p
 BOOL CBspEditorDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     m_comboClassnames->InitColumns(2, 0, false, 0xF000);
+    layOutMainWindow(*this);
+    RememberGeometry("main");
     addAboutEntry();
     GetSafeHwnd()->setWindowIcon(m_hIcon);
     DragAcceptFiles(TRUE);

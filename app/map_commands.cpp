@@ -63,6 +63,7 @@ void CBspEditorDlg::OnExtractEntities() {
         SetStatus(extractDeclinedText(exported));
     }
     g_entityViewDlg.m_strBspPath = m_strBspPath;
+    g_entityViewDlg.m_pUndoStack = &m_undoStack;
     // An "entities.txt" that this export did not write belongs to another map: the viewer shows
     // nothing rather than a stale tree under this map's path.
     g_entityViewDlg.m_strEntitiesPath = outcome.written ? kExportedEntitiesFile : "";

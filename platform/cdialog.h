@@ -34,6 +34,12 @@ public:
 
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
     QWidget* GetDlgItem(int id) const;
+    // The control made for the template's control at index (labels and group boxes included),
+    // or null.
+    QWidget* GetTemplateItem(std::size_t index) const;
+    // The window opens at the size and place it had when it last closed (within the screen),
+    // kept under key across runs.
+    void RememberGeometry(const char* key);
     QDialog* GetSafeHwnd() const;
     const DialogTemplate& Template() const { return m_template; }
 
@@ -72,6 +78,8 @@ private:
     CDialog* m_parent;
     std::unique_ptr<DialogWindow> m_window;
     std::map<int, QWidget*> m_controls;
+    std::vector<QWidget*> m_items;
+    const char* m_geometryKey = nullptr;
     int m_modalResult = 0;
     bool m_acceptFiles = false;
 };
