@@ -6,9 +6,13 @@
 #include <cstdlib>
 #include <string>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QSettings>
@@ -81,6 +85,42 @@ bool save(QWidget& window, const std::string& folder, const char* name) {
     return true;
 }
 
+// The window with its classname list dropped down on the second row, as the screen shows them.
+bool saveDropped(app::CBspEditorDlg& window, const std::string& folder, const char* name) {
+    QComboBox* combo = window.m_comboClassnames.get();
+    combo->showPopup();
+    combo->view()->setCurrentIndex(combo->model()->index(1, 0));
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+    }
+    QWidget* popup = combo->view()->window();
+    const QRect screen = popup->screen()->availableGeometry();
+    QWidget* main = window.GetSafeHwnd();
+    const QRect area = main->geometry().united(popup->geometry()).intersected(screen);
+    QImage picture(area.size(), QImage::Format_ARGB32);
+    picture.fill(Qt::darkGray);
+    {
+        QPainter painter(&picture);
+        painter.drawPixmap(main->geometry().topLeft() - area.topLeft(), main->grab());
+        painter.drawPixmap(popup->geometry().topLeft() - area.topLeft(), popup->grab());
+    }
+    combo->hidePopup();
+    if (popup->frameGeometry().width() > screen.width()) {
+        std::fprintf(stderr, "window_pictures: the classname list is %d wide on a screen of %d\n",
+                     popup->frameGeometry().width(), screen.width());
+        return false;
+    }
+    std::string file = name;
+    file.insert(file.rfind('.'), g_suffix);
+    const std::string path = folder + "/" + file;
+    if (!picture.save(QString::fromStdString(path))) {
+        std::fprintf(stderr, "window_pictures: cannot write %s\n", path.c_str());
+        return false;
+    }
+    std::printf("%s\n", path.c_str());
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,6 +144,13 @@ int main(int argc, char** argv) {
     desktop.answerFileDialog(map);
     mainWindow.OnBrowseBsp();
     ok = save(*mainWindow.GetSafeHwnd(), folder, "main-window.png") && ok;
+
+    // The classname list with a name longer than the screen is wide, dropped down on its row.
+    const std::string longName = "trigger_" + std::string(292, 'w');
+    test::writeFile(maps.file("long.txt"), "{\n\"classname\" \"light\"\n}\n{\n\"classname\" \"" +
+                                               longName + "\"\n}\n{\n\"classname\" \"light\"\n}\n");
+    mainWindow.ChooseEntitiesFile(maps.file("long.txt"));
+    ok = saveDropped(mainWindow, folder, "classname-list.png") && ok;
 
     app::CAboutDlg about(&mainWindow);
     about.Create();
