@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QImage>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
@@ -61,11 +62,15 @@ std::string g_suffix;
 // The window never opens larger than its screen's available area.
 bool fitsTheScreen(const QWidget& window, const char* name) {
     const QRect area = window.screen()->availableGeometry();
-    if (window.width() <= area.width() && window.height() <= area.height()) {
+    // Nor do its controls need more room than the screen has: they would be squeezed.
+    const QSize least = window.layout() != nullptr ? window.layout()->minimumSize() : QSize();
+    if (window.width() <= area.width() && window.height() <= area.height() &&
+        least.width() <= area.width() && least.height() <= area.height()) {
         return true;
     }
-    std::fprintf(stderr, "window_pictures: %s is %dx%d on a screen of %dx%d\n", name,
-                 window.width(), window.height(), area.width(), area.height());
+    std::fprintf(stderr, "window_pictures: %s is %dx%d (at least %dx%d) on a screen of %dx%d\n",
+                 name, window.width(), window.height(), least.width(), least.height(), area.width(),
+                 area.height());
     return false;
 }
 
