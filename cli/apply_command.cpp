@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "batch/apply_rules.h"
+#include "batch/entity_input.h"
 #include "batch/rule_file.h"
 #include "bsp/rebuild.h"
 #include "cli/batch_commands.h"
-#include "cli/entity_input.h"
 #include "cli/json_text.h"
 #include "cli/parallel_inputs.h"
 #include "fileio/byte_source.h"
@@ -21,6 +21,10 @@
 namespace vantor::cli {
 
 namespace {
+
+using batch::EntityInput;
+using batch::kindName;
+using batch::loadEntityInput;
 
 constexpr int kInputFailed = 1;
 // A rule file is a few pages of text; this keeps a mistaken argument (a map) from being read.
@@ -134,11 +138,12 @@ std::optional<std::string> saveText(const ApplyRun& run, const std::string& path
 InputOutcome applyToInput(const ApplyRun& run, std::size_t index) {
     InputOutcome outcome;
     const std::string& path = run.inputs[index];
-    const std::optional<fileio::FileStamp> stampRead = fileio::stampOf(path);
     EntityInput input;
     if (!loadEntityInput(path, input, outcome.error)) {
         return outcome;
     }
+    // The stamp of the descriptor the input was read through.
+    const std::optional<fileio::FileStamp> stampRead = input.stamp;
     outcome.loaded = true;
     outcome.kind = input.kind;
     std::string text;
@@ -149,7 +154,7 @@ InputOutcome applyToInput(const ApplyRun& run, std::size_t index) {
         return outcome;
     }
     // Only the new text is needed from here on.
-    input.text = batch::EntityText();
+    input.text = entities::EntityText();
 
     const bool inPlace = run.mode == Mode::InPlace;
     if (inPlace && !outcome.report.changesAnything()) {
@@ -170,6 +175,7 @@ InputOutcome applyToInput(const ApplyRun& run, std::size_t index) {
         request.bspPath = path;
         request.numLumps = input.numLumps;
         request.entityLumpIndex = input.entityLumpIndex;
+        request.original = input.file ? &*input.file : nullptr;
         CollectingStatus status(outcome.statuses);
         if (inPlace) {
             if (!bsp::RebuildBspInPlace(request, text, stampRead, status).finished) {

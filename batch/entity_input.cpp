@@ -1,9 +1,13 @@
-#include "cli/entity_input.h"
+#include "batch/entity_input.h"
 
+#include <algorithm>
+
+#include "bsp/cut_short.h"
 #include "bsp/entity_lump_source.h"
 #include "bsp/probe.h"
+#include "fileio/byte_source.h"
 
-namespace vantor::cli {
+namespace vantor::batch {
 
 namespace {
 
@@ -17,9 +21,9 @@ std::string oneLine(std::string text) {
 }
 
 // What breaks the grammar, for a sentence about the file.
-std::string reasonOf(const batch::EntityTextError& error) {
+std::string reasonOf(const entities::EntityTextError& error) {
     constexpr std::size_t kShown = 60;
-    if (error.kind == batch::EntityTextError::Kind::ZeroByte) {
+    if (error.kind == entities::EntityTextError::Kind::ZeroByte) {
         return "a zero byte in line " + std::to_string(error.line) + ", before its last line";
     }
     std::string line = error.lineText.substr(0, kShown);
@@ -29,8 +33,8 @@ std::string reasonOf(const batch::EntityTextError& error) {
     return "line " + std::to_string(error.line) + " (" + line + "): " + oneLine(error.message);
 }
 
-std::string describe(const batch::EntityTextError& error, const std::string& path) {
-    using Kind = batch::EntityTextError::Kind;
+std::string describe(const entities::EntityTextError& error, const std::string& path) {
+    using Kind = entities::EntityTextError::Kind;
     switch (error.kind) {
         case Kind::Unreadable:
             return "Could not read the file [" + path +
@@ -51,8 +55,17 @@ const char* kindName(EntityInput::Kind kind) {
 }
 
 bool loadEntityInput(const std::string& path, EntityInput& input, std::string& why) {
-    const bsp::ProbeOutcome probe = bsp::ClassifyBspFile(path);
-    batch::EntityTextError error;
+    fileio::IoError openError;
+    input.file = fileio::InputFile::open(path, &openError);
+    if (!input.file) {
+        why = "Could not read the file [" + path + "]: " + fileio::systemMessage(openError.code) +
+              ".";
+        return false;
+    }
+    const fileio::InputFile& file = *input.file;
+    input.stamp = fileio::stampOfOpen(file.fd());
+    const bsp::ProbeOutcome probe = bsp::ClassifyBspFile(file);
+    entities::EntityTextError error;
     if (probe.recognised) {
         if (probe.result != 1) {
             why = "The map [" + path + "] is not of an editable version: " + probe.message;
@@ -62,24 +75,34 @@ bool loadEntityInput(const std::string& path, EntityInput& input, std::string& w
         input.numLumps = probe.numLumps;
         input.entityLumpIndex = probe.entityLumpIndex;
         bsp::EntityLumpSource lump;
-        if (const auto failure = lump.open(path, input.numLumps, input.entityLumpIndex)) {
-            why = *failure;
+        if (const auto failure = lump.open(file, input.numLumps, input.entityLumpIndex)) {
+            why = bsp::exportFailureText(*failure, path);
+            return false;
+        }
+        // Its zeros stand for bytes the map does not hold: the text would not be the map's.
+        if (lump.cutShort()) {
+            why = bsp::cutShortText(path, *lump.cutShort());
             return false;
         }
         const auto length = static_cast<std::size_t>(std::max(lump.length(), 0));
-        if (!batch::readEntityText(lump, length + length / 16, input.text, error)) {
+        if (!entities::readEntityText(lump, length + length / 16, input.text, error)) {
             why = describe(error, path);
             return false;
         }
         return true;
     }
     input.kind = EntityInput::Kind::Text;
-    if (batch::readEntityTextFile(path, input.text, error)) {
+    fileio::FileSource source;
+    source.open(file);
+    const auto size = static_cast<std::size_t>(file.size());
+    // CR LF is read as LF and written back as CR LF, so the text is no longer than the file
+    // unless its lines end in a bare LF.
+    if (entities::readEntityText(source, size + size / 32, input.text, error)) {
         return true;
     }
     // A text that breaks the grammar at once may be a map of a version nobody knows.
-    if ((error.kind == batch::EntityTextError::Kind::Grammar && error.line == 1) ||
-        error.kind == batch::EntityTextError::Kind::ZeroByte) {
+    if ((error.kind == entities::EntityTextError::Kind::Grammar && error.line == 1) ||
+        error.kind == entities::EntityTextError::Kind::ZeroByte) {
         why = "The file [" + path + "] is neither a map of a known version (" + probe.message +
               ") nor entity text (" + reasonOf(error) + ").";
         return false;
@@ -88,4 +111,4 @@ bool loadEntityInput(const std::string& path, EntityInput& input, std::string& w
     return false;
 }
 
-}  // namespace vantor::cli
+}  // namespace vantor::batch
