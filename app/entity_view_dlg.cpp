@@ -88,6 +88,10 @@ void CEntityViewDlg::layOut(QWidget& findLabel, QWidget& findField) {
     const QSize first = window->size();
     keepSize(*exit);
     bspPath->setCutInTheMiddle(true);
+    bspLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    if (auto* find = qobject_cast<QLabel*>(&findLabel)) {
+        find->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
     auto* grid = new QGridLayout(window);
     grid->addWidget(&findLabel, 0, 0);
     grid->addWidget(&findField, 0, 1);
