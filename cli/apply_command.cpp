@@ -337,7 +337,7 @@ std::optional<std::string> planOutputs(const CommandLine& line, ApplyRun& run) {
 
 }  // namespace
 
-int runApply(const CommandLine& line, CliOutput io, std::ostream* progress) {
+int runApply(const CommandLine& line, CliOutput io) {
     const std::string synopsis =
         "vantor-bsp apply RULES INPUT... [-o OUT | --out-dir DIR | --in-place] [--dry-run] "
         "[--json] [-j N]";
@@ -394,8 +394,8 @@ int runApply(const CommandLine& line, CliOutput io, std::ostream* progress) {
     std::vector<InputOutcome> outcomes(run.inputs.size());
     Json entries = Json::array();
     std::optional<ProgressBar> bar;
-    if (progress && run.inputs.size() > 1) {
-        bar.emplace(*progress, "apply", run.inputs.size());
+    if (io.progress && run.inputs.size() > 1) {
+        bar.emplace(*io.progress, "apply", run.inputs.size());
     }
     forEachInput(
         run.inputs.size(), jobs, [&](std::size_t i) { outcomes[i] = applyToInput(run, i); },
