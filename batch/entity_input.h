@@ -5,14 +5,14 @@
 
 #include "batch/entity_text.h"
 
-namespace vantor::cli {
+namespace vantor::batch {
 
 // An input of apply or diff: a map of an editable version, whose entity lump is read in the
 // exported form, or an entity text file.
 struct EntityInput {
     enum class Kind { Text, Map };
     Kind kind = Kind::Text;
-    batch::EntityText text;
+    EntityText text;
     // For a map: its variant's values, as the probe gives them.
     std::int32_t numLumps = 0;
     std::int32_t entityLumpIndex = 0;
@@ -25,4 +25,4 @@ bool loadEntityInput(const std::string& path, EntityInput& input, std::string& w
 // "map" or "text", as the JSON documents name the kinds.
 const char* kindName(EntityInput::Kind kind);
 
-}  // namespace vantor::cli
+}  // namespace vantor::batch
