@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "batch/ascii.h"
+#include "batch/memory_budget.h"
 #include "bsp/rebuild.h"
 #include "fileio/byte_source.h"
 #include "fileio/file_identity.h"
@@ -223,6 +224,7 @@ std::optional<std::string> prepareApply(const ApplyRequest& request, ApplyRun& r
         return run.rulesPath + ":" + std::to_string(ruleError.line) + ": " + ruleError.message;
     }
     run.rules = std::move(*rules);
+    run.memoryPerInput = memoryBudget();
     return planOutputs(request, run);
 }
 
@@ -231,7 +233,7 @@ InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
     const std::string& path = run.inputs[index];
     const std::optional<fileio::FileStamp> stampRead = fileio::stampOf(path);
     EntityInput input;
-    if (!loadEntityInput(path, input, outcome.error)) {
+    if (!loadEntityInput(path, input, outcome.error, run.memoryPerInput)) {
         return outcome;
     }
     outcome.loaded = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -62,6 +63,7 @@ struct ApplyRun {
     ApplyMode mode = ApplyMode::DryRun;
     ReadFiles read;
     OutputClaims claims;
+    std::int64_t memoryPerInput = 0;  // what one input may take to be read
 };
 
 // Reads the rule file and plans the outputs; refuses, before anything is written, an output

@@ -1,7 +1,11 @@
 #include "batch/entity_input.h"
 
+#include <new>
+
+#include "batch/memory_budget.h"
 #include "bsp/entity_lump_source.h"
 #include "bsp/probe.h"
+#include "fileio/file_lock.h"
 
 namespace vantor::batch {
 
@@ -50,7 +54,21 @@ const char* kindName(EntityInput::Kind kind) {
     return kind == EntityInput::Kind::Map ? "map" : "text";
 }
 
-bool loadEntityInput(const std::string& path, EntityInput& input, std::string& why) {
+bool loadEntityInput(const std::string& path, EntityInput& input, std::string& why,
+                     std::int64_t memoryBudget) {
+    const auto tooLarge = [&](std::int64_t size) {
+        if (memoryToRead(size) <= memoryBudget) {
+            return false;
+        }
+        why = "The entity text of [" + path + "] (" + megabytes(size) +
+              ") is too large to be read in the memory there is (" + megabytes(memoryBudget) + ").";
+        return true;
+    };
+    const auto outOfMemory = [&] {
+        input.text = EntityText();
+        why = "There is not enough memory to read the entity text of [" + path + "].";
+        return false;
+    };
     const bsp::ProbeOutcome probe = bsp::ClassifyBspFile(path);
     EntityTextError error;
     if (probe.recognised) {
@@ -62,20 +80,35 @@ bool loadEntityInput(const std::string& path, EntityInput& input, std::string& w
         input.numLumps = probe.numLumps;
         input.entityLumpIndex = probe.entityLumpIndex;
         bsp::EntityLumpSource lump;
-        if (const auto failure = lump.open(path, input.numLumps, input.entityLumpIndex)) {
+        if (const auto failure =
+                lump.open(path, input.numLumps, input.entityLumpIndex, "written")) {
             why = *failure;
             return false;
         }
         const auto length = static_cast<std::size_t>(std::max(lump.length(), 0));
-        if (!readEntityText(lump, length + length / 16, input.text, error)) {
-            why = describe(error, path);
+        if (tooLarge(static_cast<std::int64_t>(length))) {
             return false;
+        }
+        try {
+            if (!readEntityText(lump, length + length / 16, input.text, error)) {
+                why = describe(error, path);
+                return false;
+            }
+        } catch (const std::bad_alloc&) {
+            return outOfMemory();
         }
         return true;
     }
     input.kind = EntityInput::Kind::Text;
-    if (readEntityTextFile(path, input.text, error)) {
-        return true;
+    if (const auto stamp = fileio::stampOf(path); stamp && tooLarge(stamp->size)) {
+        return false;
+    }
+    try {
+        if (readEntityTextFile(path, input.text, error)) {
+            return true;
+        }
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
     }
     // A text that breaks the grammar at once may be a map of a version nobody knows.
     if ((error.kind == EntityTextError::Kind::Grammar && error.line == 1) ||

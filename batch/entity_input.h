@@ -19,8 +19,11 @@ struct EntityInput {
 };
 
 // Reads the input at path. On failure why is a sentence that names the file and says what is
-// wrong with it. Safe to call from several threads at once.
-bool loadEntityInput(const std::string& path, EntityInput& input, std::string& why);
+// wrong with it. A text that would not fit in memoryBudget bytes once read is refused before it
+// is read; one that runs out of memory all the same is refused, not fatal. Safe to call from
+// several threads at once.
+bool loadEntityInput(const std::string& path, EntityInput& input, std::string& why,
+                     std::int64_t memoryBudget);
 
 // "map" or "text", as the JSON documents name the kinds.
 const char* kindName(EntityInput::Kind kind);

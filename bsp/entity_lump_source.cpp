@@ -14,7 +14,8 @@ constexpr std::int64_t kPageSize = 4096;
 }  // namespace
 
 std::optional<std::string> EntityLumpSource::open(const std::string& bspPath, std::int32_t numLumps,
-                                                  std::int32_t entityLumpIndex) {
+                                                  std::int32_t entityLumpIndex,
+                                                  std::string_view notDone) {
     if (bspPath.empty()) {
         return std::string("Could not open BSP file for reading. [no BSP file was chosen]");
     }
@@ -30,7 +31,8 @@ std::optional<std::string> EntityLumpSource::open(const std::string& bspPath, st
             readDirectory(*m_map, numLumps, &readError)[static_cast<std::size_t>(entityLumpIndex)];
         if (readError.isSet()) {
             return "Could not read the BSP file [" + bspPath +
-                   "]: " + fileio::systemMessage(readError.code) + ". Nothing was exported.";
+                   "]: " + fileio::systemMessage(readError.code) + ". Nothing was " +
+                   std::string(notDone) + ".";
         }
     }
     m_length = entry.length;
@@ -40,7 +42,8 @@ std::optional<std::string> EntityLumpSource::open(const std::string& bspPath, st
         if (entry.offset < 0 || entry.offset > size || entry.length > size) {
             return "The entity lump (offset " + std::to_string(entry.offset) + ", length " +
                    std::to_string(entry.length) + ") lies outside the BSP file [" + bspPath +
-                   "] of " + std::to_string(size) + " bytes; nothing was exported.";
+                   "] of " + std::to_string(size) + " bytes; nothing was " + std::string(notDone) +
+                   ".";
         }
         m_next = entry.offset;
         m_left = entry.length;

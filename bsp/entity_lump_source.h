@@ -17,9 +17,12 @@ namespace vantor::bsp {
 class EntityLumpSource final : public fileio::ByteSource {
 public:
     // Opens the map and finds its entity lump. Returns the export's status text when that cannot
-    // be done, nothing when the lump is ready to read.
+    // be done, nothing when the lump is ready to read. notDone is what the text says did not
+    // happen: the export's "exported", or "written" for the tools that read the lump to write
+    // something else.
     std::optional<std::string> open(const std::string& bspPath, std::int32_t numLumps,
-                                    std::int32_t entityLumpIndex);
+                                    std::int32_t entityLumpIndex,
+                                    std::string_view notDone = "exported");
 
     // The entity lump's length as its directory entry gives it (0 or less: no entities).
     std::int32_t length() const { return m_length; }
