@@ -125,7 +125,7 @@ int runVantorBsp(const Arguments& args, CliOutput io) {
     }
     return runCommandLine(
         args, {out ? out->stream() : io.out, err ? err->stream() : io.err, io.outIsTerminal,
-               io.errIsTerminal, io.errIsTerminal ? &io.err : nullptr});
+               io.errIsTerminal, io.errIsTerminal ? &io.err : nullptr, io.progressColumns});
 }
 
 }  // namespace vantor::cli

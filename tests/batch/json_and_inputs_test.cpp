@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/json_text.h"
+#include "cli/parallel_inputs.h"
 #include "cli/terminal_text.h"
 #include "tests/cli/command_run.h"
 #include "tests/support/bsp_writer.h"
@@ -188,4 +189,41 @@ TEST_F(JsonAndInputsTest, SeveralFilesGiveABlockEachInOrderThenASummary) {
 
     // One file prints as it always has.
     EXPECT_EQ(test::runTool({"census", "e.txt"}).out, "worldspawn\t1\nlight\t2\n");
+}
+
+namespace {
+std::size_t g_columns = 0;
+std::size_t testColumns() {
+    return g_columns;
+}
+}  // namespace
+
+TEST(ProgressBarTest, EachLineStaysShortOfTheTerminalsLastColumn) {
+    const struct {
+        std::size_t columns;
+        std::string drawn;  // the line for 3 of 4 done
+    } cases[] = {
+        {0, "census [######################........] 3/4"},  // width unknown: as wide as ever
+        {120, "census [######################........] 3/4"},
+        {30, "census [############....] 3/4"},
+        {16, "census 3/4"},  // no room for a bar worth the name
+        {6, "s 3/4"},        // the counts win
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.columns);
+        g_columns = c.columns;
+        std::ostringstream terminal;
+        cli::ProgressBar bar(terminal, "census", 4, testColumns);
+        bar.draw(3);
+        EXPECT_EQ(terminal.str(), "\r" + c.drawn);
+    }
+    // Narrowed between two redraws: the rest of the longer line is blanked, within the width.
+    g_columns = 120;
+    std::ostringstream terminal;
+    cli::ProgressBar bar(terminal, "census", 4, testColumns);
+    bar.draw(1);
+    g_columns = 16;
+    bar.draw(2);
+    const std::string second = terminal.str().substr(terminal.str().rfind('\r'));
+    EXPECT_EQ(second, "\rcensus 2/4     ");
 }
