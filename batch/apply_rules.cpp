@@ -117,6 +117,11 @@ ApplyReport applyRules(const RuleSet& rules, const EntityText& text, std::string
             }
         }
     }
+    // A last entity whose "}" ends the text, or stands before the export's zero byte, has no
+    // line end: an added entity needs one before its "{".
+    if (output && !rules.adds.empty() && !output->empty() && output->back() != '\n') {
+        *output += "\r\n";
+    }
     for (const AddRule& rule : rules.adds) {
         ++report.perRule[rule.place.number].added;
         ++report.added;

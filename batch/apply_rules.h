@@ -4,10 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "batch/entity_text.h"
 #include "batch/rule_file.h"
+#include "entities/entity_model.h"
 
 namespace vantor::batch {
+
+// The entity model is the core's; apply and diff read it.
+using entities::EntityText;
+using entities::KeyValue;
 
 struct RuleCounts {
     std::int64_t removed = 0;

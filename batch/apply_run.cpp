@@ -246,7 +246,7 @@ InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
         return outcome;
     }
     // Only the new text is needed from here on.
-    input.text = EntityText();
+    input.text = entities::EntityText();
 
     const bool inPlace = run.mode == ApplyMode::InPlace;
     if (inPlace && !outcome.report.changesAnything()) {

@@ -21,9 +21,9 @@ std::string oneLine(std::string text) {
 }
 
 // What breaks the grammar, for a sentence about the file.
-std::string reasonOf(const EntityTextError& error) {
+std::string reasonOf(const entities::EntityTextError& error) {
     constexpr std::size_t kShown = 60;
-    if (error.kind == EntityTextError::Kind::ZeroByte) {
+    if (error.kind == entities::EntityTextError::Kind::ZeroByte) {
         return "a zero byte in line " + std::to_string(error.line) + ", before its last line";
     }
     std::string line = error.lineText.substr(0, kShown);
@@ -33,8 +33,8 @@ std::string reasonOf(const EntityTextError& error) {
     return "line " + std::to_string(error.line) + " (" + line + "): " + oneLine(error.message);
 }
 
-std::string describe(const EntityTextError& error, const std::string& path) {
-    using Kind = EntityTextError::Kind;
+std::string describe(const entities::EntityTextError& error, const std::string& path) {
+    using Kind = entities::EntityTextError::Kind;
     switch (error.kind) {
         case Kind::Unreadable:
             return "Could not read the file [" + path +
@@ -65,12 +65,12 @@ bool loadEntityInput(const std::string& path, EntityInput& input, std::string& w
         return true;
     };
     const auto outOfMemory = [&] {
-        input.text = EntityText();
+        input.text = entities::EntityText();
         why = "There is not enough memory to read the entity text of [" + path + "].";
         return false;
     };
     const bsp::ProbeOutcome probe = bsp::ClassifyBspFile(path);
-    EntityTextError error;
+    entities::EntityTextError error;
     if (probe.recognised) {
         if (probe.result != 1) {
             why = "The map [" + path + "] is not of an editable version: " + probe.message;
@@ -90,7 +90,7 @@ bool loadEntityInput(const std::string& path, EntityInput& input, std::string& w
             return false;
         }
         try {
-            if (!readEntityText(lump, length + length / 16, input.text, error)) {
+            if (!entities::readEntityText(lump, length + length / 16, input.text, error)) {
                 why = describe(error, path);
                 return false;
             }
@@ -104,15 +104,15 @@ bool loadEntityInput(const std::string& path, EntityInput& input, std::string& w
         return false;
     }
     try {
-        if (readEntityTextFile(path, input.text, error)) {
+        if (entities::readEntityTextFile(path, input.text, error)) {
             return true;
         }
     } catch (const std::bad_alloc&) {
         return outOfMemory();
     }
     // A text that breaks the grammar at once may be a map of a version nobody knows.
-    if ((error.kind == EntityTextError::Kind::Grammar && error.line == 1) ||
-        error.kind == EntityTextError::Kind::ZeroByte) {
+    if ((error.kind == entities::EntityTextError::Kind::Grammar && error.line == 1) ||
+        error.kind == entities::EntityTextError::Kind::ZeroByte) {
         why = "The file [" + path + "] is neither a map of a known version (" + probe.message +
               ") nor entity text (" + reasonOf(error) + ").";
         return false;

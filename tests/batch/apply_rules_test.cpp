@@ -107,6 +107,14 @@ TEST(ApplyRulesTest, AddedEntitiesFollowTheLastWholeEntityInFileOrder) {
     EXPECT_EQ(applied.report.added, 2);
     EXPECT_EQ(applied.report.entitiesAfter, 3);
 
+    // After a last "}" without a line end, before its zero byte or at the end of the text: they
+    // start on a line of their own, before the zero byte.
+    for (const std::string& end : {std::string("\0", 1), std::string()}) {
+        applied = applyTo(rules, kWorld + "{\r\n}" + end);
+        EXPECT_EQ(applied.output,
+                  kWorld + "{\r\n}\r\n{\r\n\"classname\" \"a\"\r\n}\r\n{\r\n}\r\n" + end);
+    }
+
     // Before an entity the text ends inside, which would otherwise swallow them.
     applied = applyTo(rules, kWorld + "{\r\n\"classname\" \"b\"\r\n");
     EXPECT_EQ(applied.output, kWorld + "{\r\n\"classname\" \"a\"\r\n}\r\n{\r\n}\r\n" +
@@ -115,7 +123,7 @@ TEST(ApplyRulesTest, AddedEntitiesFollowTheLastWholeEntityInFileOrder) {
 
 TEST(ApplyRulesTest, ADryRunCountsWithoutWriting) {
     const batch::RuleSet rules = rulesOf("filter:\n{ \"classname\" \"func_door\" }\nadd:\n{ }\n");
-    const batch::EntityText text = textOf(kDoor + kDoor);
+    const entities::EntityText text = textOf(kDoor + kDoor);
     const batch::ApplyReport report = batch::applyRules(rules, text, nullptr);
     EXPECT_EQ(report.entitiesBefore, 2);
     EXPECT_EQ(report.removed, 2);
