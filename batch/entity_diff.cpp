@@ -228,8 +228,16 @@ EntityDiff diffEntities(const EntityText& a, const EntityText& b) {
     const std::size_t total = a.entities().size() + b.entities().size();
     std::vector<std::uint64_t> aHashes;
     std::vector<std::uint64_t> bHashes;
+    // A thread costs more than a small text takes.
+    constexpr std::size_t kParallelFrom = 1 << 14;
+    const bool parallel = total >= kParallelFrom;
     {
-        std::jthread other([&] { aHashes = hashesOf(a); });
+        std::jthread other;
+        if (parallel) {
+            other = std::jthread([&] { aHashes = hashesOf(a); });
+        } else {
+            aHashes = hashesOf(a);
+        }
         bHashes = hashesOf(b);
     }
     std::vector<std::uint32_t> aIds(a.entities().size());
@@ -254,8 +262,11 @@ EntityDiff diffEntities(const EntityText& a, const EntityText& b) {
         intern(b, bHashes, bIds);
         counts[part] = interner.count();
     };
-    {
+    if (parallel) {
         std::jthread other(fill, 1u);
+        fill(0);
+    } else {
+        fill(1);
         fill(0);
     }
     aHashes = {};
