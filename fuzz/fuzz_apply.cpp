@@ -1,6 +1,6 @@
 // apply over any entity text read from memory: the first byte picks one of a few rule files. A
 // text the reader takes must come out as entity text again, with the counts the report gives,
-// and rules that touch nothing must give that result back unchanged.
+// and rules that change nothing in it must give that result back unchanged.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -12,7 +12,7 @@
 namespace {
 
 const char* const kRuleFiles[] = {
-    // Touches nothing: what comes out is what went in.
+    // Touches nothing but an entity of that name: what comes out is what went in.
     "filter:\n{ \"classname\" \"no such classname\" }\n",
     "filter:\n{ \"classname\" \"light\" }\n{ \"origin\" \"/^0 /\" }\n",
     "modify:\n{\n  match: { \"classname\" \"/./\" }\n  replace: { \"speed\" \"200\" }\n"
@@ -64,8 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     std::string again;
-    batch::applyRules(ruleSet(0), result, &again);
-    if (again != output) {
+    if (!batch::applyRules(ruleSet(0), result, &again).changesAnything() && again != output) {
         std::abort();
     }
     return 0;
