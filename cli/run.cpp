@@ -70,7 +70,7 @@ void printHelp(std::ostream& out) {
            "\"vantor-bsp verify -- -x\" checks the file \"-x\".\n"
            "On a terminal, control bytes of entity text and file names (below 0x20 other than\n"
            "tab and line feed, and 0x7F) are shown as \\xHH; into a pipe or a file they are\n"
-           "exact.\n"
+           "exact. JSON output escapes them as JSON does, on a terminal too.\n"
            "verify, census and apply take several inputs and run them at once, -j N at a time\n"
            "(one per core by default), then print a summary line; the README describes rule\n"
            "files, diff's output and the fields of --json.\n";
