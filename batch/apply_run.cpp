@@ -231,11 +231,37 @@ std::optional<std::string> prepareApply(const ApplyRequest& request, ApplyRun& r
 InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
     InputOutcome outcome;
     const std::string& path = run.inputs[index];
-    const std::optional<fileio::FileStamp> stampRead = fileio::stampOf(path);
+    // In place, the input's lock is held from before it is read until it is replaced, as every
+    // command that replaces a file holds it.
+    std::optional<fileio::InputFile> lock;
+    bool locked = false;
+    fileio::IoError lockError;
+    if (run.mode == ApplyMode::InPlace) {
+        fileio::FileStamp stampLocked;
+        switch (fileio::lockForChange(path, lock, stampLocked, lockError)) {
+            case fileio::ChangeLock::Locked:
+                locked = true;
+                break;
+            case fileio::ChangeLock::Busy:
+                outcome.error = "Another command is changing [" + path +
+                                "]. It is unchanged; apply the rules again when it is done.";
+                return outcome;
+            case fileio::ChangeLock::Failed:
+                break;  // the loader says why the input cannot be read
+        }
+    }
     EntityInput input;
     if (!loadEntityInput(path, input, outcome.error, run.memoryPerInput)) {
         return outcome;
     }
+    if (run.mode == ApplyMode::InPlace && !locked) {
+        outcome.error = "Could not lock [" + path +
+                        "] for the change: " + fileio::systemMessage(lockError.code) +
+                        ". It is unchanged.";
+        return outcome;
+    }
+    // The stamp of the descriptor the input was read through.
+    const std::optional<fileio::FileStamp> stampRead = input.stamp;
     outcome.loaded = true;
     outcome.kind = input.kind;
     std::string text;
@@ -268,6 +294,7 @@ InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
         request.bspPath = path;
         request.numLumps = input.numLumps;
         request.entityLumpIndex = input.entityLumpIndex;
+        request.original = input.file ? &*input.file : nullptr;
         CollectingStatus status(outcome.statuses);
         if (inPlace) {
             if (!bsp::RebuildBspInPlace(request, text, stampRead, status).finished) {

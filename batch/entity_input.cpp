@@ -1,11 +1,14 @@
 #include "batch/entity_input.h"
 
+#include <algorithm>
 #include <new>
 
 #include "batch/memory_budget.h"
+#include "bsp/cut_short.h"
 #include "bsp/entity_lump_source.h"
+#include "bsp/export_failure.h"
 #include "bsp/probe.h"
-#include "fileio/file_lock.h"
+#include "fileio/byte_source.h"
 
 namespace vantor::batch {
 
@@ -48,6 +51,23 @@ std::string describe(const entities::EntityTextError& error, const std::string& 
     return "The file [" + path + "] is not entity text: " + reasonOf(error) + ".";
 }
 
+// The lump reader's failures as apply and diff say them: they write no entity file, so nothing
+// "was exported".
+std::string lumpFailureText(const bsp::ExportFailure& failure, const std::string& path) {
+    using Cause = bsp::ExportFailure::Cause;
+    switch (failure.cause) {
+        case Cause::DirectoryUnreadable:
+            return "Could not read the BSP file [" + path +
+                   "]: " + fileio::systemMessage(failure.code) + ". Nothing was written.";
+        case Cause::LumpOutside:
+            return "The entity lump (offset " + std::to_string(failure.lump.offset) + ", length " +
+                   std::to_string(failure.lump.length) + ") lies outside the BSP file [" + path +
+                   "] of " + std::to_string(failure.mapSize) + " bytes; nothing was written.";
+        default:
+            return bsp::exportFailureText(failure, path);
+    }
+}
+
 }  // namespace
 
 const char* kindName(EntityInput::Kind kind) {
@@ -69,7 +89,16 @@ bool loadEntityInput(const std::string& path, EntityInput& input, std::string& w
         why = "There is not enough memory to read the entity text of [" + path + "].";
         return false;
     };
-    const bsp::ProbeOutcome probe = bsp::ClassifyBspFile(path);
+    fileio::IoError openError;
+    input.file = fileio::InputFile::open(path, &openError);
+    if (!input.file) {
+        why = "Could not read the file [" + path + "]: " + fileio::systemMessage(openError.code) +
+              ".";
+        return false;
+    }
+    const fileio::InputFile& file = *input.file;
+    input.stamp = fileio::stampOfOpen(file.fd());
+    const bsp::ProbeOutcome probe = bsp::ClassifyBspFile(file);
     entities::EntityTextError error;
     if (probe.recognised) {
         if (probe.result != 1) {
@@ -80,9 +109,13 @@ bool loadEntityInput(const std::string& path, EntityInput& input, std::string& w
         input.numLumps = probe.numLumps;
         input.entityLumpIndex = probe.entityLumpIndex;
         bsp::EntityLumpSource lump;
-        if (const auto failure =
-                lump.open(path, input.numLumps, input.entityLumpIndex, "written")) {
-            why = *failure;
+        if (const auto failure = lump.open(file, input.numLumps, input.entityLumpIndex)) {
+            why = lumpFailureText(*failure, path);
+            return false;
+        }
+        // Its zeros stand for bytes the map does not hold: the text would not be the map's.
+        if (lump.cutShort()) {
+            why = bsp::cutShortText(path, *lump.cutShort());
             return false;
         }
         const auto length = static_cast<std::size_t>(std::max(lump.length(), 0));
@@ -100,11 +133,16 @@ bool loadEntityInput(const std::string& path, EntityInput& input, std::string& w
         return true;
     }
     input.kind = EntityInput::Kind::Text;
-    if (const auto stamp = fileio::stampOf(path); stamp && tooLarge(stamp->size)) {
+    fileio::FileSource source;
+    source.open(file);
+    const auto size = static_cast<std::size_t>(file.size());
+    if (tooLarge(file.size())) {
         return false;
     }
+    // CR LF is read as LF and written back as CR LF, so the text is no longer than the file
+    // unless its lines end in a bare LF.
     try {
-        if (entities::readEntityTextFile(path, input.text, error)) {
+        if (entities::readEntityText(source, size + size / 32, input.text, error)) {
             return true;
         }
     } catch (const std::bad_alloc&) {

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "batch/memory_budget.h"
 #include "entities/entity_model.h"
+#include "fileio/binary_file.h"
+#include "fileio/file_lock.h"
 
 namespace vantor::batch {
 
@@ -16,14 +20,20 @@ struct EntityInput {
     // For a map: its variant's values, as the probe gives them.
     std::int32_t numLumps = 0;
     std::int32_t entityLumpIndex = 0;
+    // The one descriptor the input was classified and read through, kept open so that a rebuild
+    // of the map reads the very file that was read here, and what it was when it was opened.
+    std::optional<fileio::InputFile> file;
+    std::optional<fileio::FileStamp> stamp;
 };
 
-// Reads the input at path. On failure why is a sentence that names the file and says what is
-// wrong with it. A text that would not fit in memoryBudget bytes once read is refused before it
+// Reads the input at path through one descriptor: what it is, its text, its identity and its
+// stamp. On failure why is a sentence that names the file and says what is wrong with it; a map
+// cut short inside its directory or its entity lump is such a failure. A text that would not fit
+// in memoryBudget bytes once read (by default, all this process may take) is refused before it
 // is read; one that runs out of memory all the same is refused, not fatal. Safe to call from
 // several threads at once.
 bool loadEntityInput(const std::string& path, EntityInput& input, std::string& why,
-                     std::int64_t memoryBudget);
+                     std::int64_t memoryBudget = batch::memoryBudget());
 
 // "map" or "text", as the JSON documents name the kinds.
 const char* kindName(EntityInput::Kind kind);

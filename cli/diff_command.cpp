@@ -2,6 +2,7 @@
 
 #include "batch/diff_files.h"
 #include "batch/entity_diff.h"
+#include "batch/entity_input.h"
 #include "cli/batch_commands.h"
 #include "cli/json_text.h"
 
@@ -13,7 +14,10 @@ constexpr int kDiffer = 1;
 constexpr int kTrouble = 2;
 
 using batch::EntityDifference;
+using batch::EntityInput;
 using batch::KeyChange;
+using batch::kindName;
+using batch::loadEntityInput;
 
 std::string pairLine(std::string_view key, std::string_view value) {
     std::string line = "\"";
