@@ -196,7 +196,7 @@ Json jsonOf(const std::string& path, const CheckedInput& input) {
 
 }  // namespace
 
-int runCheck(const CommandLine& line, CliOutput io, std::ostream* progress) {
+int runCheck(const CommandLine& line, CliOutput io) {
     if (line.has("--help")) {
         printCheckHelp(io.out);
         return 0;
@@ -206,7 +206,7 @@ int runCheck(const CommandLine& line, CliOutput io, std::ostream* progress) {
         return usageError(io, *wrong + ": " + std::string(kUsage));
     }
     InputList list;
-    if (const auto usage = readInputList(line, io, progress, "check", std::string(kUsage), list)) {
+    if (const auto usage = readInputList(line, io, "check", std::string(kUsage), list)) {
         return *usage;
     }
 

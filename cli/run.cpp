@@ -61,7 +61,7 @@ constexpr Command kCommands[] = {
     {"diff", "diff A B [--json]", "the entities added, removed and changed from A to B", runDiff,
      kJsonOptions},
     {"check", "check FILE|MAP... [--defs FILE] [--json] [-j N]",
-     "list every problem of the entities at once (check --help)", nullptr, kCheckOptions, runCheck},
+     "list every problem of the entities at once (check --help)", runCheck, kCheckOptions},
 };
 
 void printHelp(std::ostream& out) {
