@@ -45,7 +45,7 @@ ProbeOutcome ClassifyBspFile(const std::string& path) {
         outcome.entityLumpIndex = variant->entityLumpIndex;
         outcome.message = variant->message;
         outcome.icon = variant->icon;
-        outcome.result = variant->result;
+        outcome.editable = variant->editable;
         outcome.recognised = true;
         return outcome;
     }

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "entities/entity_tree.h"
+#include "entities/entity_tree_fill.h"
 
 namespace vantor::entities {
 
