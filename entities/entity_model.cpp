@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "entities/entity_events.h"
 
@@ -199,11 +203,48 @@ private:
     EntityText::Entity m_current;
 };
 
+namespace {
+
+// Whether a text of size bytes and its model can be held: the model's offsets are 32-bit, and
+// the text with its entities and pairs takes about twice its size, which must fit within the
+// address space the process may take and the machine's memory.
+bool mayHold(std::size_t size) {
+    if (size > std::numeric_limits<std::uint32_t>::max()) {
+        return false;
+    }
+    const std::uint64_t needed = std::uint64_t{size} * 2;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        needed > limit.rlim_cur) {
+        return false;
+    }
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    return pages <= 0 || pageSize <= 0 ||
+           needed <= static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+}
+
+}  // namespace
+
 bool readEntityText(fileio::ByteSource& source, std::size_t sizeHint, EntityText& text,
                     EntityTextError& error) {
+    if (!mayHold(sizeHint)) {
+        error = EntityTextError();
+        error.kind = EntityTextError::Kind::TooLarge;
+        return false;
+    }
     fileio::TextLineReader reader;
     reader.open(source);
-    return EntityTextBuilder(text, error).read(reader, sizeHint);
+    // A text that the estimate let through may still not fit: it is refused like one that was
+    // too large from the start, and what was taken is given back.
+    try {
+        return EntityTextBuilder(text, error).read(reader, sizeHint);
+    } catch (const std::bad_alloc&) {
+        text = EntityText();
+        error = EntityTextError();
+        error.kind = EntityTextError::Kind::TooLarge;
+        return false;
+    }
 }
 
 bool readEntityTextFile(const std::string& path, EntityText& text, EntityTextError& error) {
@@ -217,10 +258,9 @@ bool readEntityTextFile(const std::string& path, EntityText& text, EntityTextErr
         return false;
     }
     const auto size = static_cast<std::size_t>(source.size());
-    // CR LF is read as LF and written back as CR LF, so the text is no longer than the file
-    // unless its lines end in a bare LF.
-    const bool ok = readEntityText(source, size + size / 32, text, error);
-    if (!ok && error.kind == EntityTextError::Kind::Unreadable && error.io.path.empty()) {
+    // The bytes are kept as they stand, so the text is as long as the file.
+    const bool ok = readEntityText(source, size, text, error);
+    if (!ok && error.io.path.empty()) {
         error.io.path = path;
     }
     return ok;
