@@ -7,6 +7,7 @@
 #include "entities/entity_events.h"
 #include "entities/entity_text_file.h"
 #include "entities/name_table.h"
+#include "entities/text_parts.h"
 #include "fileio/text_reader.h"
 
 namespace vantor::entities {
@@ -36,6 +37,20 @@ public:
             m_counts.push_back(0);
         }
         ++m_counts[index];
+    }
+
+    // Adds the counts of a tally of a later part of the text; its new names come after these.
+    void add(const Tally& later) {
+        for (std::size_t i = 0; i < later.m_names.size(); ++i) {
+            const std::size_t index = m_names.intern(later.m_names.name(i));
+            if (index == NameTable::kNone) {
+                continue;
+            }
+            if (index == m_counts.size()) {
+                m_counts.push_back(0);
+            }
+            m_counts[index] += later.m_counts[i];
+        }
     }
 
     // Rows the caller left in place keep their place and add this count to theirs.
@@ -98,9 +113,61 @@ private:
 
 }  // namespace
 
-CensusResult CensusClassnames(const std::string& path, ClassnameRows& rows) {
-    return onEntityFile<CensusResult>(
-        path, [&](fileio::ByteSource& file) { return CensusEntityText(file, rows); });
+namespace {
+
+struct CensusPart {
+    Tally tally;
+    std::int64_t openingLines = 0;
+    bool stopped = false;  // at a line that fails, which ends the census
+    fileio::IoError readError;
+};
+
+// The census keeps no state from line to line, so the text may be cut after any line; a part
+// stops where its own reading stops, and one that is not the last ends at no zero byte of the
+// text's end: an empty line there stops the census as it would in one reading.
+CensusResult censusInParts(const fileio::InputFile& file, std::int64_t size, std::int64_t partsFrom,
+                           ClassnameRows& rows) {
+    const std::vector<std::int64_t> starts =
+        partStarts(file, size, partsFrom, PartBoundary::AfterLine);
+    std::vector<CensusPart> parts(starts.size() - 1);
+    readParts(starts, [&](std::size_t i, std::int64_t begin, std::int64_t end) {
+        CensusPart& part = parts[i];
+        fileio::FileRangeSource source(file, begin, end);
+        fileio::TextLineReader reader;
+        reader.open(source);
+        Counter counter(part.tally, part.openingLines);
+        const TextEnd textEnd = readEntityLines(reader, counter);
+        part.stopped = textEnd.stopped || (textEnd.atZero && i + 1 < parts.size());
+        part.readError = textEnd.readError;
+    });
+    CensusResult result;
+    result.opened = true;
+    Tally tally;
+    for (const CensusPart& part : parts) {
+        result.openingLines += part.openingLines;
+        if (part.readError.isSet()) {
+            result.readError = part.readError;
+            return result;
+        }
+        tally.add(part.tally);
+        if (part.stopped) {
+            break;
+        }
+    }
+    tally.storeInto(rows);
+    return result;
+}
+
+}  // namespace
+
+CensusResult CensusClassnames(const std::string& path, ClassnameRows& rows,
+                              std::int64_t partsFrom) {
+    return onEntityFile<CensusResult>(path, [&](fileio::FileSource& file) {
+        if (file.size() >= partsFrom && file.file() != nullptr) {
+            return censusInParts(*file.file(), file.size(), partsFrom, rows);
+        }
+        return CensusEntityText(file, rows);
+    });
 }
 
 CensusResult CensusEntityText(fileio::ByteSource& source, ClassnameRows& rows) {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 #include "entities/entity_events.h"
 #include "entities/entity_text_file.h"
+#include "entities/text_parts.h"
 #include "fileio/text_reader.h"
 
 namespace vantor::entities {
@@ -38,33 +38,6 @@ private:
 
 namespace {
 
-// Where a part may begin: right after a line that is exactly "}" with its LF or CR LF, and that
-// follows a LF. Such a line is a piece of its own, and after it the grammar stands outside an
-// entity, unless it stood outside before it, which is a fault of the part before. The first such
-// place at or after from, within a few megabytes; -1 when there is none.
-std::int64_t partStartAfter(const fileio::InputFile& file, std::int64_t from, std::int64_t end) {
-    constexpr std::size_t kWindow = 64 * 1024;
-    constexpr std::int64_t kFarthest = std::int64_t{4} << 20;
-    std::string window(kWindow + 4, '\0');
-    for (std::int64_t at = from; at < end && at < from + kFarthest; at += kWindow) {
-        const std::int64_t got = file.readAt(window.data(), window.size(), at);
-        if (got < 4) {
-            return -1;
-        }
-        const std::string_view bytes(window.data(), static_cast<std::size_t>(got));
-        for (std::size_t i = bytes.find("\n}"); i != std::string_view::npos;
-             i = bytes.find("\n}", i + 1)) {
-            if (bytes.substr(i + 1, 2) == "}\n") {
-                return at + static_cast<std::int64_t>(i) + 3;
-            }
-            if (bytes.substr(i + 1, 3) == "}\r\n") {
-                return at + static_cast<std::int64_t>(i) + 4;
-            }
-        }
-    }
-    return -1;
-}
-
 VerifyResult verifyPart(const fileio::InputFile& file, std::int64_t begin, std::int64_t end) {
     fileio::FileRangeSource source(file, begin, end);
     return VerifyEntityText(source);
@@ -93,30 +66,14 @@ VerifyResult joinParts(const std::vector<VerifyResult>& parts) {
     return result;
 }
 
-// Parts of at least an eighth of partsFrom, one per processor.
 VerifyResult verifyInParts(const fileio::InputFile& file, std::int64_t size,
                            std::int64_t partsFrom) {
-    const std::int64_t leastPart = std::max<std::int64_t>(partsFrom / 8, 1);
-    const auto cores = static_cast<std::int64_t>(std::max(1u, std::thread::hardware_concurrency()));
-    const std::int64_t count =
-        std::clamp<std::int64_t>(size / leastPart, 1, std::min<std::int64_t>(cores, 64));
-    std::vector<std::int64_t> starts{0};
-    for (std::int64_t k = 1; k < count; ++k) {
-        const std::int64_t start =
-            partStartAfter(file, std::max(size * k / count, starts.back()), size);
-        if (start > starts.back() && start < size) {
-            starts.push_back(start);
-        }
-    }
-    starts.push_back(size);
+    const std::vector<std::int64_t> starts =
+        partStarts(file, size, partsFrom, PartBoundary::AfterClosingLine);
     std::vector<VerifyResult> parts(starts.size() - 1);
-    {
-        std::vector<std::jthread> threads;
-        for (std::size_t i = 1; i < parts.size(); ++i) {
-            threads.emplace_back([&, i] { parts[i] = verifyPart(file, starts[i], starts[i + 1]); });
-        }
-        parts[0] = verifyPart(file, starts[0], starts[1]);
-    }
+    readParts(starts, [&](std::size_t i, std::int64_t begin, std::int64_t end) {
+        parts[i] = verifyPart(file, begin, end);
+    });
     return joinParts(parts);
 }
 
