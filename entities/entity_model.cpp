@@ -32,9 +32,18 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 KeyValue EntityText::pair(std::uint32_t index) const {
-    const PairSpan& span = m_pairs[index];
-    const std::string_view text(m_text);
-    return {text.substr(span.keyPos, span.keyLength), text.substr(span.valuePos, span.valueLength)};
+    const char* const base = m_text.data();
+    const char* const end = base + m_text.size();
+    const char* const key = base + m_pairs[index];
+    const auto quoteAfter = [end](const char* from) {
+        return static_cast<const char*>(
+            std::memchr(from, '"', static_cast<std::size_t>(end - from)));
+    };
+    const char* const keyEnd = quoteAfter(key);
+    const char* const value = quoteAfter(keyEnd + 1) + 1;
+    const char* const valueEnd = quoteAfter(value);
+    return {std::string_view(key, static_cast<std::size_t>(keyEnd - key)),
+            std::string_view(value, static_cast<std::size_t>(valueEnd - value))};
 }
 
 std::vector<KeyValue> EntityText::pairsOf(const Entity& entity) const {
@@ -89,7 +98,7 @@ public:
         // Room that is never touched costs no memory, so the guesses may be generous; the usual
         // line holds some 20 bytes, the usual entity some 100.
         m_out.m_text.reserve(std::min<std::size_t>(sizeHint, kMaxText));
-        m_out.m_pairs.reserve(sizeHint / 16);
+        m_out.m_pairs.reserve(sizeHint / 24);
         m_out.m_entities.reserve(sizeHint / 64);
         const TextEnd end = readEntityEvents(reader, *this);
         if (end.readError.isSet()) {
@@ -126,14 +135,7 @@ public:
         if (!take(line)) {
             return false;
         }
-        // Key and value lie between the first two quotes and the last two, whatever stands
-        // between them.
-        const std::string_view key = line.key();
-        const std::string_view value = line.value();
-        m_out.m_pairs.push_back({static_cast<std::uint32_t>(start + line.keyOffset()),
-                                 static_cast<std::uint32_t>(start + line.valueOffset()),
-                                 static_cast<std::uint16_t>(key.size()),
-                                 static_cast<std::uint16_t>(value.size())});
+        m_out.m_pairs.push_back(static_cast<std::uint32_t>(start + line.keyOffset()));
         return true;
     }
 
