@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "entities/entity_events.h"
@@ -142,14 +143,21 @@ CensusResult censusInParts(const fileio::InputFile& file, std::int64_t size, std
     });
     CensusResult result;
     result.opened = true;
+    // The first part's tally takes the others' in turn, each given back once it is added.
     Tally tally;
-    for (const CensusPart& part : parts) {
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        CensusPart& part = parts[i];
         result.openingLines += part.openingLines;
         if (part.readError.isSet()) {
             result.readError = part.readError;
             return result;
         }
-        tally.add(part.tally);
+        if (i == 0) {
+            tally = std::move(part.tally);
+        } else {
+            tally.add(part.tally);
+            part.tally = Tally();
+        }
         if (part.stopped) {
             break;
         }
