@@ -10,9 +10,9 @@ namespace vantor::entities {
 
 namespace {
 
-// Each entity's text goes into one block as it is read, linked to the entities of its label;
-// only the labels are sorted at the end. So the text is kept once, in the order read, with a
-// few numbers per entity and per label.
+// Each entity's text goes into its label's text as it is read, so that a label's text goes out
+// in one piece; only the labels are sorted at the end. The labels themselves share one block
+// and an open-addressing table, so that a million of them cost little more than their bytes.
 class TextSink final : public EntitySink {
 public:
     bool entity(std::string_view label, std::vector<std::string_view>& lines) override {
@@ -26,30 +26,12 @@ public:
         Group& group = m_groups[index];
         char digits[24];
         const char* end = std::to_chars(digits, digits + sizeof digits, ++group.entities).ptr;
-        std::size_t size = 2 + static_cast<std::size_t>(end - digits) + 1;
-        for (const std::string_view line : lines) {
-            size += 4 + line.size() + 1;
-        }
-        // Blocks are reserved once and never grow, so no block is copied while the text grows.
-        if (m_blocks.empty() || m_blocks.back().capacity() - m_blocks.back().size() < size) {
-            m_blocks.emplace_back().reserve(std::max(kBlockSize, size));
-        }
-        std::string& block = m_blocks.back();
-        const std::size_t start = block.size();
-        block.append("  ").append(digits, static_cast<std::size_t>(end - digits)).append("\n");
+        group.text.append("  ").append(digits, static_cast<std::size_t>(end - digits)).append("\n");
         // Item texts are lower-cased, so sorting them ignoring case is sorting their bytes.
         std::sort(lines.begin(), lines.end());
         for (const std::string_view line : lines) {
-            block.append("    ").append(line).append("\n");
+            group.text.append("    ").append(line).append("\n");
         }
-        const std::size_t chunk = m_chunks.size();
-        m_chunks.push_back({m_blocks.size() - 1, start, size, kNoChunk});
-        if (group.last == kNoChunk) {
-            group.first = chunk;
-        } else {
-            m_chunks[group.last].next = chunk;
-        }
-        group.last = chunk;
         return true;
     }
 
@@ -61,16 +43,15 @@ public:
         std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
             return m_labels.name(a) < m_labels.name(b);
         });
-        // Handed out in pieces of some hundred kilobytes, not a call per entity.
-        constexpr std::size_t kPiece = 256 * 1024;
+        // Small labels' texts go out gathered, not a call each.
+        constexpr std::size_t kPiece = 64 * 1024;
         std::string piece;
-        piece.reserve(kPiece + 4096);
         const auto put = [&](std::string_view bytes) {
             if (piece.size() + bytes.size() > kPiece && !piece.empty()) {
                 write(piece);
                 piece.clear();
             }
-            if (bytes.size() > kPiece) {
+            if (bytes.size() >= kPiece) {
                 write(bytes);
             } else {
                 piece.append(bytes);
@@ -79,10 +60,7 @@ public:
         for (const std::size_t index : order) {
             put(m_labels.name(index));
             put("\n");
-            for (std::size_t c = m_groups[index].first; c != kNoChunk; c = m_chunks[c].next) {
-                const Chunk& chunk = m_chunks[c];
-                put(std::string_view(m_blocks[chunk.block]).substr(chunk.offset, chunk.length));
-            }
+            put(m_groups[index].text);
         }
         if (!piece.empty()) {
             write(piece);
@@ -90,23 +68,12 @@ public:
     }
 
 private:
-    static constexpr std::size_t kNoChunk = static_cast<std::size_t>(-1);
     struct Group {
         std::int64_t entities = 0;
-        std::size_t first = kNoChunk;
-        std::size_t last = kNoChunk;
-    };
-    static constexpr std::size_t kBlockSize = 1024 * 1024;
-    struct Chunk {
-        std::size_t block;
-        std::size_t offset;
-        std::size_t length;
-        std::size_t next;
+        std::string text;
     };
     NameTable m_labels;
     std::vector<Group> m_groups;  // by the label's number
-    std::vector<Chunk> m_chunks;  // one per entity, in file order
-    std::vector<std::string> m_blocks;
 };
 
 }  // namespace
