@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -32,7 +33,12 @@ void readParts(const std::vector<std::int64_t>& starts, Read&& read) {
     std::vector<std::jthread> threads;
     threads.reserve(parts);
     for (std::size_t i = 1; i < parts; ++i) {
-        threads.emplace_back([&read, &starts, i] { read(i, starts[i], starts[i + 1]); });
+        // A part that gets no thread (the system's limit on threads) is read on this one.
+        try {
+            threads.emplace_back([&read, &starts, i] { read(i, starts[i], starts[i + 1]); });
+        } catch (const std::system_error&) {
+            read(i, starts[i], starts[i + 1]);
+        }
     }
     read(std::size_t{0}, starts[0], starts[1]);
 }
