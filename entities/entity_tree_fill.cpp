@@ -132,7 +132,9 @@ TreeFillResult ReadEntityTree(fileio::ByteSource& source, EntitySink& sink) {
     TreeFillResult result;
     result.opened = true;
     TreeEvents events(sink);
-    result.readError = readEntityEvents(reader, events).readError;
+    const TextEnd end = readEntityEvents(reader, events);
+    result.readError = end.readError;
+    result.stopped = end.stopped;
     return result;
 }
 

@@ -15,6 +15,8 @@ struct TreeFillResult {
     bool opened = false;
     // Set when the file could not be opened, or a read failed part way through it.
     fileio::IoError readError;
+    // The reading stopped before the end: at a line the grammar refuses, or the sink took no more.
+    bool stopped = false;
 
     bool readable() const { return opened && !readError.isSet(); }
 };

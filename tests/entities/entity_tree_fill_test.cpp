@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <string>
 
-#include "entities/entity_tree_text.h"
 #include "entities/entity_tree.h"
+#include "entities/entity_tree_text.h"
 #include "tests/support/temp_dir.h"
 
 using namespace vantor::entities;
@@ -41,6 +41,12 @@ std::string treeOf(const std::string& text) {
                     rendered += part;
                 }).readable());
     EXPECT_EQ(rendered, dump(tree));
+    // Read in parts of some bytes each, as a large text is, the text is the same.
+    std::string inParts;
+    EXPECT_TRUE(RenderEntityTree(
+                    dir.file("entities.txt"), [&](std::string_view part) { inParts += part; }, 64)
+                    .readable());
+    EXPECT_EQ(inParts, rendered);
     return dump(tree);
 }
 
@@ -136,4 +142,21 @@ TEST(FillEntityTree, AFileThatCannotBeOpenedLeavesAnEmptyTree) {
         EXPECT_EQ(result.readError.code, code);
         EXPECT_EQ(tree.GetRootItem(), kTreeRoot);
     }
+}
+
+TEST(RenderEntityTree, ATextReadInPartsNumbersEachClassnamesEntitiesOnAcrossTheParts) {
+    // Classnames that come back in every part and some in one part only, a zero byte read past,
+    // and a fault that ends the tree in the middle.
+    std::string text;
+    for (int i = 0; i < 300; ++i) {
+        text += "{\n\"classname\" \"" + std::string(i % 3 == 0 ? "light" : "door") + "\"\n" +
+                (i % 97 == 0 ? "\"only\" \"" + std::to_string(i) + "\"\n" : "") +
+                (i == 150 ? "\"a\" \"b\"\0junk\n"s : "") + "\"n\" \"" + std::to_string(i) +
+                "\"\n}\n";
+    }
+    const std::string whole = treeOf(text);
+    EXPECT_NE(whole.find("\n  100\n"), std::string::npos);
+    const std::size_t middle = text.find("{\n", text.size() / 2);
+    const std::string stopped = treeOf(text.substr(0, middle) + " {\n" + text.substr(middle));
+    EXPECT_LT(stopped.size(), whole.size());
 }
