@@ -38,7 +38,9 @@ std::uint64_t NameTable::hashOf(std::string_view name) {
         h = mix(h ^ word, 0x9E3779B97F4A7C15ull ^ key);
     }
     std::uint64_t rest = 0;
-    std::memcpy(&rest, name.data() + i, name.size() - i);
+    if (i < name.size()) {
+        std::memcpy(&rest, name.data() + i, name.size() - i);
+    }
     return mix(h ^ rest, 0xC2B2AE3D27D4EB4Full ^ key);
 }
 
