@@ -52,12 +52,9 @@ public:
 
 private:
     friend class EntityTextBuilder;
-    struct PairSpan {
-        std::uint32_t keyPos;
-        std::uint32_t valuePos;
-        std::uint16_t keyLength;
-        std::uint16_t valueLength;
-    };
+    // Where a pair's key starts in the text. A pair's line holds exactly four quotes, so its key
+    // runs to the next quote and its value lies between the two after it: four bytes a pair.
+    using PairSpan = std::uint32_t;
 
     std::string m_text;
     std::vector<Entity> m_entities;
