@@ -93,18 +93,15 @@ for name in verify census tree; do
     timed "${name}_large" nothing /dev/null -- "$tool" "$name" entities-large.txt
     timed "${name}_classnames" nothing /dev/null -- "$tool" "$name" classnames-1m.txt
 done
-<<<<<<< HEAD
 # The whole-map check, without and with a definitions file of 5 000 classes made from the text.
 awk -v classes=5000 -f "$here/definitions.awk" entities.txt >definitions-5000.fgd
 timed check nothing check.out -- "$tool" check entities.txt
 timed check_large nothing /dev/null -- "$tool" check entities-large.txt
 timed check_defs nothing check-defs.out -- "$tool" check --defs definitions-5000.fgd entities.txt
-=======
 # apply over the large text, with nothing to write: its memory against the text's size.
 timed apply_large nothing /dev/null -- "$tool" apply "$here/apply_rules.txt" entities-large.txt \
     --dry-run
 timed tree_large_out nothing tree-large.out -- "$tool" tree entities-large.txt
->>>>>>> grammar
 timed wc_small nothing /dev/null -- wc -l entities-small.txt
 timed wc_large nothing /dev/null -- wc -l entities-large.txt
 timed wc_classnames nothing /dev/null -- wc -l classnames-1m.txt
@@ -176,14 +173,11 @@ for name in verify census tree; do
     row "${name}_classnames" "vantor-bsp $name classnames-1m.txt" wc_classnames \
         "wc -l classnames-1m"
 done
-<<<<<<< HEAD
 row check "vantor-bsp check entities.txt" wc "wc -l entities.txt"
 row check_large "vantor-bsp check entities-large.txt" wc_large "wc -l entities-large"
 row check_defs "vantor-bsp check --defs definitions-5000.fgd entities.txt" wc "wc -l entities.txt"
-=======
 row apply_large "vantor-bsp apply apply_rules.txt entities-large.txt --dry-run" wc_large \
     "wc -l entities-large"
->>>>>>> grammar
 row apply "vantor-bsp apply apply_rules.txt $copies maps --out-dir" cp_many \
     "cp $copies maps + sync"
 row diff "vantor-bsp diff entities.txt entities-1pct.txt" cmp "cmp entities.txt copy"
