@@ -1,6 +1,7 @@
 #include "entities/entity_model.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <new>
 
