@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -155,10 +156,36 @@ std::string numberText(double value) {
 
 }  // namespace
 
+// A problem as a part of the text finds it: its numbers count from the part's start and its
+// text is made only when the parts are joined, so that a part needs nothing of those before it.
+// Worldspawns and targetnames are noted in their place and judged at the join, where the whole
+// map's first of each is known.
+enum class Pending { None, Worldspawn, Targetname };
+
+struct Span {
+    std::size_t at = 0;
+    std::size_t length = 0;
+};
+
+struct Finding {
+    ProblemKind kind = ProblemKind::Syntax;
+    Pending pending = Pending::None;
+    std::int64_t line = 0;
+    std::int64_t entity = -1;
+    Span classname;
+    Span key;
+    Span value;  // a Syntax finding's message
+    // DuplicateKey: the line of the first; UnknownSpawnflag: the unknown bits; BadNumber: 1
+    // when a whole number is asked for; Targetname: 1 when the name must be unique.
+    std::int64_t number = 0;
+    const ResolvedClass* klass = nullptr;
+    const KeyDefinition* definition = nullptr;
+};
+
 struct MapCheck::State {
     const EntityDefinitions* definitions = nullptr;
     ProblemPolicy policy;
-    std::vector<Problem> problems;
+    std::vector<Finding> findings;  // in the order found
 
     struct Pair {
         std::string_view key;
@@ -184,13 +211,8 @@ struct MapCheck::State {
     std::vector<Pair> pairs;  // views of stored, made when the entity is checked
     std::size_t pairCount = 0;
 
-    // Targetnames, targets and the classnames of their entities, one after the other: the
-    // links are looked at when the whole text is read.
+    // The bytes findings and links refer to, one after the other.
     std::string kept;
-    struct Span {
-        std::size_t at = 0;
-        std::size_t length = 0;
-    };
     Span keep(std::string_view text) {
         const Span span{kept.size(), text.size()};
         kept.append(text);
@@ -201,17 +223,9 @@ struct MapCheck::State {
     }
 
     std::int64_t closedCount = 0;
-    std::int64_t tooManyLine = 0;  // where the entity over the limit opens
-    std::int64_t worldspawnEntity = -1;
-    std::int64_t worldspawnLine = 0;
+    // Where the first entities closed open, up to the one over the multiplayer limit.
+    std::vector<std::int64_t> closedOpenLines;
 
-    struct Name {
-        std::int64_t line;
-        std::int64_t entity;
-        Span classname;
-        bool targeted = false;
-    };
-    std::unordered_map<std::string, Name> targetnames;
     struct Reference {
         Span name;
         bool kill;  // killtarget, else target
@@ -220,39 +234,54 @@ struct MapCheck::State {
         std::int64_t entity;
     };
     std::vector<Reference> references;
-    std::unordered_map<std::string, std::optional<std::string>> classSuggestions;
 
-    // The text is made only for a problem that is reported: most checks pass, and a policy may
-    // silence thousands of problems of one kind.
-    template <typename Text>
-    void report(ProblemKind kind, std::int64_t line, std::int64_t entity, Text&& text) {
-        if (const std::optional<Severity> severity = policy.apply(kind)) {
-            problems.push_back({line, entity, kind, *severity, std::string(text())});
+    void note(Finding finding) {
+        if (finding.pending != Pending::None || policy.apply(finding.kind)) {
+            findings.push_back(finding);
         }
     }
-
-    static std::string who(std::int64_t entity, std::string_view classname) {
-        std::string text = "entity " + std::to_string(entity);
-        if (!classname.empty()) {
-            text += " (" + std::string(classname) + ")";
+    void note(ProblemKind kind, std::int64_t line, std::int64_t entity, Span classname = {},
+              const Pair* pair = nullptr) {
+        if (!policy.apply(kind)) {
+            return;
         }
-        return text;
+        Finding finding;
+        finding.kind = kind;
+        finding.line = line;
+        finding.entity = entity;
+        finding.classname = classname;
+        if (pair != nullptr) {
+            finding.key = keep(pair->key);
+            finding.value = keep(pair->value);
+        }
+        findings.push_back(finding);
     }
 
     // definition: the key's in klass, or null.
-    void checkValue(const Pair& pair, std::string_view classname, const ResolvedClass* klass,
-                    const KeyDefinition* definition);
+    void checkValue(const Pair& pair, const std::function<Span()>& classname,
+                    const ResolvedClass* klass, const KeyDefinition* definition);
     // broken: a grammar fault ended the entity, so a classname may stand in what was not read.
     void checkEntity(bool broken = false);
-    void finish();
 };
 
-void MapCheck::State::checkValue(const Pair& pair, std::string_view classname,
+void MapCheck::State::checkValue(const Pair& pair, const std::function<Span()>& classname,
                                  const ResolvedClass* klass, const KeyDefinition* definition) {
-    const std::string_view key = pair.key;
     const std::string_view value = pair.value;
-    const auto subject = [&] {
-        return who(entityNumber, classname) + ": " + std::string(key) + " " + quoted(value);
+    const auto found = [&](ProblemKind kind, std::int64_t number = 0) {
+        if (!policy.apply(kind)) {
+            return;
+        }
+        Finding finding;
+        finding.kind = kind;
+        finding.line = pair.line;
+        finding.entity = entityNumber;
+        finding.classname = classname();
+        finding.key = keep(pair.key);
+        finding.value = keep(value);
+        finding.number = number;
+        finding.klass = klass;
+        finding.definition = definition;
+        findings.push_back(finding);
     };
     if (pair.role == KeyRole::Vector || pair.role == KeyRole::Origin) {
         const MapLimits* limits = definitions != nullptr && pair.role == KeyRole::Origin &&
@@ -262,25 +291,19 @@ void MapCheck::State::checkValue(const Pair& pair, std::string_view classname,
                                       : nullptr;
         double numbers[3] = {};
         if (countNumbers(value, limits != nullptr ? numbers : nullptr, 3) != 3) {
-            report(ProblemKind::BadVector, pair.line, entityNumber,
-                   [&] { return subject() + " should be three numbers"; });
+            found(ProblemKind::BadVector);
             return;
         }
         if (limits != nullptr && std::any_of(std::begin(numbers), std::end(numbers), [&](double c) {
                 return c < *limits->minCoordinate || c > *limits->maxCoordinate;
             })) {
-            report(ProblemKind::OutsideMap, pair.line, entityNumber, [&] {
-                return subject() + " lies outside the map, whose coordinates run from " +
-                       numberText(*limits->minCoordinate) + " to " +
-                       numberText(*limits->maxCoordinate);
-            });
+            found(ProblemKind::OutsideMap);
         }
         return;
     }
     if (pair.role == KeyRole::Spawnflags) {
         if (!isInteger(value)) {
-            report(ProblemKind::BadNumber, pair.line, entityNumber,
-                   [&] { return subject() + " should be a whole number"; });
+            found(ProblemKind::BadNumber, 1);
             return;
         }
         if (klass == nullptr) {
@@ -293,24 +316,13 @@ void MapCheck::State::checkValue(const Pair& pair, std::string_view classname,
         const auto bits = static_cast<std::uint32_t>(error == std::errc() ? flags : -1);
         const std::uint32_t unknown = bits & ~klass->knownFlags;
         if (unknown != 0) {
-            std::string list;
-            for (std::uint32_t bit = 1; bit != 0; bit <<= 1) {
-                if ((unknown & bit) != 0) {
-                    list += (list.empty() ? "" : ", ") + std::to_string(bit);
-                }
-            }
-            report(ProblemKind::UnknownSpawnflag, pair.line, entityNumber, [&] {
-                return subject() + " sets " +
-                       (list.find(',') == std::string::npos ? "bit " : "bits ") + list +
-                       ", which class " + quoted(klass->name) + " does not define";
-            });
+            found(ProblemKind::UnknownSpawnflag, unknown);
         }
         return;
     }
     if (pair.role == KeyRole::Angle) {
         if (!isNumber(value)) {
-            report(ProblemKind::BadNumber, pair.line, entityNumber,
-                   [&] { return subject() + " should be a number"; });
+            found(ProblemKind::BadNumber, 0);
         }
         return;
     }
@@ -319,10 +331,7 @@ void MapCheck::State::checkValue(const Pair& pair, std::string_view classname,
     }
     if ((definition->type == "integer" && !isInteger(value)) ||
         (definition->type == "float" && !isNumber(value))) {
-        report(ProblemKind::BadNumber, pair.line, entityNumber, [&] {
-            return subject() + " should be " +
-                   (definition->type == "integer" ? "a whole number" : "a number");
-        });
+        found(ProblemKind::BadNumber, definition->type == "integer" ? 1 : 0);
         return;
     }
     if (definition->isChoices() && !definition->choices.empty()) {
@@ -330,12 +339,7 @@ void MapCheck::State::checkValue(const Pair& pair, std::string_view classname,
             std::any_of(definition->choices.begin(), definition->choices.end(),
                         [&](const KeyChoice& choice) { return choice.value == value; });
         if (!listed) {
-            std::string list;
-            for (const KeyChoice& choice : definition->choices) {
-                list += (list.empty() ? "" : ", ") + choice.value;
-            }
-            report(ProblemKind::BadChoice, pair.line, entityNumber,
-                   [&] { return subject() + " is not one of its values (" + list + ")"; });
+            found(ProblemKind::BadChoice);
         }
     }
 }
@@ -349,13 +353,6 @@ void MapCheck::State::checkEntity(bool broken) {
         pairs[i] = {key, std::string_view(entityBytes).substr(at.valueAt, at.valueLength), at.line,
                     roleOf(key)};
     }
-    std::optional<Span> keptClassname;  // kept once, for the first link of the entity
-    const auto classnameSpan = [&](std::string_view classname) {
-        if (!keptClassname) {
-            keptClassname = keep(classname);
-        }
-        return *keptClassname;
-    };
     std::string_view classname;
     std::int64_t classnameLine = openLine;
     for (std::size_t i = 0; i < pairCount; ++i) {
@@ -365,42 +362,32 @@ void MapCheck::State::checkEntity(bool broken) {
             break;
         }
     }
+    // Kept once, when the entity first needs it.
+    std::optional<Span> keptClassname;
+    const std::function<Span()> classnameSpan = [&] {
+        if (!keptClassname) {
+            keptClassname = keep(classname);
+        }
+        return *keptClassname;
+    };
     if (classname.empty()) {
         if (!broken) {
-            report(ProblemKind::MissingClassname, openLine, entity,
-                   [&] { return who(entity, {}) + " has no classname"; });
+            note(ProblemKind::MissingClassname, openLine, entity);
         }
     } else if (classname == "worldspawn") {
-        if (worldspawnEntity >= 0) {
-            report(ProblemKind::DuplicateWorldspawn, classnameLine, entity, [&] {
-                return who(entity, classname) + " is a second worldspawn; the first is entity " +
-                       std::to_string(worldspawnEntity) + " (line " +
-                       std::to_string(worldspawnLine) + ")";
-            });
-        } else {
-            worldspawnEntity = entity;
-            worldspawnLine = classnameLine;
-            if (entity != 0) {
-                report(ProblemKind::WorldspawnNotFirst, classnameLine, entity,
-                       [&] { return who(entity, classname) + " should be the first entity"; });
-            }
-        }
+        Finding finding;
+        finding.pending = Pending::Worldspawn;
+        finding.line = classnameLine;
+        finding.entity = entity;
+        finding.classname = classnameSpan();
+        note(finding);
     }
 
     const ResolvedClass* klass = nullptr;
     if (definitions != nullptr && !classname.empty()) {
         klass = definitions->find(classname);
         if (klass == nullptr) {
-            // Not a structured binding: some compilers cannot capture one in a lambda yet.
-            const auto emplaced = classSuggestions.try_emplace(std::string(classname));
-            std::optional<std::string>& suggestion = emplaced.first->second;
-            if (emplaced.second) {
-                suggestion = definitions->nearestClass(classname);
-            }
-            report(ProblemKind::UnknownClass, classnameLine, entity, [&] {
-                return who(entity, {}) + ": the definitions know no class " + quoted(classname) +
-                       didYouMean(suggestion);
-            });
+            note(ProblemKind::UnknownClass, classnameLine, entity, classnameSpan());
         }
     }
 
@@ -408,91 +395,317 @@ void MapCheck::State::checkEntity(bool broken) {
         const Pair& pair = pairs[i];
         for (std::size_t j = 0; j < i; ++j) {
             if (pairs[j].key == pair.key) {
-                report(ProblemKind::DuplicateKey, pair.line, entity, [&] {
-                    return who(entity, classname) + " gives key " + quoted(pair.key) +
-                           " a second time (first on line " + std::to_string(pairs[j].line) + ")";
-                });
+                if (policy.apply(ProblemKind::DuplicateKey)) {
+                    Finding finding;
+                    finding.kind = ProblemKind::DuplicateKey;
+                    finding.line = pair.line;
+                    finding.entity = entity;
+                    finding.classname = classnameSpan();
+                    finding.key = keep(pair.key);
+                    finding.number = pairs[j].line;
+                    findings.push_back(finding);
+                }
                 break;
             }
         }
         const KeyDefinition* definition = klass != nullptr ? klass->key(pair.key) : nullptr;
         if (klass != nullptr && definition == nullptr &&
             !isUniversalKey(pair.key, pair.role, klass->kind)) {
-            report(ProblemKind::UnknownKey, pair.line, entity, [&] {
-                return who(entity, classname) + ": class " + quoted(classname) + " has no key " +
-                       quoted(pair.key) + didYouMean(nearestName(pair.key, klass->keyNames()));
-            });
+            if (policy.apply(ProblemKind::UnknownKey)) {
+                Finding finding;
+                finding.kind = ProblemKind::UnknownKey;
+                finding.line = pair.line;
+                finding.entity = entity;
+                finding.classname = classnameSpan();
+                finding.key = keep(pair.key);
+                finding.klass = klass;
+                findings.push_back(finding);
+            }
         }
-        checkValue(pair, classname, klass, definition);
+        checkValue(pair, classnameSpan, klass, definition);
 
         if (pair.value.empty()) {
             continue;
         }
         if (pair.role == KeyRole::Target) {
-            references.push_back({keep(pair.value), pair.key == "killtarget",
-                                  classnameSpan(classname), pair.line, entity});
+            references.push_back(
+                {keep(pair.value), pair.key == "killtarget", classnameSpan(), pair.line, entity});
         } else if (pair.role == KeyRole::Targetname) {
-            const bool unique = definition != nullptr && definition->unique;
-            auto [found, fresh] = targetnames.try_emplace(std::string(pair.value));
-            if (fresh) {
-                found->second = Name{pair.line, entity, classnameSpan(classname)};
-            } else {
-                const Name& first = found->second;
-                const auto text = [&] {
-                    return who(entity, classname) + ": targetname " + quoted(pair.value) +
-                           " is also given to " + who(first.entity, keptText(first.classname)) +
-                           " (line " + std::to_string(first.line) + ")";
-                };
-                if (unique) {
-                    report(ProblemKind::DuplicateTargetname, pair.line, entity,
-                           [&] { return text() + ", and must be unique"; });
-                } else {
-                    report(ProblemKind::SharedTargetname, pair.line, entity, text);
-                }
-            }
+            Finding finding;
+            finding.pending = Pending::Targetname;
+            finding.line = pair.line;
+            finding.entity = entity;
+            finding.classname = classnameSpan();
+            finding.value = keep(pair.value);
+            finding.number = definition != nullptr && definition->unique ? 1 : 0;
+            note(finding);
         }
     }
 }
 
-void MapCheck::State::finish() {
-    for (const Reference& reference : references) {
-        const auto found = targetnames.find(std::string(keptText(reference.name)));
-        if (found != targetnames.end()) {
+namespace {
+
+std::string who(std::int64_t entity, std::string_view classname) {
+    std::string text = "entity " + std::to_string(entity);
+    if (!classname.empty()) {
+        text += " (" + std::string(classname) + ")";
+    }
+    return text;
+}
+
+// Joins the parts' findings in their order into the problems of the whole text: numbers are
+// counted on from the parts before, worldspawns and targetnames judged against the first of
+// the whole map, texts made, and the links between entities looked at.
+class Join {
+public:
+    Join(const EntityDefinitions* definitions, const ProblemPolicy& policy)
+        : m_definitions(definitions), m_policy(policy) {}
+
+    void add(const MapCheck::State& part, std::int64_t lineOffset, std::int64_t entityOffset);
+    MapCheckResult finish(std::int64_t lineCount, std::int64_t entityCount,
+                          std::int64_t tooManyLine);
+
+private:
+    struct Name {
+        std::int64_t line;
+        std::int64_t entity;
+        std::string_view classname;
+        bool targeted = false;
+    };
+    struct Reference {
+        std::string_view name;
+        bool kill;
+        std::string_view classname;
+        std::int64_t line;
+        std::int64_t entity;
+    };
+
+    template <typename Text>
+    void report(ProblemKind kind, std::int64_t line, std::int64_t entity, Text&& text) {
+        if (const std::optional<Severity> severity = m_policy.apply(kind)) {
+            m_problems.push_back({line, entity, kind, *severity, std::string(text())});
+        }
+    }
+    const std::optional<std::string>& classSuggestion(std::string_view classname) {
+        const auto emplaced = m_classSuggestions.try_emplace(std::string(classname));
+        if (emplaced.second) {
+            emplaced.first->second = m_definitions->nearestClass(classname);
+        }
+        return emplaced.first->second;
+    }
+    void take(const MapCheck::State& part, const Finding& finding, std::int64_t lineOffset,
+              std::int64_t entityOffset);
+
+    const EntityDefinitions* m_definitions;
+    const ProblemPolicy& m_policy;
+    std::vector<Problem> m_problems;
+    std::int64_t m_worldspawnEntity = -1;
+    std::int64_t m_worldspawnLine = 0;
+    std::unordered_map<std::string_view, Name> m_targetnames;
+    std::vector<Reference> m_references;
+    std::unordered_map<std::string, std::optional<std::string>> m_classSuggestions;
+};
+
+void Join::add(const MapCheck::State& part, std::int64_t lineOffset, std::int64_t entityOffset) {
+    for (const Finding& finding : part.findings) {
+        take(part, finding, lineOffset, entityOffset);
+    }
+    for (const MapCheck::State::Reference& reference : part.references) {
+        m_references.push_back({part.keptText(reference.name), reference.kill,
+                                part.keptText(reference.classname), reference.line + lineOffset,
+                                reference.entity + entityOffset});
+    }
+}
+
+void Join::take(const MapCheck::State& part, const Finding& finding, std::int64_t lineOffset,
+                std::int64_t entityOffset) {
+    const std::int64_t line = finding.line + lineOffset;
+    const std::int64_t entity = finding.entity >= 0 ? finding.entity + entityOffset : -1;
+    const std::string_view classname = part.keptText(finding.classname);
+    const std::string_view key = part.keptText(finding.key);
+    const std::string_view value = part.keptText(finding.value);
+    const auto subject = [&] {
+        return who(entity, classname) + ": " + std::string(key) + " " + quoted(value);
+    };
+    switch (finding.pending) {
+        case Pending::Worldspawn:
+            if (m_worldspawnEntity >= 0) {
+                report(ProblemKind::DuplicateWorldspawn, line, entity, [&] {
+                    return who(entity, classname) +
+                           " is a second worldspawn; the first is entity " +
+                           std::to_string(m_worldspawnEntity) + " (line " +
+                           std::to_string(m_worldspawnLine) + ")";
+                });
+            } else {
+                m_worldspawnEntity = entity;
+                m_worldspawnLine = line;
+                if (entity != 0) {
+                    report(ProblemKind::WorldspawnNotFirst, line, entity,
+                           [&] { return who(entity, classname) + " should be the first entity"; });
+                }
+            }
+            return;
+        case Pending::Targetname: {
+            const auto [found, fresh] = m_targetnames.try_emplace(value);
+            if (fresh) {
+                found->second = Name{line, entity, classname};
+                return;
+            }
+            const Name& first = found->second;
+            const auto text = [&] {
+                return who(entity, classname) + ": targetname " + quoted(value) +
+                       " is also given to " + who(first.entity, first.classname) + " (line " +
+                       std::to_string(first.line) + ")";
+            };
+            if (finding.number != 0) {
+                report(ProblemKind::DuplicateTargetname, line, entity,
+                       [&] { return text() + ", and must be unique"; });
+            } else {
+                report(ProblemKind::SharedTargetname, line, entity, text);
+            }
+            return;
+        }
+        case Pending::None:
+            break;
+    }
+    switch (finding.kind) {
+        case ProblemKind::Syntax:
+            report(finding.kind, line, -1, [&] {
+                // One problem a line: the message's own line break becomes a space.
+                std::string text(value);
+                std::replace(text.begin(), text.end(), '\n', ' ');
+                return text;
+            });
+            return;
+        case ProblemKind::ZeroByte:
+            report(finding.kind, line, -1, [&] { return std::string(kZeroByteInLine); });
+            return;
+        case ProblemKind::TextAfterEnd:
+            report(finding.kind, line, -1, [&] { return "text after the last entity"; });
+            return;
+        case ProblemKind::UnclosedEntity:
+            report(finding.kind, line, entity,
+                   [&] { return who(entity, {}) + " is never closed"; });
+            return;
+        case ProblemKind::MissingClassname:
+            report(finding.kind, line, entity,
+                   [&] { return who(entity, {}) + " has no classname"; });
+            return;
+        case ProblemKind::UnknownClass:
+            report(finding.kind, line, entity, [&] {
+                return who(entity, {}) + ": the definitions know no class " + quoted(classname) +
+                       didYouMean(classSuggestion(classname));
+            });
+            return;
+        case ProblemKind::DuplicateKey:
+            report(finding.kind, line, entity, [&] {
+                return who(entity, classname) + " gives key " + quoted(key) +
+                       " a second time (first on line " +
+                       std::to_string(finding.number + lineOffset) + ")";
+            });
+            return;
+        case ProblemKind::UnknownKey:
+            report(finding.kind, line, entity, [&] {
+                return who(entity, classname) + ": class " + quoted(classname) + " has no key " +
+                       quoted(key) + didYouMean(nearestName(key, finding.klass->keyNames()));
+            });
+            return;
+        case ProblemKind::BadVector:
+            report(finding.kind, line, entity,
+                   [&] { return subject() + " should be three numbers"; });
+            return;
+        case ProblemKind::OutsideMap:
+            report(finding.kind, line, entity, [&] {
+                const MapLimits& limits = m_definitions->limits();
+                return subject() + " lies outside the map, whose coordinates run from " +
+                       numberText(*limits.minCoordinate) + " to " +
+                       numberText(*limits.maxCoordinate);
+            });
+            return;
+        case ProblemKind::BadNumber:
+            report(finding.kind, line, entity, [&] {
+                return subject() + " should be " +
+                       (finding.number != 0 ? "a whole number" : "a number");
+            });
+            return;
+        case ProblemKind::UnknownSpawnflag:
+            report(finding.kind, line, entity, [&] {
+                const auto unknown = static_cast<std::uint32_t>(finding.number);
+                std::string list;
+                for (std::uint32_t bit = 1; bit != 0; bit <<= 1) {
+                    if ((unknown & bit) != 0) {
+                        list += (list.empty() ? "" : ", ") + std::to_string(bit);
+                    }
+                }
+                return subject() + " sets " +
+                       (list.find(',') == std::string::npos ? "bit " : "bits ") + list +
+                       ", which class " + quoted(finding.klass->name) + " does not define";
+            });
+            return;
+        case ProblemKind::BadChoice:
+            report(finding.kind, line, entity, [&] {
+                std::string list;
+                for (const KeyChoice& choice : finding.definition->choices) {
+                    list += (list.empty() ? "" : ", ") + choice.value;
+                }
+                return subject() + " is not one of its values (" + list + ")";
+            });
+            return;
+        default:
+            return;
+    }
+}
+
+MapCheckResult Join::finish(std::int64_t lineCount, std::int64_t entityCount,
+                            std::int64_t tooManyLine) {
+    for (const Reference& reference : m_references) {
+        const auto found = m_targetnames.find(reference.name);
+        if (found != m_targetnames.end()) {
             found->second.targeted = true;
             continue;
         }
         report(ProblemKind::UnknownTarget, reference.line, reference.entity, [&] {
-            return who(reference.entity, keptText(reference.classname)) + ": " +
-                   (reference.kill ? "killtarget " : "target ") + quoted(keptText(reference.name)) +
+            return who(reference.entity, reference.classname) + ": " +
+                   (reference.kill ? "killtarget " : "target ") + quoted(reference.name) +
                    " names no entity's targetname";
         });
     }
-    for (const auto& entry : targetnames) {
-        const std::string& name = entry.first;
-        const Name& info = entry.second;
+    // Each name stands on a line of its own, so the order they are met in here does not show
+    // once the problems are sorted.
+    for (const auto& [name, info] : m_targetnames) {
         if (!info.targeted) {
-            report(ProblemKind::UntargetedName, info.line, info.entity, [&] {
-                return who(info.entity, keptText(info.classname)) +
-                       ": no target or killtarget names " + "targetname " + quoted(name);
+            const std::string_view named = name;
+            const Name& holder = info;
+            report(ProblemKind::UntargetedName, holder.line, holder.entity, [&] {
+                return who(holder.entity, holder.classname) +
+                       ": no target or killtarget names targetname " + quoted(named);
             });
         }
     }
-    if (worldspawnEntity < 0 && closedCount > 0) {
+    if (m_worldspawnEntity < 0 && entityCount > 0) {
         report(ProblemKind::MissingWorldspawn, 1, -1,
                [&] { return "the map has no worldspawn entity"; });
     }
-    if (closedCount > kMultiplayerEntityLimit) {
+    if (entityCount > kMultiplayerEntityLimit) {
         report(ProblemKind::TooManyEntities, tooManyLine, -1, [&] {
-            return "the map has " + std::to_string(closedCount) +
+            return "the map has " + std::to_string(entityCount) +
                    " entities; a multiplayer map should keep below " +
                    std::to_string(kMultiplayerEntityLimit);
         });
     }
     // Problems found at the end come from all over the text; the stable sort keeps those of one
     // line in the order they were found.
-    std::stable_sort(problems.begin(), problems.end(),
+    std::stable_sort(m_problems.begin(), m_problems.end(),
                      [](const Problem& a, const Problem& b) { return a.line < b.line; });
+    MapCheckResult result;
+    result.opened = true;
+    result.lineCount = lineCount;
+    result.entityCount = entityCount;
+    result.problems = std::move(m_problems);
+    return result;
 }
+
+}  // namespace
 
 MapCheck::MapCheck(const EntityDefinitions* definitions, const ProblemPolicy& policy)
     : m_state(std::make_unique<State>()) {
@@ -530,8 +743,8 @@ void MapCheck::entityClosed(std::int64_t /*line*/) {
     State& s = *m_state;
     s.inside = false;
     ++s.closedCount;
-    if (s.closedCount == kMultiplayerEntityLimit + 1) {
-        s.tooManyLine = s.openLine;
+    if (s.closedOpenLines.size() <= static_cast<std::size_t>(kMultiplayerEntityLimit)) {
+        s.closedOpenLines.push_back(s.openLine);
     }
     s.checkEntity();
 }
@@ -543,36 +756,60 @@ void MapCheck::grammarFault(std::int64_t line, std::string_view message) {
         s.inside = false;
         s.checkEntity(true);
     }
-    // One problem a line: the message's own line break becomes a space.
-    std::string text(message);
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    s.report(ProblemKind::Syntax, line, -1, [&] { return std::move(text); });
+    if (s.policy.apply(ProblemKind::Syntax)) {
+        Finding finding;
+        finding.kind = ProblemKind::Syntax;
+        finding.line = line;
+        finding.value = s.keep(message);
+        s.findings.push_back(finding);
+    }
 }
 
 void MapCheck::zeroByte(std::int64_t line) {
-    m_state->report(ProblemKind::ZeroByte, line, -1, [&] { return std::string(kZeroByteInLine); });
+    m_state->note(ProblemKind::ZeroByte, line, -1);
 }
 
 void MapCheck::textAfterEnd(std::int64_t line) {
-    m_state->report(ProblemKind::TextAfterEnd, line, -1,
-                    [&] { return "text after the last entity"; });
+    m_state->note(ProblemKind::TextAfterEnd, line, -1);
 }
 
-MapCheckResult MapCheck::finish(std::int64_t lineCount) {
+void MapCheck::endText() {
     State& s = *m_state;
     if (s.inside) {
-        s.report(ProblemKind::UnclosedEntity, s.openLine, s.entityNumber,
-                 [&] { return State::who(s.entityNumber, {}) + " is never closed"; });
+        s.inside = false;
+        s.note(ProblemKind::UnclosedEntity, s.openLine, s.entityNumber);
         // Its names and links still count, so that they do not make problems elsewhere.
         s.checkEntity();
     }
-    s.finish();
-    MapCheckResult result;
-    result.opened = true;
-    result.lineCount = lineCount;
-    result.entityCount = s.closedCount;
-    result.problems = std::move(s.problems);
-    return result;
+}
+
+MapCheckResult MapCheck::finish(std::int64_t lineCount) {
+    return joinParts({this}, {lineCount});
+}
+
+MapCheckResult MapCheck::joinParts(const std::vector<MapCheck*>& parts,
+                                   const std::vector<std::int64_t>& lineCounts) {
+    const State& first = *parts.front()->m_state;
+    Join join(first.definitions, first.policy);
+    std::int64_t lines = 0;
+    std::int64_t entities = 0;
+    std::int64_t closed = 0;
+    std::int64_t tooManyLine = 0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        MapCheck& part = *parts[i];
+        part.endText();
+        const State& s = *part.m_state;
+        join.add(s, lines, entities);
+        // The entity over the limit is the (limit + 1)th closed.
+        const std::int64_t over = kMultiplayerEntityLimit + 1 - closed;
+        if (over >= 1 && over <= static_cast<std::int64_t>(s.closedOpenLines.size())) {
+            tooManyLine = s.closedOpenLines[static_cast<std::size_t>(over - 1)] + lines;
+        }
+        lines += lineCounts[i];
+        entities += s.entityNumber + 1;
+        closed += s.closedCount;
+    }
+    return join.finish(lines, closed, tooManyLine);
 }
 
 }  // namespace vantor::entities

@@ -8,6 +8,7 @@
 
 #include "entities/entity_definitions.h"
 #include "entities/map_problems.h"
+#include "entities/text_parts.h"
 #include "fileio/byte_source.h"
 #include "fileio/io_error.h"
 
@@ -49,9 +50,16 @@ public:
     // The end of the text: lineCount lines were read. Finds what needs the whole text and
     // returns the problems in file order.
     MapCheckResult finish(std::int64_t lineCount);
+    // The same for checks of the parts of one text, read one after another from a point where
+    // the grammar stands outside an entity: lineCounts[i] lines were read by parts[i]. Lines and
+    // entities are numbered on across the parts, as one check of the whole text numbers them.
+    static MapCheckResult joinParts(const std::vector<MapCheck*>& parts,
+                                    const std::vector<std::int64_t>& lineCounts);
+
+    struct State;  // what a check has found so far; only the check's own code looks inside
 
 private:
-    struct State;
+    void endText();
     std::unique_ptr<State> m_state;
 };
 
@@ -59,8 +67,10 @@ private:
 MapCheckResult checkEntityText(fileio::ByteSource& source, const EntityDefinitions* definitions,
                                const ProblemPolicy& policy);
 
-// The same for a file; when it cannot be opened, readError says why.
+// The same for a file; when it cannot be opened, readError says why. A file of partsFrom bytes
+// or more is checked in parts at once, cut after "}" lines, with the problems of one reading.
 MapCheckResult checkEntityFile(const std::string& path, const EntityDefinitions* definitions,
-                               const ProblemPolicy& policy);
+                               const ProblemPolicy& policy,
+                               std::int64_t partsFrom = kReadInPartsFrom);
 
 }  // namespace vantor::entities

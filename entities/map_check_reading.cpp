@@ -1,8 +1,13 @@
+#include <algorithm>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "entities/entity_events.h"
 #include "entities/entity_text_file.h"
 #include "entities/map_check.h"
+#include "entities/text_parts.h"
+#include "fileio/byte_source.h"
 #include "fileio/text_reader.h"
 
 namespace vantor::entities {
@@ -16,7 +21,8 @@ class CheckEvents final : public EntityEvents {
 public:
     static constexpr bool kResumeAfterFault = true;
 
-    explicit CheckEvents(MapCheck& check) : m_check(check) {}
+    // afterEntities: the text read goes on from one that closed an entity.
+    CheckEvents(MapCheck& check, bool afterEntities) : m_check(check), m_anyClosed(afterEntities) {}
 
     bool entityOpened(const EntityLine& line) {
         if (m_strayLine != 0) {
@@ -36,6 +42,7 @@ public:
         return true;
     }
     bool fault(const EntityLine& line, EntityFault fault) {
+        m_sawFault = true;
         switch (fault) {
             case EntityFault::ZeroByte:
                 m_check.zeroByte(line.number);
@@ -61,11 +68,59 @@ public:
         }
     }
 
+    bool sawFault() const { return m_sawFault; }
+
 private:
     MapCheck& m_check;
     std::int64_t m_strayLine = 0;  // the first line outside an entity that opens none
     bool m_anyClosed = false;
+    bool m_sawFault = false;
 };
+
+MapCheckResult checkInParts(const fileio::InputFile& file, std::int64_t size,
+                            std::int64_t partsFrom, const EntityDefinitions* definitions,
+                            const ProblemPolicy& policy) {
+    const std::vector<std::int64_t> starts =
+        partStarts(file, size, partsFrom, PartBoundary::AfterClosingLine);
+    const std::size_t count = starts.size() - 1;
+    std::vector<std::unique_ptr<MapCheck>> checks;
+    for (std::size_t i = 0; i < count; ++i) {
+        checks.push_back(std::make_unique<MapCheck>(definitions, policy));
+    }
+    std::vector<TextEnd> ends(count);
+    std::vector<char> faulted(count, 0);
+    readParts(starts, [&](std::size_t i, std::int64_t begin, std::int64_t end) {
+        fileio::FileRangeSource source(file, begin, end);
+        fileio::TextLineReader reader;
+        reader.open(source);
+        CheckEvents events(*checks[i], i > 0);
+        ends[i] = readEntityEvents(reader, events);
+        events.end();
+        faulted[i] = events.sawFault() ? 1 : 0;
+    });
+    MapCheckResult result;
+    for (const TextEnd& end : ends) {
+        if (end.readError.isSet()) {
+            result.opened = true;
+            result.readError = end.readError;
+            return result;
+        }
+    }
+    // A part begins where the grammar stands outside an entity only when the part before it
+    // went by the grammar to its end; after a fault the reading is passing lines over, so the
+    // text is read again in one piece. Texts with faults are rare and most are small.
+    if (std::find(faulted.begin(), faulted.end() - 1, 1) != faulted.end() - 1) {
+        fileio::FileRangeSource whole(file, 0, size);
+        return checkEntityText(whole, definitions, policy);
+    }
+    std::vector<MapCheck*> parts;
+    std::vector<std::int64_t> lines;
+    for (std::size_t i = 0; i < count; ++i) {
+        parts.push_back(checks[i].get());
+        lines.push_back(ends[i].lines);
+    }
+    return MapCheck::joinParts(parts, lines);
+}
 
 }  // namespace
 
@@ -74,7 +129,7 @@ MapCheckResult checkEntityText(fileio::ByteSource& source, const EntityDefinitio
     fileio::TextLineReader reader;
     reader.open(source);
     MapCheck check(definitions, policy);
-    CheckEvents events(check);
+    CheckEvents events(check, false);
     const TextEnd end = readEntityEvents(reader, events);
     events.end();
     MapCheckResult result = check.finish(end.lines);
@@ -83,9 +138,13 @@ MapCheckResult checkEntityText(fileio::ByteSource& source, const EntityDefinitio
 }
 
 MapCheckResult checkEntityFile(const std::string& path, const EntityDefinitions* definitions,
-                               const ProblemPolicy& policy) {
-    return onEntityFile<MapCheckResult>(
-        path, [&](fileio::ByteSource& file) { return checkEntityText(file, definitions, policy); });
+                               const ProblemPolicy& policy, std::int64_t partsFrom) {
+    return onEntityFile<MapCheckResult>(path, [&](fileio::FileSource& file) {
+        if (file.size() >= partsFrom && file.file() != nullptr) {
+            return checkInParts(*file.file(), file.size(), partsFrom, definitions, policy);
+        }
+        return checkEntityText(file, definitions, policy);
+    });
 }
 
 }  // namespace vantor::entities
