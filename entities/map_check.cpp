@@ -135,19 +135,6 @@ bool isUniversalKey(std::string_view key, KeyRole role, ClassKind kind) {
            (key == "model" && kind == ClassKind::Solid) || key.starts_with('_');
 }
 
-std::string quoted(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 2);
-    out.push_back('"');
-    out.append(text);
-    out.push_back('"');
-    return out;
-}
-
-std::string didYouMean(const std::optional<std::string>& suggestion) {
-    return suggestion ? "; did you mean " + quoted(*suggestion) + "?" : std::string();
-}
-
 std::string numberText(double value) {
     char buffer[32];
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -445,13 +432,47 @@ void MapCheck::State::checkEntity(bool broken) {
 
 namespace {
 
-std::string who(std::int64_t entity, std::string_view classname) {
-    std::string text = "entity " + std::to_string(entity);
-    if (!classname.empty()) {
-        text += " (" + std::string(classname) + ")";
+// Appends the pieces of a problem's text to one buffer: the texts of a large map's problems are
+// made by the ten thousand.
+class TextBuilder {
+public:
+    TextBuilder& operator<<(std::string_view text) {
+        m_text.append(text);
+        return *this;
     }
-    return text;
-}
+    TextBuilder& operator<<(std::int64_t number) {
+        char digits[24];
+        const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+        m_text.append(digits, static_cast<std::size_t>(end - digits));
+        return *this;
+    }
+    TextBuilder& quoted(std::string_view text) {
+        m_text.push_back('"');
+        m_text.append(text);
+        m_text.push_back('"');
+        return *this;
+    }
+    TextBuilder& who(std::int64_t entity, std::string_view classname) {
+        *this << "entity " << entity;
+        if (!classname.empty()) {
+            *this << " (" << classname << ")";
+        }
+        return *this;
+    }
+    TextBuilder& didYouMean(const std::optional<std::string>& suggestion) {
+        if (suggestion) {
+            *this << "; did you mean ";
+            quoted(*suggestion) << "?";
+        }
+        return *this;
+    }
+
+    void clear() { m_text.clear(); }
+    std::string text() const { return m_text; }
+
+private:
+    std::string m_text;
+};
 
 // Joins the parts' findings in their order into the problems of the whole text: numbers are
 // counted on from the parts before, worldspawns and targetnames judged against the first of
@@ -480,10 +501,13 @@ private:
         std::int64_t entity;
     };
 
-    template <typename Text>
-    void report(ProblemKind kind, std::int64_t line, std::int64_t entity, Text&& text) {
+    // write(TextBuilder&) writes the text, only when the problem is reported.
+    template <typename Write>
+    void report(ProblemKind kind, std::int64_t line, std::int64_t entity, Write&& write) {
         if (const std::optional<Severity> severity = m_policy.apply(kind)) {
-            m_problems.push_back({line, entity, kind, *severity, std::string(text())});
+            m_text.clear();
+            write(m_text);
+            m_problems.push_back({line, entity, kind, *severity, m_text.text()});
         }
     }
     const std::optional<std::string>& classSuggestion(std::string_view classname) {
@@ -499,6 +523,7 @@ private:
     const EntityDefinitions* m_definitions;
     const ProblemPolicy& m_policy;
     std::vector<Problem> m_problems;
+    TextBuilder m_text;
     std::int64_t m_worldspawnEntity = -1;
     std::int64_t m_worldspawnLine = 0;
     std::unordered_map<std::string_view, Name> m_targetnames;
@@ -507,6 +532,7 @@ private:
 };
 
 void Join::add(const MapCheck::State& part, std::int64_t lineOffset, std::int64_t entityOffset) {
+    m_problems.reserve(m_problems.size() + part.findings.size());
     for (const Finding& finding : part.findings) {
         take(part, finding, lineOffset, entityOffset);
     }
@@ -524,24 +550,25 @@ void Join::take(const MapCheck::State& part, const Finding& finding, std::int64_
     const std::string_view classname = part.keptText(finding.classname);
     const std::string_view key = part.keptText(finding.key);
     const std::string_view value = part.keptText(finding.value);
-    const auto subject = [&] {
-        return who(entity, classname) + ": " + std::string(key) + " " + quoted(value);
+    const auto subject = [&](TextBuilder& out) -> TextBuilder& {
+        out.who(entity, classname) << ": " << key << " ";
+        return out.quoted(value);
     };
     switch (finding.pending) {
         case Pending::Worldspawn:
             if (m_worldspawnEntity >= 0) {
-                report(ProblemKind::DuplicateWorldspawn, line, entity, [&] {
-                    return who(entity, classname) +
-                           " is a second worldspawn; the first is entity " +
-                           std::to_string(m_worldspawnEntity) + " (line " +
-                           std::to_string(m_worldspawnLine) + ")";
+                report(ProblemKind::DuplicateWorldspawn, line, entity, [&](TextBuilder& out) {
+                    out.who(entity, classname)
+                        << " is a second worldspawn; the first is entity " << m_worldspawnEntity
+                        << " (line " << m_worldspawnLine << ")";
                 });
             } else {
                 m_worldspawnEntity = entity;
                 m_worldspawnLine = line;
                 if (entity != 0) {
-                    report(ProblemKind::WorldspawnNotFirst, line, entity,
-                           [&] { return who(entity, classname) + " should be the first entity"; });
+                    report(ProblemKind::WorldspawnNotFirst, line, entity, [&](TextBuilder& out) {
+                        out.who(entity, classname) << " should be the first entity";
+                    });
                 }
             }
             return;
@@ -552,17 +579,16 @@ void Join::take(const MapCheck::State& part, const Finding& finding, std::int64_
                 return;
             }
             const Name& first = found->second;
-            const auto text = [&] {
-                return who(entity, classname) + ": targetname " + quoted(value) +
-                       " is also given to " + who(first.entity, first.classname) + " (line " +
-                       std::to_string(first.line) + ")";
-            };
-            if (finding.number != 0) {
-                report(ProblemKind::DuplicateTargetname, line, entity,
-                       [&] { return text() + ", and must be unique"; });
-            } else {
-                report(ProblemKind::SharedTargetname, line, entity, text);
-            }
+            const bool unique = finding.number != 0;
+            report(unique ? ProblemKind::DuplicateTargetname : ProblemKind::SharedTargetname, line,
+                   entity, [&](TextBuilder& out) {
+                       out.who(entity, classname) << ": targetname ";
+                       out.quoted(value) << " is also given to ";
+                       out.who(first.entity, first.classname) << " (line " << first.line << ")";
+                       if (unique) {
+                           out << ", and must be unique";
+                       }
+                   });
             return;
         }
         case Pending::None:
@@ -570,85 +596,90 @@ void Join::take(const MapCheck::State& part, const Finding& finding, std::int64_
     }
     switch (finding.kind) {
         case ProblemKind::Syntax:
-            report(finding.kind, line, -1, [&] {
+            report(finding.kind, line, -1, [&](TextBuilder& out) {
                 // One problem a line: the message's own line break becomes a space.
                 std::string text(value);
                 std::replace(text.begin(), text.end(), '\n', ' ');
-                return text;
+                out << text;
             });
             return;
         case ProblemKind::ZeroByte:
-            report(finding.kind, line, -1, [&] { return std::string(kZeroByteInLine); });
+            report(finding.kind, line, -1, [&](TextBuilder& out) { out << kZeroByteInLine; });
             return;
         case ProblemKind::TextAfterEnd:
-            report(finding.kind, line, -1, [&] { return "text after the last entity"; });
+            report(finding.kind, line, -1,
+                   [&](TextBuilder& out) { out << "text after the last entity"; });
             return;
         case ProblemKind::UnclosedEntity:
             report(finding.kind, line, entity,
-                   [&] { return who(entity, {}) + " is never closed"; });
+                   [&](TextBuilder& out) { out.who(entity, {}) << " is never closed"; });
             return;
         case ProblemKind::MissingClassname:
             report(finding.kind, line, entity,
-                   [&] { return who(entity, {}) + " has no classname"; });
+                   [&](TextBuilder& out) { out.who(entity, {}) << " has no classname"; });
             return;
         case ProblemKind::UnknownClass:
-            report(finding.kind, line, entity, [&] {
-                return who(entity, {}) + ": the definitions know no class " + quoted(classname) +
-                       didYouMean(classSuggestion(classname));
+            report(finding.kind, line, entity, [&](TextBuilder& out) {
+                out.who(entity, {}) << ": the definitions know no class ";
+                out.quoted(classname).didYouMean(classSuggestion(classname));
             });
             return;
         case ProblemKind::DuplicateKey:
-            report(finding.kind, line, entity, [&] {
-                return who(entity, classname) + " gives key " + quoted(key) +
-                       " a second time (first on line " +
-                       std::to_string(finding.number + lineOffset) + ")";
+            report(finding.kind, line, entity, [&](TextBuilder& out) {
+                out.who(entity, classname) << " gives key ";
+                out.quoted(key) << " a second time (first on line " << finding.number + lineOffset
+                                << ")";
             });
             return;
         case ProblemKind::UnknownKey:
-            report(finding.kind, line, entity, [&] {
-                return who(entity, classname) + ": class " + quoted(classname) + " has no key " +
-                       quoted(key) + didYouMean(nearestName(key, finding.klass->keyNames()));
+            report(finding.kind, line, entity, [&](TextBuilder& out) {
+                out.who(entity, classname) << ": class ";
+                out.quoted(classname) << " has no key ";
+                out.quoted(key).didYouMean(nearestName(key, finding.klass->keyNames()));
             });
             return;
         case ProblemKind::BadVector:
             report(finding.kind, line, entity,
-                   [&] { return subject() + " should be three numbers"; });
+                   [&](TextBuilder& out) { subject(out) << " should be three numbers"; });
             return;
         case ProblemKind::OutsideMap:
-            report(finding.kind, line, entity, [&] {
+            report(finding.kind, line, entity, [&](TextBuilder& out) {
                 const MapLimits& limits = m_definitions->limits();
-                return subject() + " lies outside the map, whose coordinates run from " +
-                       numberText(*limits.minCoordinate) + " to " +
-                       numberText(*limits.maxCoordinate);
+                subject(out) << " lies outside the map, whose coordinates run from "
+                             << numberText(*limits.minCoordinate) << " to "
+                             << numberText(*limits.maxCoordinate);
             });
             return;
         case ProblemKind::BadNumber:
-            report(finding.kind, line, entity, [&] {
-                return subject() + " should be " +
-                       (finding.number != 0 ? "a whole number" : "a number");
+            report(finding.kind, line, entity, [&](TextBuilder& out) {
+                subject(out) << " should be "
+                             << (finding.number != 0 ? "a whole number" : "a number");
             });
             return;
         case ProblemKind::UnknownSpawnflag:
-            report(finding.kind, line, entity, [&] {
+            report(finding.kind, line, entity, [&](TextBuilder& out) {
                 const auto unknown = static_cast<std::uint32_t>(finding.number);
-                std::string list;
+                subject(out) << " sets " << ((unknown & (unknown - 1)) == 0 ? "bit " : "bits ");
+                bool first = true;
                 for (std::uint32_t bit = 1; bit != 0; bit <<= 1) {
                     if ((unknown & bit) != 0) {
-                        list += (list.empty() ? "" : ", ") + std::to_string(bit);
+                        out << (first ? "" : ", ") << static_cast<std::int64_t>(bit);
+                        first = false;
                     }
                 }
-                return subject() + " sets " +
-                       (list.find(',') == std::string::npos ? "bit " : "bits ") + list +
-                       ", which class " + quoted(finding.klass->name) + " does not define";
+                out << ", which class ";
+                out.quoted(finding.klass->name) << " does not define";
             });
             return;
         case ProblemKind::BadChoice:
-            report(finding.kind, line, entity, [&] {
-                std::string list;
+            report(finding.kind, line, entity, [&](TextBuilder& out) {
+                subject(out) << " is not one of its values (";
+                bool first = true;
                 for (const KeyChoice& choice : finding.definition->choices) {
-                    list += (list.empty() ? "" : ", ") + choice.value;
+                    out << (first ? "" : ", ") << choice.value;
+                    first = false;
                 }
-                return subject() + " is not one of its values (" + list + ")";
+                out << ")";
             });
             return;
         default:
@@ -664,10 +695,10 @@ MapCheckResult Join::finish(std::int64_t lineCount, std::int64_t entityCount,
             found->second.targeted = true;
             continue;
         }
-        report(ProblemKind::UnknownTarget, reference.line, reference.entity, [&] {
-            return who(reference.entity, reference.classname) + ": " +
-                   (reference.kill ? "killtarget " : "target ") + quoted(reference.name) +
-                   " names no entity's targetname";
+        report(ProblemKind::UnknownTarget, reference.line, reference.entity, [&](TextBuilder& out) {
+            out.who(reference.entity, reference.classname)
+                << ": " << (reference.kill ? "killtarget " : "target ");
+            out.quoted(reference.name) << " names no entity's targetname";
         });
     }
     // Each name stands on a line of its own, so the order they are met in here does not show
@@ -676,21 +707,21 @@ MapCheckResult Join::finish(std::int64_t lineCount, std::int64_t entityCount,
         if (!info.targeted) {
             const std::string_view named = name;
             const Name& holder = info;
-            report(ProblemKind::UntargetedName, holder.line, holder.entity, [&] {
-                return who(holder.entity, holder.classname) +
-                       ": no target or killtarget names targetname " + quoted(named);
+            report(ProblemKind::UntargetedName, holder.line, holder.entity, [&](TextBuilder& out) {
+                out.who(holder.entity, holder.classname)
+                    << ": no target or killtarget names targetname ";
+                out.quoted(named);
             });
         }
     }
     if (m_worldspawnEntity < 0 && entityCount > 0) {
         report(ProblemKind::MissingWorldspawn, 1, -1,
-               [&] { return "the map has no worldspawn entity"; });
+               [&](TextBuilder& out) { out << "the map has no worldspawn entity"; });
     }
     if (entityCount > kMultiplayerEntityLimit) {
-        report(ProblemKind::TooManyEntities, tooManyLine, -1, [&] {
-            return "the map has " + std::to_string(entityCount) +
-                   " entities; a multiplayer map should keep below " +
-                   std::to_string(kMultiplayerEntityLimit);
+        report(ProblemKind::TooManyEntities, tooManyLine, -1, [&](TextBuilder& out) {
+            out << "the map has " << entityCount
+                << " entities; a multiplayer map should keep below " << kMultiplayerEntityLimit;
         });
     }
     // Problems found at the end come from all over the text; the stable sort keeps those of one
