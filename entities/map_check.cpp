@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <functional>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -180,23 +179,31 @@ struct MapCheck::State {
         std::int64_t line = 0;
         KeyRole role = KeyRole::Other;
     };
-    struct StoredPair {
-        std::size_t keyAt;
+    struct Stored {
+        std::size_t at;  // into its buffer
         std::size_t keyLength;
-        std::size_t valueAt;
         std::size_t valueLength;
         std::int64_t line;
     };
-    // The entity being read: its pairs are kept, their bytes one after the other in a buffer
-    // that is reused, until it closes, since what a key means may depend on a classname that
-    // comes after it.
+
+    // The entity being read. Most entities give their classname first: a pair is checked as it
+    // comes once the classname is known, and only those before it are kept (their bytes one
+    // after the other in a buffer that is reused) until it comes or the entity ends. The keys
+    // are kept for the duplicate check, likewise.
     bool inside = false;
     std::int64_t openLine = 0;
     std::int64_t entityNumber = -1;  // of the entity being read or last read
-    std::string entityBytes;
-    std::vector<StoredPair> stored;
-    std::vector<Pair> pairs;  // views of stored, made when the entity is checked
-    std::size_t pairCount = 0;
+    bool classnameKnown = false;
+    bool emptyClassname = false;  // the first classname pair is empty
+    std::string classname;        // of the entity being read; "" when it has none
+    std::optional<Span> keptClassname;
+    const ResolvedClass* klass = nullptr;
+    std::string waitingBytes;
+    std::vector<Stored> waiting;
+    std::size_t waitingCount = 0;
+    std::string keyBytes;
+    std::vector<Stored> keys;
+    std::size_t keyCount = 0;
 
     // The bytes findings and links refer to, one after the other.
     std::string kept;
@@ -207,6 +214,13 @@ struct MapCheck::State {
     }
     std::string_view keptText(const Span& span) const {
         return std::string_view(kept).substr(span.at, span.length);
+    }
+    // The entity's classname, kept once when a finding or link first needs it.
+    Span classnameSpan() {
+        if (!keptClassname) {
+            keptClassname = keep(classname);
+        }
+        return *keptClassname;
     }
 
     std::int64_t closedCount = 0;
@@ -227,8 +241,7 @@ struct MapCheck::State {
             findings.push_back(finding);
         }
     }
-    void note(ProblemKind kind, std::int64_t line, std::int64_t entity, Span classname = {},
-              const Pair* pair = nullptr) {
+    void note(ProblemKind kind, std::int64_t line, std::int64_t entity) {
         if (!policy.apply(kind)) {
             return;
         }
@@ -236,25 +249,11 @@ struct MapCheck::State {
         finding.kind = kind;
         finding.line = line;
         finding.entity = entity;
-        finding.classname = classname;
-        if (pair != nullptr) {
-            finding.key = keep(pair->key);
-            finding.value = keep(pair->value);
-        }
         findings.push_back(finding);
     }
-
-    // definition: the key's in klass, or null.
-    void checkValue(const Pair& pair, const std::function<Span()>& classname,
-                    const ResolvedClass* klass, const KeyDefinition* definition);
-    // broken: a grammar fault ended the entity, so a classname may stand in what was not read.
-    void checkEntity(bool broken = false);
-};
-
-void MapCheck::State::checkValue(const Pair& pair, const std::function<Span()>& classname,
-                                 const ResolvedClass* klass, const KeyDefinition* definition) {
-    const std::string_view value = pair.value;
-    const auto found = [&](ProblemKind kind, std::int64_t number = 0) {
+    // A finding of one pair of the entity.
+    void notePair(ProblemKind kind, const Pair& pair, std::int64_t number = 0,
+                  const KeyDefinition* definition = nullptr) {
         if (!policy.apply(kind)) {
             return;
         }
@@ -262,14 +261,124 @@ void MapCheck::State::checkValue(const Pair& pair, const std::function<Span()>& 
         finding.kind = kind;
         finding.line = pair.line;
         finding.entity = entityNumber;
-        finding.classname = classname();
+        finding.classname = classnameSpan();
         finding.key = keep(pair.key);
-        finding.value = keep(value);
+        finding.value = keep(pair.value);
         finding.number = number;
         finding.klass = klass;
         finding.definition = definition;
         findings.push_back(finding);
-    };
+    }
+
+    void take(const Pair& pair);
+    // The classname is known (at line), or the entity ended without one (classname "").
+    void classnameFound(std::string_view name, std::int64_t line, bool broken);
+    void checkPair(const Pair& pair);
+    void checkValue(const Pair& pair, const KeyDefinition* definition);
+    // The entity ends; broken: a grammar fault ended it, so a classname may stand in what was
+    // not read.
+    void endEntity(bool broken);
+};
+
+void MapCheck::State::take(const Pair& pair) {
+    if (classnameKnown) {
+        checkPair(pair);
+        return;
+    }
+    if (pair.role == KeyRole::Classname && !emptyClassname) {
+        if (!pair.value.empty()) {
+            classnameFound(pair.value, pair.line, false);
+            checkPair(pair);
+            return;
+        }
+        // The first classname is the entity's, even when empty; whether that is reported
+        // depends on how the entity ends.
+        emptyClassname = true;
+    }
+    if (waitingCount == waiting.size()) {
+        waiting.emplace_back();
+    }
+    waiting[waitingCount++] = {waitingBytes.size(), pair.key.size(), pair.value.size(), pair.line};
+    waitingBytes.append(pair.key).append(pair.value);
+}
+
+void MapCheck::State::classnameFound(std::string_view name, std::int64_t line, bool broken) {
+    classnameKnown = true;
+    classname.assign(name);
+    if (name.empty()) {
+        if (!broken) {
+            note(ProblemKind::MissingClassname, openLine, entityNumber);
+        }
+    } else if (name == "worldspawn") {
+        Finding finding;
+        finding.pending = Pending::Worldspawn;
+        finding.line = line;
+        finding.entity = entityNumber;
+        finding.classname = classnameSpan();
+        note(finding);
+    }
+    if (definitions != nullptr && !name.empty()) {
+        klass = definitions->find(name);
+        if (klass == nullptr && policy.apply(ProblemKind::UnknownClass)) {
+            Finding finding;
+            finding.kind = ProblemKind::UnknownClass;
+            finding.line = line;
+            finding.entity = entityNumber;
+            finding.classname = classnameSpan();
+            findings.push_back(finding);
+        }
+    }
+    // The pairs before the classname, in their order.
+    for (std::size_t i = 0; i < waitingCount; ++i) {
+        const Stored& at = waiting[i];
+        const std::string_view bytes(waitingBytes.data() + at.at, at.keyLength + at.valueLength);
+        const std::string_view key = bytes.substr(0, at.keyLength);
+        checkPair({key, bytes.substr(at.keyLength), at.line, roleOf(key)});
+    }
+    waitingCount = 0;
+}
+
+void MapCheck::State::checkPair(const Pair& pair) {
+    for (std::size_t j = 0; j < keyCount; ++j) {
+        const Stored& at = keys[j];
+        if (std::string_view(keyBytes.data() + at.at, at.keyLength) == pair.key) {
+            notePair(ProblemKind::DuplicateKey, pair, at.line);
+            break;
+        }
+    }
+    if (keyCount == keys.size()) {
+        keys.emplace_back();
+    }
+    keys[keyCount++] = {keyBytes.size(), pair.key.size(), 0, pair.line};
+    keyBytes.append(pair.key);
+
+    const KeyDefinition* definition = klass != nullptr ? klass->key(pair.key) : nullptr;
+    if (klass != nullptr && definition == nullptr &&
+        !isUniversalKey(pair.key, pair.role, klass->kind)) {
+        notePair(ProblemKind::UnknownKey, pair);
+    }
+    checkValue(pair, definition);
+
+    if (pair.value.empty()) {
+        return;
+    }
+    if (pair.role == KeyRole::Target) {
+        references.push_back(
+            {keep(pair.value), pair.key == "killtarget", classnameSpan(), pair.line, entityNumber});
+    } else if (pair.role == KeyRole::Targetname) {
+        Finding finding;
+        finding.pending = Pending::Targetname;
+        finding.line = pair.line;
+        finding.entity = entityNumber;
+        finding.classname = classnameSpan();
+        finding.value = keep(pair.value);
+        finding.number = definition != nullptr && definition->unique ? 1 : 0;
+        note(finding);
+    }
+}
+
+void MapCheck::State::checkValue(const Pair& pair, const KeyDefinition* definition) {
+    const std::string_view value = pair.value;
     if (pair.role == KeyRole::Vector || pair.role == KeyRole::Origin) {
         const MapLimits* limits = definitions != nullptr && pair.role == KeyRole::Origin &&
                                           definitions->limits().minCoordinate &&
@@ -278,19 +387,19 @@ void MapCheck::State::checkValue(const Pair& pair, const std::function<Span()>& 
                                       : nullptr;
         double numbers[3] = {};
         if (countNumbers(value, limits != nullptr ? numbers : nullptr, 3) != 3) {
-            found(ProblemKind::BadVector);
+            notePair(ProblemKind::BadVector, pair);
             return;
         }
         if (limits != nullptr && std::any_of(std::begin(numbers), std::end(numbers), [&](double c) {
                 return c < *limits->minCoordinate || c > *limits->maxCoordinate;
             })) {
-            found(ProblemKind::OutsideMap);
+            notePair(ProblemKind::OutsideMap, pair);
         }
         return;
     }
     if (pair.role == KeyRole::Spawnflags) {
         if (!isInteger(value)) {
-            found(ProblemKind::BadNumber, 1);
+            notePair(ProblemKind::BadNumber, pair, 1);
             return;
         }
         if (klass == nullptr) {
@@ -303,13 +412,13 @@ void MapCheck::State::checkValue(const Pair& pair, const std::function<Span()>& 
         const auto bits = static_cast<std::uint32_t>(error == std::errc() ? flags : -1);
         const std::uint32_t unknown = bits & ~klass->knownFlags;
         if (unknown != 0) {
-            found(ProblemKind::UnknownSpawnflag, unknown);
+            notePair(ProblemKind::UnknownSpawnflag, pair, unknown);
         }
         return;
     }
     if (pair.role == KeyRole::Angle) {
         if (!isNumber(value)) {
-            found(ProblemKind::BadNumber, 0);
+            notePair(ProblemKind::BadNumber, pair, 0);
         }
         return;
     }
@@ -318,7 +427,7 @@ void MapCheck::State::checkValue(const Pair& pair, const std::function<Span()>& 
     }
     if ((definition->type == "integer" && !isInteger(value)) ||
         (definition->type == "float" && !isNumber(value))) {
-        found(ProblemKind::BadNumber, definition->type == "integer" ? 1 : 0);
+        notePair(ProblemKind::BadNumber, pair, definition->type == "integer" ? 1 : 0);
         return;
     }
     if (definition->isChoices() && !definition->choices.empty()) {
@@ -326,107 +435,14 @@ void MapCheck::State::checkValue(const Pair& pair, const std::function<Span()>& 
             std::any_of(definition->choices.begin(), definition->choices.end(),
                         [&](const KeyChoice& choice) { return choice.value == value; });
         if (!listed) {
-            found(ProblemKind::BadChoice);
+            notePair(ProblemKind::BadChoice, pair, 0, definition);
         }
     }
 }
 
-void MapCheck::State::checkEntity(bool broken) {
-    const std::int64_t entity = entityNumber;
-    pairs.resize(pairCount);
-    for (std::size_t i = 0; i < pairCount; ++i) {
-        const StoredPair& at = stored[i];
-        const std::string_view key = std::string_view(entityBytes).substr(at.keyAt, at.keyLength);
-        pairs[i] = {key, std::string_view(entityBytes).substr(at.valueAt, at.valueLength), at.line,
-                    roleOf(key)};
-    }
-    std::string_view classname;
-    std::int64_t classnameLine = openLine;
-    for (std::size_t i = 0; i < pairCount; ++i) {
-        if (pairs[i].role == KeyRole::Classname) {
-            classname = pairs[i].value;
-            classnameLine = pairs[i].line;
-            break;
-        }
-    }
-    // Kept once, when the entity first needs it.
-    std::optional<Span> keptClassname;
-    const std::function<Span()> classnameSpan = [&] {
-        if (!keptClassname) {
-            keptClassname = keep(classname);
-        }
-        return *keptClassname;
-    };
-    if (classname.empty()) {
-        if (!broken) {
-            note(ProblemKind::MissingClassname, openLine, entity);
-        }
-    } else if (classname == "worldspawn") {
-        Finding finding;
-        finding.pending = Pending::Worldspawn;
-        finding.line = classnameLine;
-        finding.entity = entity;
-        finding.classname = classnameSpan();
-        note(finding);
-    }
-
-    const ResolvedClass* klass = nullptr;
-    if (definitions != nullptr && !classname.empty()) {
-        klass = definitions->find(classname);
-        if (klass == nullptr) {
-            note(ProblemKind::UnknownClass, classnameLine, entity, classnameSpan());
-        }
-    }
-
-    for (std::size_t i = 0; i < pairCount; ++i) {
-        const Pair& pair = pairs[i];
-        for (std::size_t j = 0; j < i; ++j) {
-            if (pairs[j].key == pair.key) {
-                if (policy.apply(ProblemKind::DuplicateKey)) {
-                    Finding finding;
-                    finding.kind = ProblemKind::DuplicateKey;
-                    finding.line = pair.line;
-                    finding.entity = entity;
-                    finding.classname = classnameSpan();
-                    finding.key = keep(pair.key);
-                    finding.number = pairs[j].line;
-                    findings.push_back(finding);
-                }
-                break;
-            }
-        }
-        const KeyDefinition* definition = klass != nullptr ? klass->key(pair.key) : nullptr;
-        if (klass != nullptr && definition == nullptr &&
-            !isUniversalKey(pair.key, pair.role, klass->kind)) {
-            if (policy.apply(ProblemKind::UnknownKey)) {
-                Finding finding;
-                finding.kind = ProblemKind::UnknownKey;
-                finding.line = pair.line;
-                finding.entity = entity;
-                finding.classname = classnameSpan();
-                finding.key = keep(pair.key);
-                finding.klass = klass;
-                findings.push_back(finding);
-            }
-        }
-        checkValue(pair, classnameSpan, klass, definition);
-
-        if (pair.value.empty()) {
-            continue;
-        }
-        if (pair.role == KeyRole::Target) {
-            references.push_back(
-                {keep(pair.value), pair.key == "killtarget", classnameSpan(), pair.line, entity});
-        } else if (pair.role == KeyRole::Targetname) {
-            Finding finding;
-            finding.pending = Pending::Targetname;
-            finding.line = pair.line;
-            finding.entity = entity;
-            finding.classname = classnameSpan();
-            finding.value = keep(pair.value);
-            finding.number = definition != nullptr && definition->unique ? 1 : 0;
-            note(finding);
-        }
+void MapCheck::State::endEntity(bool broken) {
+    if (!classnameKnown) {
+        classnameFound({}, openLine, broken);
     }
 }
 
@@ -751,23 +767,19 @@ void MapCheck::entityOpened(std::int64_t line) {
     s.inside = true;
     s.openLine = line;
     ++s.entityNumber;
-    s.pairCount = 0;
-    s.entityBytes.clear();
+    s.classnameKnown = false;
+    s.emptyClassname = false;
+    s.classname.clear();
+    s.keptClassname.reset();
+    s.klass = nullptr;
+    s.waitingCount = 0;
+    s.waitingBytes.clear();
+    s.keyCount = 0;
+    s.keyBytes.clear();
 }
 
 void MapCheck::pair(std::int64_t line, std::string_view key, std::string_view value) {
-    State& s = *m_state;
-    if (s.pairCount == s.stored.size()) {
-        s.stored.emplace_back();
-    }
-    State::StoredPair& pair = s.stored[s.pairCount++];
-    pair.keyAt = s.entityBytes.size();
-    pair.keyLength = key.size();
-    s.entityBytes.append(key);
-    pair.valueAt = s.entityBytes.size();
-    pair.valueLength = value.size();
-    s.entityBytes.append(value);
-    pair.line = line;
+    m_state->take({key, value, line, roleOf(key)});
 }
 
 void MapCheck::entityClosed(std::int64_t /*line*/) {
@@ -777,7 +789,7 @@ void MapCheck::entityClosed(std::int64_t /*line*/) {
     if (s.closedOpenLines.size() <= static_cast<std::size_t>(kMultiplayerEntityLimit)) {
         s.closedOpenLines.push_back(s.openLine);
     }
-    s.checkEntity();
+    s.endEntity(false);
 }
 
 void MapCheck::grammarFault(std::int64_t line, std::string_view message) {
@@ -785,7 +797,7 @@ void MapCheck::grammarFault(std::int64_t line, std::string_view message) {
     if (s.inside) {
         // What was read of the entity before the fault is checked as far as it goes.
         s.inside = false;
-        s.checkEntity(true);
+        s.endEntity(true);
     }
     if (s.policy.apply(ProblemKind::Syntax)) {
         Finding finding;
@@ -810,7 +822,7 @@ void MapCheck::endText() {
         s.inside = false;
         s.note(ProblemKind::UnclosedEntity, s.openLine, s.entityNumber);
         // Its names and links still count, so that they do not make problems elsewhere.
-        s.checkEntity();
+        s.endEntity(false);
     }
 }
 
