@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <optional>
 #include <unordered_map>
 #include <utility>
 
 #include "entities/entity_lines.h"
+#include "entities/text_parts.h"
 
 namespace vantor::entities {
 
@@ -492,15 +494,20 @@ private:
 
 // Joins the parts' findings in their order into the problems of the whole text: numbers are
 // counted on from the parts before, worldspawns and targetnames judged against the first of
-// the whole map, texts made, and the links between entities looked at.
+// the whole map, and the links between entities looked at. Judging goes part after part; the
+// texts of each part's problems are made on a thread of its own.
 class Join {
 public:
     Join(const EntityDefinitions* definitions, const ProblemPolicy& policy)
         : m_definitions(definitions), m_policy(policy) {}
 
-    void add(const MapCheck::State& part, std::int64_t lineOffset, std::int64_t entityOffset);
-    MapCheckResult finish(std::int64_t lineCount, std::int64_t entityCount,
-                          std::int64_t tooManyLine);
+    // Called for each part in order.
+    void resolve(const MapCheck::State& part, std::int64_t lineOffset, std::int64_t entityOffset);
+    std::size_t partCount() const { return m_parts.size(); }
+    // The problems of a part that was resolved, in line order. Parts may be rendered at once.
+    std::vector<Problem> render(std::size_t index) const;
+    MapCheckResult finish(std::vector<std::vector<Problem>> parts, std::int64_t lineCount,
+                          std::int64_t entityCount, std::int64_t tooManyLine);
 
 private:
     struct Name {
@@ -516,6 +523,82 @@ private:
         std::int64_t line;
         std::int64_t entity;
     };
+    // What a noted worldspawn or targetname turned out to be, when it is a problem: the first
+    // of the map it repeats.
+    struct Resolved {
+        std::size_t finding;
+        ProblemKind kind;
+        std::int64_t firstEntity;
+        std::int64_t firstLine;
+        std::string_view firstClassname;
+    };
+    struct Part {
+        const MapCheck::State* state;
+        std::int64_t lineOffset;
+        std::int64_t entityOffset;
+        std::vector<Resolved> resolved;  // in the order of the findings
+    };
+
+    // What renders one part's texts, on its thread.
+    class Renderer;
+
+    const EntityDefinitions* m_definitions;
+    const ProblemPolicy& m_policy;
+    std::vector<Part> m_parts;
+    std::int64_t m_worldspawnEntity = -1;
+    std::int64_t m_worldspawnLine = 0;
+    std::unordered_map<std::string_view, Name> m_targetnames;
+    std::vector<Reference> m_references;
+};
+
+void Join::resolve(const MapCheck::State& state, std::int64_t lineOffset,
+                   std::int64_t entityOffset) {
+    Part part{&state, lineOffset, entityOffset, {}};
+    for (std::size_t k = 0; k < state.findings.size(); ++k) {
+        const Finding& finding = state.findings[k];
+        const std::int64_t line = finding.line + lineOffset;
+        const std::int64_t entity = finding.entity + entityOffset;
+        const auto problem = [&](ProblemKind kind, std::int64_t firstEntity, std::int64_t firstLine,
+                                 std::string_view firstClassname) {
+            if (m_policy.apply(kind)) {
+                part.resolved.push_back({k, kind, firstEntity, firstLine, firstClassname});
+            }
+        };
+        if (finding.pending == Pending::Worldspawn) {
+            if (m_worldspawnEntity >= 0) {
+                problem(ProblemKind::DuplicateWorldspawn, m_worldspawnEntity, m_worldspawnLine, {});
+            } else {
+                m_worldspawnEntity = entity;
+                m_worldspawnLine = line;
+                if (entity != 0) {
+                    problem(ProblemKind::WorldspawnNotFirst, -1, 0, {});
+                }
+            }
+        } else if (finding.pending == Pending::Targetname) {
+            const std::string_view classname = state.keptText(finding.classname);
+            const auto [found, fresh] = m_targetnames.try_emplace(state.keptText(finding.value));
+            if (fresh) {
+                found->second = Name{line, entity, classname};
+            } else {
+                problem(finding.number != 0 ? ProblemKind::DuplicateTargetname
+                                            : ProblemKind::SharedTargetname,
+                        found->second.entity, found->second.line, found->second.classname);
+            }
+        }
+    }
+    for (const MapCheck::State::Reference& reference : state.references) {
+        m_references.push_back({state.keptText(reference.name), reference.kill,
+                                state.keptText(reference.classname), reference.line + lineOffset,
+                                reference.entity + entityOffset});
+    }
+    m_parts.push_back(std::move(part));
+}
+
+class Join::Renderer {
+public:
+    Renderer(const EntityDefinitions* definitions, const ProblemPolicy& policy,
+             std::vector<Problem>& out)
+        : m_definitions(definitions), m_policy(policy), m_out(out) {}
 
     // write(TextBuilder&) writes the text, only when the problem is reported.
     template <typename Write>
@@ -523,7 +606,7 @@ private:
         if (const std::optional<Severity> severity = m_policy.apply(kind)) {
             m_text.clear();
             write(m_text);
-            m_problems.push_back({line, entity, kind, *severity, m_text.text()});
+            m_out.push_back({line, entity, kind, *severity, m_text.text()});
         }
     }
     const std::optional<std::string>& classSuggestion(std::string_view classname) {
@@ -533,82 +616,75 @@ private:
         }
         return emplaced.first->second;
     }
-    void take(const MapCheck::State& part, const Finding& finding, std::int64_t lineOffset,
-              std::int64_t entityOffset);
+    void take(const Part& part, const Finding& finding, const Resolved* resolved);
 
+private:
     const EntityDefinitions* m_definitions;
     const ProblemPolicy& m_policy;
-    std::vector<Problem> m_problems;
+    std::vector<Problem>& m_out;
     TextBuilder m_text;
-    std::int64_t m_worldspawnEntity = -1;
-    std::int64_t m_worldspawnLine = 0;
-    std::unordered_map<std::string_view, Name> m_targetnames;
-    std::vector<Reference> m_references;
     std::unordered_map<std::string, std::optional<std::string>> m_classSuggestions;
 };
 
-void Join::add(const MapCheck::State& part, std::int64_t lineOffset, std::int64_t entityOffset) {
-    m_problems.reserve(m_problems.size() + part.findings.size());
-    for (const Finding& finding : part.findings) {
-        take(part, finding, lineOffset, entityOffset);
+std::vector<Problem> Join::render(std::size_t index) const {
+    const Part& part = m_parts[index];
+    std::vector<Problem> problems;
+    Renderer renderer(m_definitions, m_policy, problems);
+    std::size_t next = 0;
+    for (std::size_t k = 0; k < part.state->findings.size(); ++k) {
+        const Finding& finding = part.state->findings[k];
+        if (finding.pending == Pending::None) {
+            renderer.take(part, finding, nullptr);
+        } else if (next < part.resolved.size() && part.resolved[next].finding == k) {
+            renderer.take(part, finding, &part.resolved[next++]);
+        }
     }
-    for (const MapCheck::State::Reference& reference : part.references) {
-        m_references.push_back({part.keptText(reference.name), reference.kill,
-                                part.keptText(reference.classname), reference.line + lineOffset,
-                                reference.entity + entityOffset});
-    }
+    // An entity's pairs before its classname are checked after it, so the findings of a part
+    // are in line order only once sorted; the stable sort keeps those of one line in the order
+    // they were found.
+    std::stable_sort(problems.begin(), problems.end(),
+                     [](const Problem& a, const Problem& b) { return a.line < b.line; });
+    return problems;
 }
 
-void Join::take(const MapCheck::State& part, const Finding& finding, std::int64_t lineOffset,
-                std::int64_t entityOffset) {
-    const std::int64_t line = finding.line + lineOffset;
-    const std::int64_t entity = finding.entity >= 0 ? finding.entity + entityOffset : -1;
-    const std::string_view classname = part.keptText(finding.classname);
-    const std::string_view key = part.keptText(finding.key);
-    const std::string_view value = part.keptText(finding.value);
+void Join::Renderer::take(const Part& part, const Finding& finding, const Resolved* resolved) {
+    const MapCheck::State& state = *part.state;
+    const std::int64_t line = finding.line + part.lineOffset;
+    const std::int64_t entity = finding.entity >= 0 ? finding.entity + part.entityOffset : -1;
+    const std::int64_t lineOffset = part.lineOffset;
+    const std::string_view classname = state.keptText(finding.classname);
+    const std::string_view key = state.keptText(finding.key);
+    const std::string_view value = state.keptText(finding.value);
     const auto subject = [&](TextBuilder& out) -> TextBuilder& {
         out.who(entity, classname) << ": " << key << " ";
         return out.quoted(value);
     };
-    switch (finding.pending) {
-        case Pending::Worldspawn:
-            if (m_worldspawnEntity >= 0) {
-                report(ProblemKind::DuplicateWorldspawn, line, entity, [&](TextBuilder& out) {
+    if (resolved != nullptr) {
+        switch (resolved->kind) {
+            case ProblemKind::DuplicateWorldspawn:
+                report(resolved->kind, line, entity, [&](TextBuilder& out) {
                     out.who(entity, classname)
-                        << " is a second worldspawn; the first is entity " << m_worldspawnEntity
-                        << " (line " << m_worldspawnLine << ")";
+                        << " is a second worldspawn; the first is entity " << resolved->firstEntity
+                        << " (line " << resolved->firstLine << ")";
                 });
-            } else {
-                m_worldspawnEntity = entity;
-                m_worldspawnLine = line;
-                if (entity != 0) {
-                    report(ProblemKind::WorldspawnNotFirst, line, entity, [&](TextBuilder& out) {
-                        out.who(entity, classname) << " should be the first entity";
-                    });
-                }
-            }
-            return;
-        case Pending::Targetname: {
-            const auto [found, fresh] = m_targetnames.try_emplace(value);
-            if (fresh) {
-                found->second = Name{line, entity, classname};
                 return;
-            }
-            const Name& first = found->second;
-            const bool unique = finding.number != 0;
-            report(unique ? ProblemKind::DuplicateTargetname : ProblemKind::SharedTargetname, line,
-                   entity, [&](TextBuilder& out) {
-                       out.who(entity, classname) << ": targetname ";
-                       out.quoted(value) << " is also given to ";
-                       out.who(first.entity, first.classname) << " (line " << first.line << ")";
-                       if (unique) {
-                           out << ", and must be unique";
-                       }
-                   });
-            return;
+            case ProblemKind::WorldspawnNotFirst:
+                report(resolved->kind, line, entity, [&](TextBuilder& out) {
+                    out.who(entity, classname) << " should be the first entity";
+                });
+                return;
+            default:
+                report(resolved->kind, line, entity, [&](TextBuilder& out) {
+                    out.who(entity, classname) << ": targetname ";
+                    out.quoted(value) << " is also given to ";
+                    out.who(resolved->firstEntity, resolved->firstClassname)
+                        << " (line " << resolved->firstLine << ")";
+                    if (resolved->kind == ProblemKind::DuplicateTargetname) {
+                        out << ", and must be unique";
+                    }
+                });
+                return;
         }
-        case Pending::None:
-            break;
     }
     switch (finding.kind) {
         case ProblemKind::Syntax:
@@ -703,19 +779,33 @@ void Join::take(const MapCheck::State& part, const Finding& finding, std::int64_
     }
 }
 
-MapCheckResult Join::finish(std::int64_t lineCount, std::int64_t entityCount,
-                            std::int64_t tooManyLine) {
+MapCheckResult Join::finish(std::vector<std::vector<Problem>> parts, std::int64_t lineCount,
+                            std::int64_t entityCount, std::int64_t tooManyLine) {
+    // The parts' problems follow one another in line order; those found at the end come from
+    // all over the text and go after those of the parts on the same line.
+    std::vector<Problem> problems;
+    std::size_t count = 0;
+    for (const std::vector<Problem>& part : parts) {
+        count += part.size();
+    }
+    problems.reserve(count);
+    for (std::vector<Problem>& part : parts) {
+        std::move(part.begin(), part.end(), std::back_inserter(problems));
+    }
+    std::vector<Problem> atEnd;
+    Renderer renderer(m_definitions, m_policy, atEnd);
     for (const Reference& reference : m_references) {
         const auto found = m_targetnames.find(reference.name);
         if (found != m_targetnames.end()) {
             found->second.targeted = true;
             continue;
         }
-        report(ProblemKind::UnknownTarget, reference.line, reference.entity, [&](TextBuilder& out) {
-            out.who(reference.entity, reference.classname)
-                << ": " << (reference.kill ? "killtarget " : "target ");
-            out.quoted(reference.name) << " names no entity's targetname";
-        });
+        renderer.report(ProblemKind::UnknownTarget, reference.line, reference.entity,
+                        [&](TextBuilder& out) {
+                            out.who(reference.entity, reference.classname)
+                                << ": " << (reference.kill ? "killtarget " : "target ");
+                            out.quoted(reference.name) << " names no entity's targetname";
+                        });
     }
     // Each name stands on a line of its own, so the order they are met in here does not show
     // once the problems are sorted.
@@ -723,32 +813,37 @@ MapCheckResult Join::finish(std::int64_t lineCount, std::int64_t entityCount,
         if (!info.targeted) {
             const std::string_view named = name;
             const Name& holder = info;
-            report(ProblemKind::UntargetedName, holder.line, holder.entity, [&](TextBuilder& out) {
-                out.who(holder.entity, holder.classname)
-                    << ": no target or killtarget names targetname ";
-                out.quoted(named);
-            });
+            renderer.report(ProblemKind::UntargetedName, holder.line, holder.entity,
+                            [&](TextBuilder& out) {
+                                out.who(holder.entity, holder.classname)
+                                    << ": no target or killtarget names targetname ";
+                                out.quoted(named);
+                            });
         }
     }
     if (m_worldspawnEntity < 0 && entityCount > 0) {
-        report(ProblemKind::MissingWorldspawn, 1, -1,
-               [&](TextBuilder& out) { out << "the map has no worldspawn entity"; });
+        renderer.report(ProblemKind::MissingWorldspawn, 1, -1,
+                        [&](TextBuilder& out) { out << "the map has no worldspawn entity"; });
     }
     if (entityCount > kMultiplayerEntityLimit) {
-        report(ProblemKind::TooManyEntities, tooManyLine, -1, [&](TextBuilder& out) {
+        renderer.report(ProblemKind::TooManyEntities, tooManyLine, -1, [&](TextBuilder& out) {
             out << "the map has " << entityCount
                 << " entities; a multiplayer map should keep below " << kMultiplayerEntityLimit;
         });
     }
-    // Problems found at the end come from all over the text; the stable sort keeps those of one
-    // line in the order they were found.
-    std::stable_sort(m_problems.begin(), m_problems.end(),
+    std::stable_sort(atEnd.begin(), atEnd.end(),
                      [](const Problem& a, const Problem& b) { return a.line < b.line; });
+    std::vector<Problem> merged;
+    merged.reserve(problems.size() + atEnd.size());
+    std::merge(std::make_move_iterator(problems.begin()), std::make_move_iterator(problems.end()),
+               std::make_move_iterator(atEnd.begin()), std::make_move_iterator(atEnd.end()),
+               std::back_inserter(merged),
+               [](const Problem& a, const Problem& b) { return a.line < b.line; });
     MapCheckResult result;
     result.opened = true;
     result.lineCount = lineCount;
     result.entityCount = entityCount;
-    result.problems = std::move(m_problems);
+    result.problems = std::move(merged);
     return result;
 }
 
@@ -842,7 +937,7 @@ MapCheckResult MapCheck::joinParts(const std::vector<MapCheck*>& parts,
         MapCheck& part = *parts[i];
         part.endText();
         const State& s = *part.m_state;
-        join.add(s, lines, entities);
+        join.resolve(s, lines, entities);
         // The entity over the limit is the (limit + 1)th closed.
         const std::int64_t over = kMultiplayerEntityLimit + 1 - closed;
         if (over >= 1 && over <= static_cast<std::int64_t>(s.closedOpenLines.size())) {
@@ -852,7 +947,14 @@ MapCheckResult MapCheck::joinParts(const std::vector<MapCheck*>& parts,
         entities += s.entityNumber + 1;
         closed += s.closedCount;
     }
-    return join.finish(lines, closed, tooManyLine);
+    std::vector<std::vector<Problem>> rendered(parts.size());
+    std::vector<std::int64_t> indexes;
+    for (std::size_t i = 0; i <= parts.size(); ++i) {
+        indexes.push_back(static_cast<std::int64_t>(i));
+    }
+    readParts(indexes,
+              [&](std::size_t i, std::int64_t, std::int64_t) { rendered[i] = join.render(i); });
+    return join.finish(std::move(rendered), lines, closed, tooManyLine);
 }
 
 }  // namespace vantor::entities
