@@ -12,6 +12,14 @@ namespace {
 // Real files nest a few levels; a limit keeps a hostile chain from costing its square.
 constexpr int kMaxBaseDepth = 32;
 
+std::size_t hashName(std::string_view name) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (const char c : name) {
+        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
 char lowerByte(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -75,8 +83,19 @@ std::optional<std::string> nearestName(std::string_view name,
 }
 
 const KeyDefinition* ResolvedClass::key(std::string_view keyName) const {
-    const auto found = m_index.find(keyName);
-    return found == m_index.end() ? nullptr : &keys[found->second];
+    if (m_slots.empty()) {
+        return nullptr;
+    }
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t at = hashName(keyName) & mask;; at = (at + 1) & mask) {
+        const std::uint32_t slot = m_slots[at];
+        if (slot == 0) {
+            return nullptr;
+        }
+        if (keys[slot - 1]->name == keyName) {
+            return keys[slot - 1];
+        }
+    }
 }
 
 EntityDefinitions::EntityDefinitions() = default;
@@ -164,16 +183,26 @@ std::vector<DefinitionsFault> EntityDefinitions::resolve() {
             for (const KeyDefinition& key : m_defined[part].keys) {
                 const auto [where, fresh] = at.emplace(key.name, resolved->keys.size());
                 if (fresh) {
-                    resolved->keys.push_back(key);
+                    resolved->keys.push_back(&key);
                 } else {
-                    resolved->keys[where->second] = key;
+                    resolved->keys[where->second] = &key;
                 }
             }
         }
         resolved->flagsDefined = resolved->knownFlags != 0;
+        std::size_t slots = 1;
+        while (slots < 2 * resolved->keys.size()) {
+            slots *= 2;
+        }
+        resolved->m_slots.assign(resolved->keys.empty() ? 0 : slots, 0);
+        resolved->m_keyNames.reserve(resolved->keys.size());
         for (std::size_t k = 0; k < resolved->keys.size(); ++k) {
-            const KeyDefinition& key = resolved->keys[k];
-            resolved->m_index.emplace(key.name, k);
+            const KeyDefinition& key = *resolved->keys[k];
+            std::size_t slot = hashName(key.name) & (slots - 1);
+            while (resolved->m_slots[slot] != 0) {
+                slot = (slot + 1) & (slots - 1);
+            }
+            resolved->m_slots[slot] = static_cast<std::uint32_t>(k + 1);
             resolved->m_keyNames.push_back(key.name);
             if (key.isFlags()) {
                 for (const KeyChoice& choice : key.choices) {

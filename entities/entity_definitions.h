@@ -50,7 +50,9 @@ struct ClassDefinition {
 struct ResolvedClass {
     std::string name;
     ClassKind kind = ClassKind::Point;
-    std::vector<KeyDefinition> keys;  // bases' keys first; a class's own key replaces a base's
+    // Bases' keys first; a class's own key replaces a base's. They point into the definitions'
+    // classes, which the definitions keep.
+    std::vector<const KeyDefinition*> keys;
     std::uint32_t knownFlags = 0;
     bool flagsDefined = false;  // some spawnflags bit is named (or implied) for the class
 
@@ -61,7 +63,8 @@ struct ResolvedClass {
 
 private:
     friend class EntityDefinitions;
-    std::unordered_map<std::string_view, std::size_t> m_index;
+    // Open addressing: each slot holds a key's index + 1, or 0; the size is a power of two.
+    std::vector<std::uint32_t> m_slots;
     std::vector<std::string> m_keyNames;
 };
 

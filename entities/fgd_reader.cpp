@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <optional>
@@ -71,12 +72,27 @@ public:
     int unclosedStringLine() const { return m_unclosedLine; }
 
 private:
-    static bool isSpace(char c) {
+    static constexpr bool isSpace(char c) {
         return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
     }
-    static bool isPunct(char c) {
+    static constexpr bool isPunct(char c) {
         return c == '(' || c == ')' || c == '[' || c == ']' || c == '=' || c == ':' || c == ',' ||
                c == '+' || c == '"';
+    }
+    // Words are most of a file's bytes: their end is found by one look-up a byte.
+    static bool isSpaceOrPunct(char c) {
+        static constexpr auto kTable = [] {
+            std::array<bool, 256> table{};
+            for (int b = 0; b < 256; ++b) {
+                table[static_cast<std::size_t>(b)] =
+                    isSpace(static_cast<char>(b)) || isPunct(static_cast<char>(b));
+            }
+            return table;
+        }();
+        return kTable[static_cast<unsigned char>(c)];
+    }
+    bool startsComment(std::size_t at) const {
+        return at + 1 < m_text.size() && m_text[at] == '/' && m_text[at + 1] == '/';
     }
 
     void advance() {
@@ -85,7 +101,7 @@ private:
                 m_line += m_text[m_at] == '\n' ? 1 : 0;
                 ++m_at;
             }
-            if (m_text.compare(m_at, 2, "//") == 0) {
+            if (startsComment(m_at)) {
                 while (m_at < m_text.size() && m_text[m_at] != '\n') {
                     ++m_at;
                 }
@@ -122,8 +138,7 @@ private:
             return;
         }
         const std::size_t start = m_at;
-        while (m_at < m_text.size() && !isSpace(m_text[m_at]) && !isPunct(m_text[m_at]) &&
-               m_text.compare(m_at, 2, "//") != 0) {
+        while (m_at < m_text.size() && !isSpaceOrPunct(m_text[m_at]) && !startsComment(m_at)) {
             ++m_at;
         }
         m_current.kind = Token::Kind::Word;
