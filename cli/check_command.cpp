@@ -1,3 +1,4 @@
+#include <charconv>
 #include <memory>
 #include <optional>
 #include <string>
@@ -255,12 +256,22 @@ int runCheck(const CommandLine& line, CliOutput io) {
             if (list.json) {
                 entries.push_back(jsonOf(path, input));
             } else {
+                // One buffer for all the lines: a large map has a hundred thousand problems.
                 std::string text;
+                char digits[24];
                 for (const auto& problem : input.result.problems) {
-                    text += path + ":" + std::to_string(problem.line) + ": " +
-                            std::string(entities::severityName(problem.severity)) + ": " +
-                            problem.text + " [" + std::string(entities::infoOf(problem.kind).name) +
-                            "]\n";
+                    const char* end =
+                        std::to_chars(digits, digits + sizeof digits, problem.line).ptr;
+                    text.append(path)
+                        .append(":")
+                        .append(digits, static_cast<std::size_t>(end - digits))
+                        .append(": ")
+                        .append(entities::severityName(problem.severity))
+                        .append(": ")
+                        .append(problem.text)
+                        .append(" [")
+                        .append(entities::infoOf(problem.kind).name)
+                        .append("]\n");
                 }
                 io.out << text;
                 io.out.flush();

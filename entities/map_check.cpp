@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "entities/entity_lines.h"
+#include "entities/name_table.h"
 #include "entities/text_parts.h"
 
 namespace vantor::entities {
@@ -547,7 +548,9 @@ private:
     std::vector<Part> m_parts;
     std::int64_t m_worldspawnEntity = -1;
     std::int64_t m_worldspawnLine = 0;
-    std::unordered_map<std::string_view, Name> m_targetnames;
+    // The map's targetnames by number, each with the first entity that has it.
+    NameTable m_targetnameNumbers;
+    std::vector<Name> m_targetnames;
     std::vector<Reference> m_references;
 };
 
@@ -576,13 +579,14 @@ void Join::resolve(const MapCheck::State& state, std::int64_t lineOffset,
             }
         } else if (finding.pending == Pending::Targetname) {
             const std::string_view classname = state.keptText(finding.classname);
-            const auto [found, fresh] = m_targetnames.try_emplace(state.keptText(finding.value));
-            if (fresh) {
-                found->second = Name{line, entity, classname};
-            } else {
+            const std::size_t number = m_targetnameNumbers.intern(state.keptText(finding.value));
+            if (number == m_targetnames.size()) {
+                m_targetnames.push_back(Name{line, entity, classname});
+            } else if (number != NameTable::kNone) {
+                const Name& holder = m_targetnames[number];
                 problem(finding.number != 0 ? ProblemKind::DuplicateTargetname
                                             : ProblemKind::SharedTargetname,
-                        found->second.entity, found->second.line, found->second.classname);
+                        holder.entity, holder.line, holder.classname);
             }
         }
     }
@@ -795,9 +799,9 @@ MapCheckResult Join::finish(std::vector<std::vector<Problem>> parts, std::int64_
     std::vector<Problem> atEnd;
     Renderer renderer(m_definitions, m_policy, atEnd);
     for (const Reference& reference : m_references) {
-        const auto found = m_targetnames.find(reference.name);
-        if (found != m_targetnames.end()) {
-            found->second.targeted = true;
+        const std::size_t number = m_targetnameNumbers.find(reference.name);
+        if (number != NameTable::kNone) {
+            m_targetnames[number].targeted = true;
             continue;
         }
         renderer.report(ProblemKind::UnknownTarget, reference.line, reference.entity,
@@ -807,17 +811,14 @@ MapCheckResult Join::finish(std::vector<std::vector<Problem>> parts, std::int64_
                             out.quoted(reference.name) << " names no entity's targetname";
                         });
     }
-    // Each name stands on a line of its own, so the order they are met in here does not show
-    // once the problems are sorted.
-    for (const auto& [name, info] : m_targetnames) {
-        if (!info.targeted) {
-            const std::string_view named = name;
-            const Name& holder = info;
+    for (std::size_t number = 0; number < m_targetnames.size(); ++number) {
+        const Name& holder = m_targetnames[number];
+        if (!holder.targeted) {
             renderer.report(ProblemKind::UntargetedName, holder.line, holder.entity,
                             [&](TextBuilder& out) {
                                 out.who(holder.entity, holder.classname)
                                     << ": no target or killtarget names targetname ";
-                                out.quoted(named);
+                                out.quoted(m_targetnameNumbers.name(number));
                             });
         }
     }
