@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "entities/definitions_reader.h"
 #include "entities/map_check.h"
 #include "fileio/byte_source.h"
+#include "tests/support/temp_dir.h"
 
 namespace vantor::entities {
 namespace {
@@ -216,6 +219,83 @@ TEST(MapCheck, ThePolicyRaisesLowersAndSilencesProblemsByName) {
     EXPECT_EQ(problemLines(check(text, nullptr, warningsUp)),
               (std::vector<std::string>{
                   "1: warning: the map has no worldspawn entity [missing-worldspawn]"}));
+}
+
+TEST(MapCheck, PairsBeforeTheClassnameAreCheckedWithItsClassAndTheFirstClassnameCounts) {
+    const std::string text =
+        kWorld +
+        "{\n\"origin\" \"1 2\"\n\"targetname\" \"a\"\n\"classname\" \"light\"\n"
+        "\"origin\" \"0 0 0\"\n}\n"
+        "{\n\"classname\" \"\"\n\"classname\" \"light\"\n}\n";
+    EXPECT_EQ(problemLines(check(text)),
+              (std::vector<std::string>{
+                  "5: warning: entity 1 (light): origin \"1 2\" should be three numbers "
+                  "[bad-vector]",
+                  "6: note: entity 1 (light): no target or killtarget names targetname \"a\" "
+                  "[untargeted-name]",
+                  "8: warning: entity 1 (light) gives key \"origin\" a second time (first on "
+                  "line 5) [duplicate-key]",
+                  "10: warning: entity 2 has no classname [missing-classname]",
+                  "12: warning: entity 2 gives key \"classname\" a second time (first on line "
+                  "11) [duplicate-key]",
+              }));
+}
+
+// A text whose problems reach across any cut: worldspawns, targetnames and targets far apart,
+// classnames after other pairs, more than a thousand entities.
+std::string linkedText(int entities) {
+    std::string text = kWorld;
+    for (int i = 1; i < entities; ++i) {
+        const std::string n = std::to_string(i);
+        text += "{\n";
+        if (i % 5 != 1) {
+            text += "\"classname\" \"" + std::string(i % 3 == 0 ? "light" : "func_door") + "\"\n";
+        }
+        text += "\"targetname\" \"t" + std::to_string(i % 37) + "\"\n";
+        text += "\"target\" \"t" + std::to_string((i * 7) % 53) + "\"\n";
+        if (i % 4 == 0) {
+            text += "\"origin\" \"" + n + " 0\"\n\"origin\" \"" + n + " 0 0\"\n";
+        }
+        if (i % 5 == 1) {
+            text += "\"classname\" \"" + std::string(i % 2 == 0 ? "" : "ligth") + "\"\n";
+        }
+        if (i % 400 == 0) {
+            text += "\"classname\" \"worldspawn\"\n";
+        }
+        text += "\"spawnflags\" \"" + std::to_string(i % 9) + "\"\n}\n";
+    }
+    return text;
+}
+
+TEST(MapCheck, AFileCheckedInPartsHasTheProblemsOfOneReading) {
+    const EntityDefinitions definitions = fgdDefinitions();
+    const std::string linked = linkedText(1500);
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"problems that link entities across the parts", linked},
+        {"an unedited export, its zero byte last", linked + std::string("\0", 1)},
+        {"grammar faults and a zero byte in the middle, read again in one piece",
+         linked.substr(0, linked.size() / 3) + "junk\n{\n\"a\" \"b\n}\n" +
+             std::string("{\n\"k\" \"v\0\"\n}\n", 13) + linked.substr(linked.size() / 3)},
+        {"a text that ends inside an entity", linked + "{\n\"classname\" \"light\"\n"},
+    };
+    test::TempDir dir;
+    for (const auto& c : cases) {
+        test::writeFile(dir.file("entities.txt"), c.text);
+        for (const EntityDefinitions* with :
+             {static_cast<const EntityDefinitions*>(nullptr), &definitions}) {
+            const MapCheckResult whole = checkEntityFile(dir.file("entities.txt"), with, {},
+                                                         std::numeric_limits<std::int64_t>::max());
+            const MapCheckResult parts = checkEntityFile(dir.file("entities.txt"), with, {}, 256);
+            ASSERT_TRUE(parts.readable()) << c.what;
+            EXPECT_GT(whole.problems.size(), 1000u) << c.what;
+            EXPECT_EQ(problemLines(parts), problemLines(whole)) << c.what;
+            EXPECT_EQ(parts.lineCount, whole.lineCount) << c.what;
+            EXPECT_EQ(parts.entityCount, whole.entityCount) << c.what;
+        }
+    }
 }
 
 TEST(ProblemKinds, EveryNameLeadsBackToItsKind) {
