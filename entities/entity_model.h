@@ -30,8 +30,6 @@ public:
         std::size_t end = 0;
         std::uint32_t firstPair = 0;
         std::uint32_t pairCount = 0;
-        // A hash of the pairs in order, equal for entities with equal pairs, for the diff.
-        std::uint64_t pairsHash = 0;
     };
 
     // The bytes read, up to the zero byte that ends the text; that zero byte, when there is one,
@@ -81,7 +79,10 @@ struct EntityTextError {
 
 // Reads source to its end into text. The text must pass the check of the entity grammar (a text
 // that ends inside an entity passes, as it does there), and may hold a zero byte only in its last
-// line, where the text ends. sizeHint is the number of bytes expected, for one allocation.
+// line, where the text ends. sizeHint is the number of bytes expected, for one allocation; a
+// text whose model could not be held (more than 4 GB, or twice its size beyond the memory the
+// process may take) is refused as TooLarge before anything is read. Running out of memory while
+// reading is left to the caller, which knows what else it holds.
 bool readEntityText(fileio::ByteSource& source, std::size_t sizeHint, EntityText& text,
                     EntityTextError& error);
 
