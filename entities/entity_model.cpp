@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <new>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -208,16 +207,7 @@ bool readEntityText(fileio::ByteSource& source, std::size_t sizeHint, EntityText
     }
     fileio::TextLineReader reader;
     reader.open(source);
-    // A text that the estimate let through may still not fit: it is refused like one that was
-    // too large from the start, and what was taken is given back.
-    try {
-        return EntityTextBuilder(text, error).read(reader, sizeHint);
-    } catch (const std::bad_alloc&) {
-        text = EntityText();
-        error = EntityTextError();
-        error.kind = EntityTextError::Kind::TooLarge;
-        return false;
-    }
+    return EntityTextBuilder(text, error).read(reader, sizeHint);
 }
 
 bool readEntityTextFile(const std::string& path, EntityText& text, EntityTextError& error) {
