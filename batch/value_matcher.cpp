@@ -2,6 +2,8 @@
 
 #include <re2/re2.h>
 
+#include "batch/ascii.h"
+
 namespace vantor::batch {
 
 namespace {
@@ -20,6 +22,7 @@ std::unique_ptr<ValueMatcher> ValueMatcher::regex(std::string pattern, std::stri
     // one byte and no value is an invalid string.
     RE2::Options options;
     options.set_encoding(RE2::Options::EncodingLatin1);
+    options.set_case_sensitive(false);
     options.set_log_errors(false);
     options.set_max_mem(kMaxRegexMemory);
     auto compiled = std::make_unique<RE2>(pattern, options);
@@ -33,15 +36,22 @@ std::unique_ptr<ValueMatcher> ValueMatcher::regex(std::string pattern, std::stri
     return matcher;
 }
 
+ValueMatcher ValueMatcher::nothing(std::string written) {
+    ValueMatcher matcher;
+    matcher.m_text = std::move(written);
+    matcher.m_nothing = true;
+    return matcher;
+}
+
 ValueMatcher::ValueMatcher(ValueMatcher&&) noexcept = default;
 ValueMatcher& ValueMatcher::operator=(ValueMatcher&&) noexcept = default;
 ValueMatcher::~ValueMatcher() = default;
 
 bool ValueMatcher::matches(std::string_view value) const {
-    if (m_regex == nullptr) {
-        return value == m_text;
+    if (m_regex != nullptr) {
+        return RE2::PartialMatch(value, *m_regex);
     }
-    return RE2::PartialMatch(value, *m_regex);
+    return !m_nothing && equalsIgnoringAsciiCase(value, m_text);
 }
 
 std::string ValueMatcher::written() const {

@@ -10,28 +10,35 @@ class RE2;
 
 namespace vantor::batch {
 
-// A rule's value: text that a value must equal byte for byte, or a regular expression (written
-// between slashes) that must match somewhere in it. Matching takes time linear in the value, so
-// no rule can hang the tool on a hostile map.
+// A rule's value: text that a value must equal ignoring ASCII case, or a regular expression
+// (written between slashes) searched for anywhere in it, ignoring case. Matching takes time
+// linear in the value, so no rule can hang the tool on a hostile map.
 class ValueMatcher {
 public:
     static ValueMatcher literal(std::string text);
     // Nothing, with why set, when the expression does not compile.
     static std::unique_ptr<ValueMatcher> regex(std::string pattern, std::string& why);
+    // Matches no value: what an expression that does not compile stands for.
+    static ValueMatcher nothing(std::string written);
 
     ValueMatcher(ValueMatcher&&) noexcept;
     ValueMatcher& operator=(ValueMatcher&&) noexcept;
     ~ValueMatcher();
 
     bool matches(std::string_view value) const;
+    // True for an expression: it may match any value, so it cannot be looked up by its text.
     bool isRegex() const { return m_regex != nullptr; }
+    bool matchesNothing() const { return m_nothing; }
+    // The literal's text; an expression's without its slashes.
+    const std::string& text() const { return m_text; }
     // The text as the rule file wrote it, slashes included for an expression.
     std::string written() const;
 
 private:
     ValueMatcher() = default;
-    std::string m_text;  // the literal, or the expression without its slashes
+    std::string m_text;
     std::unique_ptr<re2::RE2> m_regex;
+    bool m_nothing = false;
 };
 
 }  // namespace vantor::batch

@@ -223,13 +223,14 @@ void printText(const ApplyRun& run, std::size_t index, const InputOutcome& outco
     }
     if (dryRun && outcome.loaded) {
         std::string lines;
-        for (const auto& rule : run.rules.inFileOrder()) {
-            const batch::RuleCounts& counts = outcome.report.perRule[rule.place.number];
+        for (std::size_t r = 0; r < run.rules.size(); ++r) {
+            const batch::Rule& rule = run.rules.rules[r];
+            const batch::RuleLog& log = outcome.report.perRule[r];
             const std::string what = rule.section == batch::RuleSection::Filter
-                                         ? std::to_string(counts.removed) + " removed"
+                                         ? std::to_string(log.removed) + " removed"
                                      : rule.section == batch::RuleSection::Modify
-                                         ? std::to_string(counts.changed) + " changed"
-                                         : std::to_string(counts.added) + " added";
+                                         ? std::to_string(log.changed) + " changed"
+                                         : std::to_string(log.added) + " added";
             lines += "  line " + std::to_string(rule.place.line) + " " + sectionName(rule.section) +
                      ": " + what + "\n";
         }
@@ -258,13 +259,14 @@ Json jsonOf(const ApplyRun& run, std::size_t index, const InputOutcome& outcome)
         entry["changed"] = report.changed;
         entry["added"] = report.added;
         Json rules = Json::array();
-        for (const auto& rule : run.rules.inFileOrder()) {
-            const batch::RuleCounts& counts = report.perRule[rule.place.number];
+        for (std::size_t r = 0; r < run.rules.size(); ++r) {
+            const batch::Rule& rule = run.rules.rules[r];
+            const batch::RuleLog& log = report.perRule[r];
             rules.push_back({{"line", rule.place.line},
                              {"section", sectionName(rule.section)},
-                             {"removed", counts.removed},
-                             {"changed", counts.changed},
-                             {"added", counts.added}});
+                             {"removed", log.removed},
+                             {"changed", log.changed},
+                             {"added", log.added}});
         }
         entry["rules"] = std::move(rules);
     }
@@ -379,13 +381,13 @@ int runApply(const CommandLine& line, CliOutput io, std::ostream* progress) {
     if (const auto failure = readRuleFile(run.rulesPath, ruleText)) {
         return usageError(io, *failure);
     }
-    batch::RuleFileError ruleError;
-    auto rules = batch::parseRules(ruleText, ruleError);
-    if (!rules) {
-        return usageError(
-            io, run.rulesPath + ":" + std::to_string(ruleError.line) + ": " + ruleError.message);
+    std::vector<batch::RuleWarning> warnings;
+    batch::readRuleText(run.rulesPath, ruleText, run.rules, warnings);
+    for (const batch::RuleWarning& warning : warnings) {
+        io.err << run.rulesPath << ":" << warning.place.line << ": warning: " << warning.message
+               << "\n";
     }
-    run.rules = std::move(*rules);
+    io.err.flush();
     if (const auto refusal = planOutputs(line, run)) {
         return usageError(io, *refusal);
     }
