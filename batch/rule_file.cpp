@@ -172,6 +172,10 @@ private:
         }
         m_warnings.push_back({{m_file, line}, std::move(message)});
     }
+    // A block's own fault, said even when its first line had one of its own.
+    void warnBlock(int line, std::string message) {
+        m_warnings.push_back({{m_file, line}, std::move(message)});
+    }
     void warn(std::string message) { warn(m_line, std::move(message)); }
 
     void readLine(std::string_view line) {
@@ -403,8 +407,8 @@ private:
         if (m_state == State::SubBlock || m_state == State::SubHeader) {
             unclosedSub();
         } else if (!m_broken) {
-            warn(m_current.place.line, std::string("this ") + sectionLabel(m_current.section) +
-                                           " block has no \"}\"; it is skipped");
+            warnBlock(m_current.place.line, std::string("this ") + sectionLabel(m_current.section) +
+                                                " block has no \"}\"; it is skipped");
         }
         m_state = State::Section;
     }
@@ -412,8 +416,9 @@ private:
     void unclosedSub() {
         if (!m_broken) {
             const int line = m_state == State::SubBlock ? m_subLine : m_line;
-            warn(line, "this " + subLabel(m_sub) + " block has no \"}\"; its modify: block (line " +
-                           std::to_string(m_current.place.line) + ") is skipped");
+            warnBlock(line, "this " + subLabel(m_sub) +
+                                " block has no \"}\"; its modify: block (line " +
+                                std::to_string(m_current.place.line) + ") is skipped");
         }
         m_broken = true;
         m_state = State::Modify;
@@ -428,9 +433,9 @@ private:
                 if (rule.match.empty()) {
                     // Servers match every entity against an empty pattern; a block that lost its
                     // pairs would wipe the map.
-                    warn(line,
-                         "a filter: block with no pair; servers remove every entity for it, "
-                         "this tool removes none");
+                    warnBlock(line,
+                              "a filter: block with no pair; servers remove every entity for it, "
+                              "this tool removes none");
                     return;
                 }
                 break;
@@ -439,24 +444,24 @@ private:
                     return;
                 }
                 if (rule.match.empty()) {
-                    warn(line,
-                         "a modify: block with no match: pair; servers change every entity "
-                         "for it, this tool changes none");
+                    warnBlock(line,
+                              "a modify: block with no match: pair; servers change every entity "
+                              "for it, this tool changes none");
                     return;
                 }
                 if (rule.replace.empty() && rule.remove.empty() && rule.insert.empty()) {
-                    warn(line,
-                         "a modify: block with no replace:, delete: or insert: pair; it "
-                         "changes nothing");
+                    warnBlock(line,
+                              "a modify: block with no replace:, delete: or insert: pair; it "
+                              "changes nothing");
                 }
                 break;
             case RuleSection::Add:
                 if (std::none_of(rule.insert.begin(), rule.insert.end(), [](const LiteralPair& p) {
                         return equalsIgnoringAsciiCase(p.key, "classname");
                     })) {
-                    warn(line,
-                         "an add: block without a \"classname\"; servers add the entity "
-                         "all the same, and so does this tool");
+                    warnBlock(line,
+                              "an add: block without a \"classname\"; servers add the entity "
+                              "all the same, and so does this tool");
                 }
                 break;
         }

@@ -23,7 +23,7 @@ const std::string kRules =
     "filter:\n{ \"classname\" \"weapon_sniper\" }\n"
     "modify:\n{\n  match: { \"classname\" \"func_door\" }\n  replace: { \"speed\" \"200\" }\n"
     "  delete: { \"wait\" \"/./\" }\n}\n"
-    "add:\n{ \"classname\" \"info_player_start\" \"origin\" \"0 0 64\" }\n";
+    "add:\n{\n\"classname\" \"info_player_start\"\n\"origin\" \"0 0 64\"\n}\n";
 
 // Trailing blanks on kept lines show that untouched entities keep their bytes.
 const std::string kWorld = "{ \r\n\"classname\" \"worldspawn\" \r\n}\r\n";

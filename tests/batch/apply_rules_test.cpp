@@ -99,6 +99,11 @@ TEST(ApplyRulesTest, RulesReadAsServersReadThem) {
          "  ; a comment\n\t// another\n # and one more\nfilter:\n{\n\"classname\" \"func_door\" "
          "\"targetname\" \"nothing\"\n}\n",
          kWorld + kDoor, kWorld},
+        {"a second pair on a line is ignored, and so is the block it leaves open",
+         "filter:\n{ \"classname\" \"light\" \"targetname\" \"x\" }\n{\n\"classname\" "
+         "\"func_door\"\n}\n",
+         kWorld + entity({{"classname", "light"}}) + kDoor,
+         kWorld + entity({{"classname", "light"}})},
         {"a header in another case is skipped, so its blocks stay in the section before",
          "add:\nFilter:\n{\n\"classname\" \"func_door\"\n}\n", kWorld,
          kWorld + entity({{"classname", "func_door"}})},
