@@ -196,6 +196,11 @@ ApplyReport applyRules(const RuleSet& rules, const EntityText& text, std::string
         if (runner.run(pairs, r + 1, number++).removed) {
             ++report.removed;
         } else if (output) {
+            // A last entity whose "}" ends the text, or stands before the export's zero byte,
+            // has no line end: an added entity needs one before its "{".
+            if (!output->empty() && output->back() != '\n') {
+                *output += "\r\n";
+            }
             appendEntity(*output, pairs);
         }
     }

@@ -4,10 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "batch/entity_text.h"
 #include "batch/rule_file.h"
+#include "entities/entity_model.h"
 
 namespace vantor::batch {
+
+// The entity model is the core's; apply and diff read it.
+using entities::EntityText;
+using entities::KeyValue;
 
 // What one rule did. Entities are numbered as the text holds them, from 0; an added entity takes
 // the next number after the text's, in the order the entities were added.

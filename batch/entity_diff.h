@@ -5,9 +5,13 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/entity_text.h"
+#include "entities/entity_model.h"
 
 namespace vantor::batch {
+
+// The entity model is the core's; apply and diff read it.
+using entities::EntityText;
+using entities::KeyValue;
 
 struct KeyChange {
     enum class Kind { Added, Removed, Changed };

@@ -149,7 +149,7 @@ InputOutcome applyToInput(const ApplyRun& run, std::size_t index) {
         return outcome;
     }
     // Only the new text is needed from here on.
-    input.text = batch::EntityText();
+    input.text = entities::EntityText();
 
     const bool inPlace = run.mode == Mode::InPlace;
     if (inPlace && !outcome.report.changesAnything()) {

@@ -26,7 +26,7 @@ std::string pairLine(std::string_view key, std::string_view value) {
 }
 
 // "- 12 light "light_3"": the sign, the entity's number, its classname and targetname.
-std::string headLine(char sign, const std::string& number, const batch::EntityText& text,
+std::string headLine(char sign, const std::string& number, const entities::EntityText& text,
                      std::size_t index) {
     const auto& entity = text.entities()[index];
     const std::string_view classname = text.valueOf(entity, "classname");
@@ -41,9 +41,9 @@ std::string headLine(char sign, const std::string& number, const batch::EntityTe
     return line;
 }
 
-void appendText(std::string& out, const batch::EntityText& a, const batch::EntityText& b,
+void appendText(std::string& out, const entities::EntityText& a, const entities::EntityText& b,
                 const EntityDifference& d) {
-    const auto pairsOf = [&](const batch::EntityText& text, std::size_t index) {
+    const auto pairsOf = [&](const entities::EntityText& text, std::size_t index) {
         for (const auto& pair : text.pairsOf(text.entities()[index])) {
             out += "    " + pairLine(pair.key, pair.value) + "\n";
         }
@@ -83,7 +83,7 @@ void appendText(std::string& out, const batch::EntityText& a, const batch::Entit
     }
 }
 
-Json pairsJson(const batch::EntityText& text, std::size_t index) {
+Json pairsJson(const entities::EntityText& text, std::size_t index) {
     Json pairs = Json::array();
     for (const auto& pair : text.pairsOf(text.entities()[index])) {
         pairs.push_back(Json::array({jsonText(pair.key), jsonText(pair.value)}));
@@ -91,12 +91,12 @@ Json pairsJson(const batch::EntityText& text, std::size_t index) {
     return pairs;
 }
 
-Json differenceJson(const batch::EntityText& a, const batch::EntityText& b,
+Json differenceJson(const entities::EntityText& a, const entities::EntityText& b,
                     const EntityDifference& d) {
     Json entry;
     // A changed entity is named as b has it.
     const bool removed = d.kind == EntityDifference::Kind::Removed;
-    const batch::EntityText& text = removed ? a : b;
+    const entities::EntityText& text = removed ? a : b;
     const std::size_t index = removed ? d.a : d.b;
     entry["op"] = d.kind == EntityDifference::Kind::Removed ? "removed"
                   : d.kind == EntityDifference::Kind::Added ? "added"

@@ -17,9 +17,9 @@ std::string oneLine(std::string text) {
 }
 
 // What breaks the grammar, for a sentence about the file.
-std::string reasonOf(const batch::EntityTextError& error) {
+std::string reasonOf(const entities::EntityTextError& error) {
     constexpr std::size_t kShown = 60;
-    if (error.kind == batch::EntityTextError::Kind::ZeroByte) {
+    if (error.kind == entities::EntityTextError::Kind::ZeroByte) {
         return "a zero byte in line " + std::to_string(error.line) + ", before its last line";
     }
     std::string line = error.lineText.substr(0, kShown);
@@ -29,8 +29,8 @@ std::string reasonOf(const batch::EntityTextError& error) {
     return "line " + std::to_string(error.line) + " (" + line + "): " + oneLine(error.message);
 }
 
-std::string describe(const batch::EntityTextError& error, const std::string& path) {
-    using Kind = batch::EntityTextError::Kind;
+std::string describe(const entities::EntityTextError& error, const std::string& path) {
+    using Kind = entities::EntityTextError::Kind;
     switch (error.kind) {
         case Kind::Unreadable:
             return "Could not read the file [" + path +
@@ -52,7 +52,7 @@ const char* kindName(EntityInput::Kind kind) {
 
 bool loadEntityInput(const std::string& path, EntityInput& input, std::string& why) {
     const bsp::ProbeOutcome probe = bsp::ClassifyBspFile(path);
-    batch::EntityTextError error;
+    entities::EntityTextError error;
     if (probe.recognised) {
         if (probe.result != 1) {
             why = "The map [" + path + "] is not of an editable version: " + probe.message;
@@ -67,19 +67,19 @@ bool loadEntityInput(const std::string& path, EntityInput& input, std::string& w
             return false;
         }
         const auto length = static_cast<std::size_t>(std::max(lump.length(), 0));
-        if (!batch::readEntityText(lump, length + length / 16, input.text, error)) {
+        if (!entities::readEntityText(lump, length + length / 16, input.text, error)) {
             why = describe(error, path);
             return false;
         }
         return true;
     }
     input.kind = EntityInput::Kind::Text;
-    if (batch::readEntityTextFile(path, input.text, error)) {
+    if (entities::readEntityTextFile(path, input.text, error)) {
         return true;
     }
     // A text that breaks the grammar at once may be a map of a version nobody knows.
-    if ((error.kind == batch::EntityTextError::Kind::Grammar && error.line == 1) ||
-        error.kind == batch::EntityTextError::Kind::ZeroByte) {
+    if ((error.kind == entities::EntityTextError::Kind::Grammar && error.line == 1) ||
+        error.kind == entities::EntityTextError::Kind::ZeroByte) {
         why = "The file [" + path + "] is neither a map of a known version (" + probe.message +
               ") nor entity text (" + reasonOf(error) + ").";
         return false;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "batch/entity_text.h"
+#include "entities/entity_model.h"
 
 namespace vantor::cli {
 
@@ -12,7 +12,7 @@ namespace vantor::cli {
 struct EntityInput {
     enum class Kind { Text, Map };
     Kind kind = Kind::Text;
-    batch::EntityText text;
+    entities::EntityText text;
     // For a map: its variant's values, as the probe gives them.
     std::int32_t numLumps = 0;
     std::int32_t entityLumpIndex = 0;

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "entities/entity_lines.h"
+#include "entities/entity_events.h"
 #include "entities/entity_text_file.h"
 #include "fileio/text_reader.h"
 
@@ -15,17 +15,6 @@ namespace {
 
 constexpr int kFormat = 15;
 constexpr int kExtra = 0;
-
-bool failsLineChecks(std::string_view line, const LineScan& scan, std::int64_t& openingLines) {
-    if (!line.empty() && line.front() == '{') {
-        ++openingLines;
-        return line.size() > 1;
-    }
-    if (!line.empty() && line.front() == '}') {
-        return line.size() > 1;
-    }
-    return keyValueFault(line, scan) != KeyValueFault::None;
-}
 
 std::int64_t countOf(const std::string& text) {
     std::int64_t value = 0;
@@ -73,36 +62,34 @@ private:
     std::vector<const std::pair<const std::string, std::int64_t>*> m_order;
 };
 
-}  // namespace
+// The census keeps no grammar state: every line is checked by itself, a classname line is
+// counted whether or not it passes, and the first line that fails ends the census.
+class Counter {
+public:
+    Counter(Tally& tally, std::int64_t& openingLines)
+        : m_tally(tally), m_openingLines(openingLines) {}
 
-namespace {
+    bool line(const EntityLine& line) {
+        using Kind = EntityLine::Kind;
+        if (line.kind == Kind::OpenBrace || line.kind == Kind::CloseBrace) {
+            m_openingLines += line.kind == Kind::OpenBrace;
+            return true;
+        }
+        if (!line.text.empty() && line.text.front() == '{') {
+            ++m_openingLines;
+        }
+        if (classnameKeyOf(line.text, line.marks()).exact) {
+            assignClassnameOfLine(m_classname, line.text, line.scan);
+            m_tally.count(m_classname);
+        }
+        return line.kind == Kind::Pair;
+    }
 
-CensusResult countLines(fileio::TextLineReader& reader, CensusResult result, ClassnameRows& rows) {
-    Tally tally;
-    std::string classname;
-    std::string_view piece;
-    while (reader.next(piece)) {
-        const std::string_view line = fileio::trimTrailingWhitespace(piece);
-        // A lone brace, the commonest line after key/value lines, holds no quote to scan.
-        const bool loneBrace = line.size() == 1 && (line[0] == '{' || line[0] == '}');
-        const LineScan scan = loneBrace ? LineScan{} : scanLine(line, reader.marks());
-        const bool failed = failsLineChecks(line, scan, result.openingLines);
-        // The line that stops the census still has its classname counted.
-        if (!loneBrace && classnameKeyOf(line, reader.marks()).exact) {
-            assignClassnameOfLine(classname, line, scan);
-            tally.count(classname);
-        }
-        if (failed) {
-            break;
-        }
-    }
-    if (reader.failed()) {
-        result.readError = reader.error();
-        return result;
-    }
-    tally.storeInto(rows);
-    return result;
-}
+private:
+    Tally& m_tally;
+    std::int64_t& m_openingLines;
+    std::string m_classname;
+};
 
 }  // namespace
 
@@ -116,7 +103,15 @@ CensusResult CensusEntityText(fileio::ByteSource& source, ClassnameRows& rows) {
     reader.open(source);
     CensusResult result;
     result.opened = true;
-    return countLines(reader, result, rows);
+    Tally tally;
+    Counter counter(tally, result.openingLines);
+    const TextEnd end = readEntityLines(reader, counter);
+    if (end.readError.isSet()) {
+        result.readError = end.readError;
+        return result;
+    }
+    tally.storeInto(rows);
+    return result;
 }
 
 }  // namespace vantor::entities

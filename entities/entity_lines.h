@@ -46,6 +46,9 @@ void appendItemText(std::string& out, std::string_view line, const fileio::Piece
 
 // The validator's message for a line that should open an entity and does not.
 inline constexpr std::string_view kNotASingleOpeningBrace = "Line should be a single {";
+// For a zero byte in a line that is not the last.
+inline constexpr std::string_view kZeroByteInLine =
+    "Line should hold no zero byte: a map's entities would end there";
 
 // The four key/value checks, in the order the validator applies them.
 enum class KeyValueFault { None, NoOpeningQuote, NoClosingQuote, NoSeparator, QuoteCount };

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "entities/entity_lines.h"
+#include "entities/entity_events.h"
 #include "entities/entity_text_file.h"
 #include "entities/label_map.h"
 #include "fileio/text_reader.h"
@@ -19,16 +19,11 @@ class EntityCollector {
 public:
     explicit EntityCollector(EntitySink& sink) : m_sink(sink) {}
 
-    // Returns whether the line passes the key/value checks.
-    bool appendLine(std::string_view line, const fileio::PieceMarks& marks) {
-        const LineScan scan = scanLine(line, marks);
-        if (keyValueFault(line, scan) != KeyValueFault::None) {
-            return false;
-        }
+    void appendLine(const EntityLine& line) {
         const std::size_t start = m_texts.size();
-        appendItemText(m_texts, line, marks);
-        m_spans.push_back({start, m_texts.size() - start, classnameKeyOf(line, marks).anyCase});
-        return true;
+        appendItemText(m_texts, line.text, line.marks());
+        m_spans.push_back(
+            {start, m_texts.size() - start, classnameKeyOf(line.text, line.marks()).anyCase});
     }
 
     // False when the sink takes no more.
@@ -107,37 +102,22 @@ private:
     LabelMap<LabelItem> m_labels;
 };
 
-}  // namespace
+// The fill accepts exactly what the validator accepts and stops silently where it would not; a
+// zero byte ends a line's text, as it does for every tool that only reads.
+class TreeEvents final : public EntityEvents {
+public:
+    explicit TreeEvents(EntitySink& sink) : m_collector(sink) {}
 
-namespace {
+    bool pair(const EntityLine& line) {
+        m_collector.appendLine(line);
+        return true;
+    }
+    bool entityClosed(const EntityLine&) { return m_collector.endEntity(); }
+    bool fault(const EntityLine&, EntityFault fault) { return fault == EntityFault::ZeroByte; }
 
-TreeFillResult collectEntities(fileio::TextLineReader& reader, TreeFillResult result,
-                               EntitySink& sink) {
-    EntityCollector collector(sink);
-    bool inside = false;
-    std::string_view piece;
-    // The fill accepts exactly what the validator accepts and stops silently where it would not.
-    while (reader.next(piece)) {
-        const std::string_view line = fileio::trimTrailingWhitespace(piece);
-        if (!inside) {
-            if (line != "{") {
-                break;
-            }
-            inside = true;
-        } else if (line == "}") {
-            if (!collector.endEntity()) {
-                break;
-            }
-            inside = false;
-        } else if (!collector.appendLine(line, reader.marks())) {
-            break;
-        }
-    }
-    if (reader.failed()) {
-        result.readError = reader.error();
-    }
-    return result;
-}
+private:
+    EntityCollector m_collector;
+};
 
 }  // namespace
 
@@ -151,7 +131,9 @@ TreeFillResult ReadEntityTree(fileio::ByteSource& source, EntitySink& sink) {
     reader.open(source);
     TreeFillResult result;
     result.opened = true;
-    return collectEntities(reader, result, sink);
+    TreeEvents events(sink);
+    result.readError = readEntityEvents(reader, events).readError;
+    return result;
 }
 
 TreeFillResult FillEntityTree(const std::string& path, EntityTreeControl& tree) {

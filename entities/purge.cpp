@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "entities/entity_events.h"
 #include "entities/entity_file_lock.h"
-#include "entities/entity_lines.h"
 #include "entities/entity_text_file.h"
 #include "fileio/safe_replacement.h"
 #include "fileio/text_reader.h"
@@ -70,25 +70,27 @@ PurgeResult PurgeClassname(const std::string& path, const std::string& classname
             written = replacement.truncateTo(blockStart) && written;
         }
     };
+    // The purge reads blocks ended by "}" lines and checks no grammar.
     std::string lineClassname;
     bool keep = false;
-    std::string_view piece;
-    while (written && reader.next(piece)) {
+    bool zeroByte = false;
+    const TextEnd end = forEachEntityLine(reader, [&](const EntityLine& line) {
         // Entity text holds no zero byte but in its last line, where an export ends.
-        if (reader.pieceHadZero() && !reader.atEnd()) {
-            replacement.abandon();
-            return failure(PurgeResult::Outcome::NotEntityText, path, 0);
+        if (line.zeroByte) {
+            zeroByte = true;
+            return false;
         }
-        fileio::appendPieceAsWritten(output, piece);
+        fileio::appendPieceAsWritten(output, line.piece);
         if (output.size() >= kWriteStep) {
             written = replacement.write(output.data(), output.size());
             output.clear();
         }
-        // Trailing white space cannot hide a brace at the front, so only a key line is trimmed.
-        if (!piece.empty() && piece.front() == '{') {
-            continue;
+        // Trailing white space cannot hide a brace at the front.
+        const char first = line.text.empty() ? '\0' : line.text.front();
+        if (first == '{') {
+            return written;
         }
-        if (!piece.empty() && piece.front() == '}') {
+        if (first == '}') {
             if (keep) {
                 ++result.kept;
                 blockStart = replacement.position() + static_cast<std::int64_t>(output.size());
@@ -97,21 +99,23 @@ PurgeResult PurgeClassname(const std::string& path, const std::string& classname
                 dropBlock();
             }
             keep = false;
-            continue;
+            return written;
         }
-        if (!keep) {
-            const std::string_view line = fileio::trimTrailingWhitespace(piece);
-            if (classnameKeyOf(line, reader.marks()).exact) {
-                assignClassnameOfLine(lineClassname, line, scanLine(line, reader.marks()));
-                keep = lineClassname != classname;
-            }
+        if (!keep && classnameKeyOf(line.text, line.marks()).exact) {
+            assignClassnameOfLine(lineClassname, line.text, line.scan);
+            keep = lineClassname != classname;
         }
+        return written;
+    });
+    if (zeroByte) {
+        replacement.abandon();
+        return failure(PurgeResult::Outcome::NotEntityText, path, 0);
     }
     // Lines after the last closing brace belong to no kept block.
     dropBlock();
-    if (reader.failed()) {
+    if (end.readError.isSet()) {
         replacement.abandon();
-        return failure(PurgeResult::Outcome::NotOpened, path, reader.error().code);
+        return failure(PurgeResult::Outcome::NotOpened, path, end.readError.code);
     }
     result.outcome = PurgeResult::Outcome::Purged;
     if (result.purged == 0 && written) {

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <utility>
 
-#include "entities/entity_lines.h"
+#include "entities/entity_events.h"
 #include "entities/entity_text_file.h"
 #include "fileio/text_reader.h"
 
@@ -11,46 +11,26 @@ namespace vantor::entities {
 
 namespace {
 
-VerifyResult failed(VerifyResult result, std::string_view line, std::string message) {
-    result.hasError = true;
-    result.errorLine = line;
-    result.errorMessage = std::move(message);
-    return result;
-}
+// The validator counts the entities the grammar closes and keeps its first fault.
+class Validator final : public EntityEvents {
+public:
+    explicit Validator(VerifyResult& result) : m_result(result) {}
 
-// The state machine over the pieces of a reader that is open.
-VerifyResult verifyLines(fileio::TextLineReader& reader, VerifyResult result) {
-    bool inside = false;
-    std::string_view piece;
-    while (reader.next(piece)) {
-        const std::string_view line = fileio::trimTrailingWhitespace(piece);
-        ++result.lineCount;
-        if (piece.empty() && reader.pieceHadZero() && reader.atEnd()) {
-            break;
-        }
-        const bool brace = line.size() == 1 && (line[0] == '{' || line[0] == '}');
-        if (!inside) {
-            if (brace && line[0] == '{') {
-                inside = true;
-                continue;
-            }
-            return failed(std::move(result), line, std::string(kNotASingleOpeningBrace));
-        }
-        if (brace && line[0] == '}') {
-            ++result.entityCount;
-            inside = false;
-            continue;
-        }
-        const LineScan scan = scanLine(line, reader.marks());
-        if (const KeyValueFault fault = keyValueFault(line, scan); fault != KeyValueFault::None) {
-            return failed(std::move(result), line, keyValueMessage(fault, scan));
-        }
+    bool entityClosed(const EntityLine&) {
+        ++m_result.entityCount;
+        return true;
     }
-    if (reader.failed()) {
-        result.readError = reader.error();
+    bool fault(const EntityLine& line, EntityFault fault) {
+        m_result.hasError = true;
+        m_result.lineCount = line.number;
+        m_result.errorLine = line.text;
+        m_result.errorMessage = faultMessage(fault, line.scan);
+        return false;
     }
-    return result;
-}
+
+private:
+    VerifyResult& m_result;
+};
 
 }  // namespace
 
@@ -64,7 +44,13 @@ VerifyResult VerifyEntityText(fileio::ByteSource& source) {
     reader.open(source);
     VerifyResult result;
     result.opened = true;
-    return verifyLines(reader, std::move(result));
+    Validator validator(result);
+    const TextEnd end = readEntityEvents(reader, validator);
+    if (!result.hasError) {
+        result.lineCount = end.lines;
+    }
+    result.readError = end.readError;
+    return result;
 }
 
 MessageBoxText entityCountBox(const VerifyResult& result) {

@@ -121,7 +121,10 @@ Verify verify(const std::string& raw) {
             break;
         }
         std::string error;
-        if (!inside) {
+        // Anywhere else a NUL would end a map's entities before the text does.
+        if (all[i].hadZero && i + 1 < all.size()) {
+            error = "Line should hold no zero byte: a map's entities would end there";
+        } else if (!inside) {
             if (line == "{") {
                 inside = true;
             } else {

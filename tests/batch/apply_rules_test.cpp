@@ -194,6 +194,12 @@ TEST(ApplyRulesTest, AddedEntitiesGoBeforeTheTail) {
     const std::string rules = "add:\n{\n\"classname\" \"a\"\n}\n";
     EXPECT_EQ(applyTo(rules, kWorld + std::string("\0", 1)).output,
               kWorld + entity({{"classname", "a"}}) + std::string("\0", 1));
+    // After a last "}" without a line end, before its zero byte or at the end of the text: they
+    // start on a line of their own, before the zero byte.
+    for (const std::string& end : {std::string("\0", 1), std::string()}) {
+        EXPECT_EQ(applyTo(rules, kWorld + "{\r\n}" + end).output,
+                  kWorld + "{\r\n}\r\n" + entity({{"classname", "a"}}) + end);
+    }
     // Before an entity the text ends inside, which would otherwise swallow them.
     EXPECT_EQ(applyTo(rules, kWorld + "{\r\n\"classname\" \"b\"\r\n").output,
               kWorld + entity({{"classname", "a"}}) + "{\r\n\"classname\" \"b\"\r\n");

@@ -83,9 +83,9 @@ TEST(EntityDiffTest, AlignsEntitiesAsDiffAlignsLines) {
 
 TEST(EntityDiffTest, AChangedEntityListsEachKeyAddedRemovedOrChanged) {
     // The changes are views into the texts, which must outlive them.
-    const batch::EntityText a =
+    const entities::EntityText a =
         textOf(entity("door", "\"speed\" \"100\"\n\"wait\" \"4\"\n\"t\" \"1\"\n\"t\" \"2\"\n"));
-    const batch::EntityText b =
+    const entities::EntityText b =
         textOf(entity("door", "\"speed\" \"200\"\n\"t\" \"1\"\n\"spawnflags\" \"1\"\n"));
     const auto diff = batch::diffEntities(a, b);
     ASSERT_EQ(diff.differences.size(), 1u);

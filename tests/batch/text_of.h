@@ -4,17 +4,17 @@
 
 #include <string>
 
-#include "batch/entity_text.h"
+#include "entities/entity_model.h"
 #include "fileio/byte_source.h"
 
 namespace vantor::test {
 
 // Entity text read from bytes in memory; a text that does not read fails the test.
-inline batch::EntityText textOf(const std::string& bytes) {
+inline entities::EntityText textOf(const std::string& bytes) {
     fileio::MemorySource source(bytes);
-    batch::EntityText text;
-    batch::EntityTextError error;
-    EXPECT_TRUE(batch::readEntityText(source, bytes.size(), text, error)) << error.message;
+    entities::EntityText text;
+    entities::EntityTextError error;
+    EXPECT_TRUE(entities::readEntityText(source, bytes.size(), text, error)) << error.message;
     return text;
 }
 

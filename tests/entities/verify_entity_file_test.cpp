@@ -19,6 +19,7 @@ namespace {
 const std::string kSingleBrace = "Line should be a single {";
 const std::string kStart = "Line should start with a \"";
 const std::string kEnd = "Line should end with a \"";
+const std::string kZero = "Line should hold no zero byte: a map's entities would end there";
 
 VerifyResult verifyText(const std::string& text) {
     TempDir dir;
@@ -51,7 +52,6 @@ TEST(VerifyEntityFile, FollowsTheGrammarLineByLine) {
         {"brace then spaces", "{   \n}\n", 1, 2, "", ""},
         {"bytes above 127", "{\n\"message\" \"\xC3\xA9\xFF\"\n}\n", 1, 3, "", ""},
         {"ends inside an entity", "{\n}\n{\n\"a\" \"b\"\n", 1, 4, "", ""},
-        {"text after a NUL is not part of the line", "{\n\"a\" \"b\"\0junk\n}\n"s, 1, 3, "", ""},
         {"space before the brace", " {\n}\n", 0, 1, kSingleBrace, " {"},
         {"tab before the brace", "\t{\n}\n", 0, 1, kSingleBrace, "\t{"},
         {"empty line before the first entity", "\n{\n}\n", 0, 1, kSingleBrace, ""},
@@ -66,8 +66,12 @@ TEST(VerifyEntityFile, FollowsTheGrammarLineByLine) {
         {"last line only a NUL", "{\n}\n\0"s, 1, 3, "", ""},
         {"last line begins with a NUL", "{\n}\n\0junk"s, 1, 3, "", ""},
         {"last line a NUL inside an entity", "{\n\"a\" \"b\"\n\0"s, 0, 3, "", ""},
-        {"a NUL line before the last", "{\n}\n\0\n{\n}\n"s, 1, 3, kSingleBrace, ""},
-        {"only NUL bytes", std::string(5000, '\0'), 0, 1, kSingleBrace, ""},
+        {"last line a brace and a NUL", "{\n}\0"s, 1, 2, "", ""},
+        // Anywhere else a zero byte would cut a map's entities short: the line shows its text.
+        {"a NUL inside a line", "{\n\"a\" \"b\"\0junk\n}\n"s, 0, 2, kZero, "\"a\" \"b\""},
+        {"a NUL line before the last", "{\n}\n\0\n{\n}\n"s, 1, 3, kZero, ""},
+        {"a NUL in a line that fails as well", "{\n}\n }\0\n{\n}\n"s, 1, 3, kZero, " }"},
+        {"only NUL bytes", std::string(5000, '\0'), 0, 1, kZero, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,4 +1,4 @@
-#include "batch/entity_text.h"
+#include "entities/entity_model.h"
 
 #include <gtest/gtest.h>
 
@@ -8,20 +8,20 @@
 #include "fileio/byte_source.h"
 
 using namespace vantor;
-using batch::EntityText;
-using batch::EntityTextError;
-using batch::KeyValue;
+using entities::EntityText;
+using entities::EntityTextError;
+using entities::KeyValue;
 
 namespace {
 
 bool read(const std::string& bytes, EntityText& text, EntityTextError& error) {
     fileio::MemorySource source(bytes);
-    return batch::readEntityText(source, bytes.size(), text, error);
+    return entities::readEntityText(source, bytes.size(), text, error);
 }
 
 }  // namespace
 
-TEST(EntityTextTest, SplitsEntitiesAndKeepsTheBytesEachWasReadAs) {
+TEST(EntityModelTest, SplitsEntitiesAndKeepsTheBytesEachWasReadAs) {
     const std::string bytes =
         "{  \r\n\"classname\" \"worldspawn\"\r\n}\r\n"
         "{\r\n\"origin\" \"0 0 8\"\t\r\n\"classname\" \"light\"\r\n}\r\n";
@@ -37,7 +37,7 @@ TEST(EntityTextTest, SplitsEntitiesAndKeepsTheBytesEachWasReadAs) {
     EXPECT_EQ(text.tail(), "");
 }
 
-TEST(EntityTextTest, KeepsTheBytesAsTheyStandWhateverTheLineEnds) {
+TEST(EntityModelTest, KeepsTheBytesAsTheyStandWhateverTheLineEnds) {
     for (const std::string raw :
          {"{\n\"a\" \"b\"\n}", "{\r\n\"a\" \"b\"\r\n}", "{\n\"a\" \"b\"\r\r\n}\r"}) {
         SCOPED_TRACE(raw);
@@ -49,7 +49,7 @@ TEST(EntityTextTest, KeepsTheBytesAsTheyStandWhateverTheLineEnds) {
     }
 }
 
-TEST(EntityTextTest, KeyAndValueLieBetweenTheOuterQuotesWhateverSeparatesThem) {
+TEST(EntityModelTest, KeyAndValueLieBetweenTheOuterQuotesWhateverSeparatesThem) {
     // A key of one space holds the quote, space, quote the check asks for.
     EntityText text;
     EntityTextError error;
@@ -57,7 +57,7 @@ TEST(EntityTextTest, KeyAndValueLieBetweenTheOuterQuotesWhateverSeparatesThem) {
     EXPECT_EQ(text.pairsOf(text.entities()[0]), (std::vector<KeyValue>{{" ", "v"}, {"", ""}}));
 }
 
-TEST(EntityTextTest, AnUnfinishedEntityAndTheExportsZeroByteAreTheTail) {
+TEST(EntityModelTest, AnUnfinishedEntityAndTheExportsZeroByteAreTheTail) {
     EntityText text;
     EntityTextError error;
     ASSERT_TRUE(read(std::string("{\n}\n{\n\"a\" \"b\"\n\0", 15), text, error));
@@ -66,9 +66,17 @@ TEST(EntityTextTest, AnUnfinishedEntityAndTheExportsZeroByteAreTheTail) {
 
     ASSERT_TRUE(read(std::string("{\n}\n\0", 5), text, error));
     EXPECT_EQ(text.tail(), std::string("\0", 1));
+
+    // A last line that holds a zero byte ends at it: the entity ends before the zero, which is
+    // the tail, and nothing after it is text.
+    ASSERT_TRUE(read(std::string("{\n}\0junk", 8), text, error));
+    ASSERT_EQ(text.entities().size(), 1u);
+    EXPECT_EQ(text.bytesOf(text.entities()[0]), "{\n}");
+    EXPECT_EQ(text.tail(), std::string("\0", 1));
+    EXPECT_EQ(text.text(), std::string("{\n}\0", 4));
 }
 
-TEST(EntityTextTest, AZeroByteBeforeTheLastLineIsNoEntityText) {
+TEST(EntityModelTest, AZeroByteBeforeTheLastLineIsNoEntityText) {
     EntityText text;
     EntityTextError error;
     EXPECT_FALSE(read(std::string("{\n\"a\" \"b\0\"\n}\n", 13), text, error));
@@ -76,7 +84,7 @@ TEST(EntityTextTest, AZeroByteBeforeTheLastLineIsNoEntityText) {
     EXPECT_EQ(error.line, 2);
 }
 
-TEST(EntityTextTest, RefusesWhatTheCheckRefusesAtTheSameLineWithItsMessage) {
+TEST(EntityModelTest, RefusesWhatTheCheckRefusesAtTheSameLineWithItsMessage) {
     const std::string longValue(2100, 'x');
     const std::string cases[] = {
         "\n{\n}\n",          "{\n}\n}\n",

@@ -8,8 +8,9 @@
 
 #include "fileio/byte_source.h"
 #include "fileio/io_error.h"
+#include "fileio/text_reader.h"
 
-namespace vantor::batch {
+namespace vantor::entities {
 
 struct KeyValue {
     std::string_view key;
@@ -18,8 +19,10 @@ struct KeyValue {
     bool operator==(const KeyValue&) const = default;
 };
 
-// An entity text read as the text mode reads it and split into its whole entities. Every entity
-// keeps the bytes it was read as, so that one no rule touches goes out exactly as it came in.
+// The entity model: an entity text split into its whole entities and their pairs, as the grammar's
+// events give them. The text is kept once, as its bytes stand in the input (line ends as they
+// were, CR LF or LF), and entities and pairs are offsets into it, so that an entity no rule
+// touches goes out exactly as it came in.
 class EntityText {
 public:
     struct Entity {
@@ -31,7 +34,8 @@ public:
         std::uint64_t pairsHash = 0;
     };
 
-    // The text as the text mode writes it back (each LF as CR LF): the exported form.
+    // The bytes read, up to the zero byte that ends the text; that zero byte, when there is one,
+    // is the last byte.
     const std::string& text() const { return m_text; }
     const std::vector<Entity>& entities() const { return m_entities; }
 
@@ -79,12 +83,12 @@ struct EntityTextError {
 };
 
 // Reads source to its end into text. The text must pass the check of the entity grammar (a text
-// that ends inside an entity passes, as it does there); a last line that begins with a zero byte
-// ends it. sizeHint is the number of bytes expected, for one allocation.
+// that ends inside an entity passes, as it does there), and may hold a zero byte only in its last
+// line, where the text ends. sizeHint is the number of bytes expected, for one allocation.
 bool readEntityText(fileio::ByteSource& source, std::size_t sizeHint, EntityText& text,
                     EntityTextError& error);
 
 // The same for the entity text file at path.
 bool readEntityTextFile(const std::string& path, EntityText& text, EntityTextError& error);
 
-}  // namespace vantor::batch
+}  // namespace vantor::entities

@@ -1,0 +1,229 @@
+#include "entities/entity_model.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "entities/entity_events.h"
+
+namespace vantor::entities {
+
+namespace {
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+KeyValue EntityText::pair(std::uint32_t index) const {
+    const PairSpan& span = m_pairs[index];
+    const std::string_view text(m_text);
+    return {text.substr(span.keyPos, span.keyLength), text.substr(span.valuePos, span.valueLength)};
+}
+
+std::vector<KeyValue> EntityText::pairsOf(const Entity& entity) const {
+    std::vector<KeyValue> pairs;
+    pairs.reserve(entity.pairCount);
+    for (std::uint32_t i = 0; i < entity.pairCount; ++i) {
+        pairs.push_back(pair(entity.firstPair + i));
+    }
+    return pairs;
+}
+
+std::string_view EntityText::valueOf(const Entity& entity, std::string_view key) const {
+    for (std::uint32_t i = 0; i < entity.pairCount; ++i) {
+        const KeyValue kv = pair(entity.firstPair + i);
+        if (equalsIgnoringAsciiCase(kv.key, key)) {
+            return kv.value;
+        }
+    }
+    return {};
+}
+
+namespace {
+
+// A fast hash of bytes, eight at a time; it need not be strong, for equal hashes are compared.
+std::uint64_t hashBytes(std::string_view bytes, std::uint64_t h) {
+    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        h = (h ^ word) * kMultiplier;
+        h ^= h >> 29;
+    }
+    std::uint64_t rest = bytes.size();
+    for (; i < bytes.size(); ++i) {
+        rest = (rest << 8) | static_cast<unsigned char>(bytes[i]);
+    }
+    h = (h ^ rest) * kMultiplier;
+    return h ^ (h >> 32);
+}
+
+}  // namespace
+
+// Builds the model from the grammar's events: each line's bytes are appended as they stand, and
+// entities and pairs are noted as offsets into them.
+class EntityTextBuilder final : public EntityEvents {
+public:
+    EntityTextBuilder(EntityText& text, EntityTextError& error) : m_out(text), m_error(error) {}
+
+    bool read(fileio::TextLineReader& reader, std::size_t sizeHint) {
+        m_out = EntityText();
+        // Room that is never touched costs no memory, so the guesses may be generous; the usual
+        // line holds some 20 bytes, the usual entity some 100.
+        m_out.m_text.reserve(std::min<std::size_t>(sizeHint, kMaxText));
+        m_out.m_pairs.reserve(sizeHint / 16);
+        m_out.m_entities.reserve(sizeHint / 64);
+        const TextEnd end = readEntityEvents(reader, *this);
+        if (end.readError.isSet()) {
+            setError(EntityTextError::Kind::Unreadable, end.lines);
+            m_error.io = end.readError;
+            return false;
+        }
+        if (m_failed) {
+            return false;
+        }
+        if (end.atZero || m_endsAtZero) {
+            m_out.m_text.push_back('\0');
+        }
+        m_out.m_tailBegin = m_out.m_entities.empty() ? 0 : m_out.m_entities.back().end;
+        if (m_inside) {
+            // The entity the text ends inside is no entity; its pairs go with it.
+            m_out.m_pairs.resize(m_current.firstPair);
+        }
+        return true;
+    }
+
+    bool entityOpened(const EntityLine& line) {
+        const std::size_t start = m_out.m_text.size();
+        if (!take(line)) {
+            return false;
+        }
+        m_inside = true;
+        m_current = {start, 0, static_cast<std::uint32_t>(m_out.m_pairs.size()), 0, 0};
+        return true;
+    }
+
+    bool pair(const EntityLine& line) {
+        const std::size_t start = m_out.m_text.size();
+        if (!take(line)) {
+            return false;
+        }
+        // Key and value lie between the first two quotes and the last two, whatever stands
+        // between them.
+        const std::string_view key = line.key();
+        const std::string_view value = line.value();
+        m_out.m_pairs.push_back({static_cast<std::uint32_t>(start + line.keyOffset()),
+                                 static_cast<std::uint32_t>(start + line.valueOffset()),
+                                 static_cast<std::uint16_t>(key.size()),
+                                 static_cast<std::uint16_t>(value.size())});
+        return true;
+    }
+
+    bool entityClosed(const EntityLine& line) {
+        if (!take(line)) {
+            return false;
+        }
+        m_inside = false;
+        m_current.end = m_out.m_text.size();
+        m_current.pairCount =
+            static_cast<std::uint32_t>(m_out.m_pairs.size()) - m_current.firstPair;
+        // Hashed now, while its bytes are still in the cache.
+        std::uint64_t hash = m_current.pairCount;
+        for (std::uint32_t i = 0; i < m_current.pairCount; ++i) {
+            const KeyValue pair = m_out.pair(m_current.firstPair + i);
+            hash = hashBytes(pair.value, hashBytes(pair.key, hash));
+        }
+        m_current.pairsHash = hash;
+        m_out.m_entities.push_back(m_current);
+        return true;
+    }
+
+    bool fault(const EntityLine& line, EntityFault fault) {
+        m_failed = true;
+        if (fault == EntityFault::ZeroByte) {
+            setError(EntityTextError::Kind::ZeroByte, line.number);
+            return false;
+        }
+        setError(EntityTextError::Kind::Grammar, line.number);
+        m_error.lineText = line.text;
+        m_error.message = faultMessage(fault, line.scan);
+        return false;
+    }
+
+private:
+    static constexpr std::size_t kMaxText = std::numeric_limits<std::uint32_t>::max();
+
+    // Appends the line's bytes as they stand, so that an entity no rule touches is written
+    // unchanged. A last line with a zero byte ends there: its bytes after it are no text, and the
+    // zero byte goes after the last entity, where added entities go before it.
+    bool take(const EntityLine& line) {
+        if (!line.hadZero) {
+            line.appendRaw(m_out.m_text);
+        } else {
+            m_out.m_text.append(line.piece);
+            m_endsAtZero = true;
+        }
+        if (m_out.m_text.size() > kMaxText) {
+            m_failed = true;
+            setError(EntityTextError::Kind::TooLarge, line.number);
+            return false;
+        }
+        return true;
+    }
+
+    void setError(EntityTextError::Kind kind, std::int64_t line) {
+        m_error = EntityTextError();
+        m_error.kind = kind;
+        m_error.line = line;
+    }
+
+    EntityText& m_out;
+    EntityTextError& m_error;
+    bool m_inside = false;
+    bool m_failed = false;
+    bool m_endsAtZero = false;
+    EntityText::Entity m_current;
+};
+
+bool readEntityText(fileio::ByteSource& source, std::size_t sizeHint, EntityText& text,
+                    EntityTextError& error) {
+    fileio::TextLineReader reader;
+    reader.open(source);
+    return EntityTextBuilder(text, error).read(reader, sizeHint);
+}
+
+bool readEntityTextFile(const std::string& path, EntityText& text, EntityTextError& error) {
+    fileio::FileSource source;
+    if (!source.open(path)) {
+        error = EntityTextError();
+        error.io = source.error();
+        if (error.io.path.empty()) {
+            error.io.path = path;
+        }
+        return false;
+    }
+    const auto size = static_cast<std::size_t>(source.size());
+    // CR LF is read as LF and written back as CR LF, so the text is no longer than the file
+    // unless its lines end in a bare LF.
+    const bool ok = readEntityText(source, size + size / 32, text, error);
+    if (!ok && error.kind == EntityTextError::Kind::Unreadable && error.io.path.empty()) {
+        error.io.path = path;
+    }
+    return ok;
+}
+
+}  // namespace vantor::entities
