@@ -73,14 +73,14 @@ void RuleIndex::hit(std::uint64_t hash, std::size_t first, std::vector<std::uint
     }
 }
 
-void RuleIndex::candidates(const std::vector<KeyValue>& pairs, std::size_t first,
+void RuleIndex::candidates(const std::vector<entities::KeyValue>& pairs, std::size_t first,
                            std::vector<std::uint32_t>& out) {
     out.clear();
     if (++m_round == 0) {
         std::fill(m_countedFor.begin(), m_countedFor.end(), 0);
         m_round = 1;
     }
-    for (const KeyValue& pair : pairs) {
+    for (const entities::KeyValue& pair : pairs) {
         hit(pairHash(pair.key, pair.value), first, out);
         hit(keyHash(pair.key), first, out);
     }

@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "batch/entity_text.h"
+#include "entities/entity_model.h"
 #include "batch/rule_file.h"
 
 namespace vantor::batch {
@@ -19,7 +19,7 @@ public:
     explicit RuleIndex(const RuleSet& rules);
 
     // The rules from first on that may match pairs, in order, into out.
-    void candidates(const std::vector<KeyValue>& pairs, std::size_t first,
+    void candidates(const std::vector<entities::KeyValue>& pairs, std::size_t first,
                     std::vector<std::uint32_t>& out);
 
 private:

@@ -16,6 +16,10 @@ struct CliOutput {
     // terminal_text.h); into a pipe or a file they stay exact.
     bool outIsTerminal = false;
     bool errIsTerminal = false;
+    // The raw standard error of a terminal, for the progress bar of the commands that take
+    // several inputs (null when standard error is no terminal): the bar's carriage returns must
+    // reach it unescaped.
+    std::ostream* progress = nullptr;
 };
 
 using Arguments = std::vector<std::string>;
@@ -30,9 +34,7 @@ int runVantorBsp(const Arguments& args, CliOutput io);
 int runProbe(const CommandLine& line, CliOutput io);
 int runInfo(const CommandLine& line, CliOutput io);
 int runExport(const CommandLine& line, CliOutput io);
-int runVerify(const CommandLine& line, CliOutput io);
 int runRebuild(const CommandLine& line, CliOutput io);
-int runCensus(const CommandLine& line, CliOutput io);
 int runPurge(const CommandLine& line, CliOutput io);
 int runTree(const CommandLine& line, CliOutput io);
 

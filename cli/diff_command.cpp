@@ -2,8 +2,8 @@
 #include <thread>
 
 #include "batch/entity_diff.h"
+#include "batch/entity_input.h"
 #include "cli/batch_commands.h"
-#include "cli/entity_input.h"
 #include "cli/json_text.h"
 
 namespace vantor::cli {
@@ -126,9 +126,9 @@ Json differenceJson(const entities::EntityText& a, const entities::EntityText& b
     return entry;
 }
 
-Json sideJson(const std::string& path, const EntityInput& input) {
+Json sideJson(const std::string& path, const batch::EntityInput& input) {
     return {{"file", jsonText(path)},
-            {"kind", kindName(input.kind)},
+            {"kind", batch::kindName(input.kind)},
             {"entities", input.text.entities().size()}};
 }
 
@@ -142,15 +142,15 @@ int runDiff(const CommandLine& line, CliOutput io) {
     }
     const std::string& pathA = line.operands[0];
     const std::string& pathB = line.operands[1];
-    EntityInput a;
-    EntityInput b;
+    batch::EntityInput a;
+    batch::EntityInput b;
     std::string whyA;
     std::string whyB;
     bool loadedA = false;
     {
         // The two inputs are read at once; each read is independent of the other.
-        std::jthread readA([&] { loadedA = loadEntityInput(pathA, a, whyA); });
-        if (!loadEntityInput(pathB, b, whyB)) {
+        std::jthread readA([&] { loadedA = batch::loadEntityInput(pathA, a, whyA); });
+        if (!batch::loadEntityInput(pathB, b, whyB)) {
             readA.join();
             if (!loadedA) {
                 io.err << "vantor-bsp: " << whyA << "\n";

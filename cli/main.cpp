@@ -1,11 +1,16 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <ostream>
 
 #include "cli/commands.h"
 #include "cli/fd_output.h"
 #include "fileio/io_error.h"
+
+namespace {
+constexpr int kOutputLost = 2;
+}  // namespace
 
 int main(int argc, char** argv) {
     // Past a file-size limit a write then fails with EFBIG and is reported with its reason,
@@ -26,7 +31,9 @@ int main(int argc, char** argv) {
     if (outBuffer.error() != 0) {
         err << "vantor-bsp: could not write to standard output: "
             << vantor::fileio::systemMessage(outBuffer.error()) << ".\n";
-        return status == 0 ? 1 : status;
+        // The results are lost, whatever the command found: a script must not read "different"
+        // or "grammar error" into an output that never arrived.
+        return std::max(status, kOutputLost);
     }
     return status;
 }

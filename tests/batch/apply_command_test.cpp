@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "batch/apply_run.h"
 #include "tests/cli/command_run.h"
 #include "tests/support/bsp_writer.h"
 #include "tests/support/temp_dir.h"
@@ -121,7 +122,7 @@ TEST_F(ApplyCommandTest, DryRunWritesNothingAndCountsPerRuleInFileOrder) {
     const std::string perInput =
         ": would remove 1, change 1, add 1; 4 entities before, 4 after.\n"
         "  line 3 filter: 1 removed\n"
-        "  line 5 modify: 1 changed\n"
+        "  line 5 modify: 1 changed, 1 matched (entity 2)\n"
         "  line 11 add: 1 added\n";
     EXPECT_EQ(dry.out, "e.txt" + perInput + "dm.bsp" + perInput + "apply: 2 inputs: 2 done.\n");
     EXPECT_EQ(test::listFolder("."), (std::vector<std::string>{"dm.bsp", "e.txt", "rules.txt"}));
@@ -134,20 +135,29 @@ TEST_F(ApplyCommandTest, DryRunWritesNothingAndCountsPerRuleInFileOrder) {
     EXPECT_EQ(input["kind"], "map");
     EXPECT_EQ(input["removed"], 1);
     EXPECT_EQ(input["entities_after"], 4);
-    EXPECT_EQ(
-        input["rules"][1],
-        (nlohmann::json{
-            {"line", 5}, {"section", "modify"}, {"removed", 0}, {"changed", 1}, {"added", 0}}));
+    EXPECT_EQ(input["rules"][1], (nlohmann::json{{"file", "rules.txt"},
+                                                 {"line", 5},
+                                                 {"section", "modify"},
+                                                 {"removed", 0},
+                                                 {"changed", 1},
+                                                 {"added", 0},
+                                                 {"matched", 1},
+                                                 {"touched", {2}},
+                                                 {"delete_missing", 0},
+                                                 {"replace_missing", 0}}));
     EXPECT_TRUE(document["failed"].empty());
 }
 
-TEST_F(ApplyCommandTest, AMalformedRuleFileStopsBeforeAnyInputIsTouched) {
+TEST_F(ApplyCommandTest, AStrictRunRefusesARuleFileWithWarningsBeforeAnyInputIsTouched) {
     writeFile("bad.txt", "filter:\n{ \"classname\" \"/[/\" }\n");
-    const test::CommandRun bad = run({"apply", "bad.txt", "e.txt", "--in-place"});
+    const test::CommandRun bad = run({"apply", "bad.txt", "e.txt", "--in-place", "--strict"});
     EXPECT_EQ(bad.status, cli::kUsageError);
     EXPECT_EQ(bad.out, "");
     EXPECT_EQ(bad.err,
-              "vantor-bsp: bad.txt:2: the regular expression /[/ does not compile: missing ]: [\n");
+              "bad.txt:2: error: the regular expression /[/ does not compile (missing ]: [); it "
+              "matches no value\n"
+              "vantor-bsp: the rule files have 1 line that servers skip or may read otherwise "
+              "than meant (--strict). Nothing was done.\n");
     EXPECT_EQ(readFile("e.txt"), kEntities);
 
     const test::CommandRun missing = run({"apply", "none.txt", "e.txt", "--dry-run"});
@@ -161,8 +171,16 @@ TEST_F(ApplyCommandTest, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) 
     ASSERT_EQ(::mkdir("out", 0755), 0);
     writeFile("out/dm.bsp", "taken");
     ASSERT_EQ(::link("e.txt", "hard.txt"), 0);
+    ASSERT_EQ(::symlink("rules.txt", "rules-link.txt"), 0);
+    // Two outputs that are one file by a link, though nothing is there yet.
+    ASSERT_EQ(::mkdir("linked", 0755), 0);
+    ASSERT_EQ(::symlink("e.txt", "linked/dm.bsp"), 0);
     const std::vector<cli::Arguments> refused = {
         {"apply", "rules.txt", "e.txt", "-o", "./hard.txt"},
+        {"apply", "rules.txt", "e.txt", "-o", "rules.txt"},
+        {"apply", "rules.txt", "e.txt", "-o", "rules-link.txt"},
+        {"apply", "rules.txt", "rules-link.txt", "--in-place"},
+        {"apply", "rules.txt", "dm.bsp", "e.txt", "--out-dir", "linked"},
         {"apply", "rules.txt", "dm.bsp", "e.txt", "--out-dir", "."},
         {"apply", "rules.txt", "out/dm.bsp", "dm.bsp", "--out-dir", "out"},
         {"apply", "rules.txt", "dm.bsp", "./dm.bsp", "--in-place"},
@@ -177,6 +195,31 @@ TEST_F(ApplyCommandTest, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) 
     }
     EXPECT_EQ(readFile("e.txt"), kEntities);
     EXPECT_EQ(readFile("out/dm.bsp"), "taken");
+    EXPECT_EQ(readFile("rules.txt"), kRules);
+    EXPECT_FALSE(fileExists("linked/e.txt"));
+}
+
+TEST_F(ApplyCommandTest, OutputsThatTurnOutToBeOneFileAreWrittenOnce) {
+    // As a file system that folds case makes "Map.txt" and "map.txt" one file: the second
+    // output, found to be the file the first one wrote, is refused.
+    batch::OutputClaims claims;
+    const auto writeA = [] {
+        writeFile("a.txt", "first");
+        return std::optional<std::string>();
+    };
+    EXPECT_EQ(claims.writeOnce("a.txt", writeA), std::nullopt);
+    ASSERT_EQ(::link("a.txt", "b.txt"), 0);
+    bool wroteB = false;
+    const auto refused = claims.writeOnce("b.txt", [&] {
+        wroteB = true;
+        return std::optional<std::string>();
+    });
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_NE(refused->find("[b.txt] is the file [a.txt]"), std::string::npos) << *refused;
+    EXPECT_FALSE(wroteB);
+    EXPECT_EQ(readFile("a.txt"), "first");
+    // A file that is none of the written ones is written.
+    EXPECT_EQ(claims.writeOnce("c.txt", [] { return std::optional<std::string>(); }), std::nullopt);
 }
 
 TEST_F(ApplyCommandTest, InPlaceReplacesWhatChangesKeepingModeAndLeavesTheRestAlone) {

@@ -52,9 +52,9 @@ struct ChildRun {
     std::string out;
 };
 
-ChildRun runToolUnderLimit(const std::string& arguments) {
+ChildRun runToolUnderLimit(const std::string& arguments, const std::string& limit = "ulimit -f 1") {
     const std::string command =
-        "ulimit -f 1; exec '" VANTOR_BSP_BINARY "' " + arguments + " 2>err.txt";
+        limit + "; exec '" VANTOR_BSP_BINARY "' " + arguments + " 2>err.txt";
     ChildRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) {
@@ -169,9 +169,26 @@ TEST_F(ToolOutputTest, UnderAFileSizeLimitAFailedWriteIsReportedWithItsReason) {
     writeFile("many.txt", lights);
     const ChildRun tree = runToolUnderLimit("tree many.txt >tree.txt");
     EXPECT_FALSE(tree.signaled);
-    EXPECT_EQ(tree.status, 1);
+    EXPECT_EQ(tree.status, 2);
     EXPECT_EQ(readFile("err.txt"),
               "vantor-bsp: could not write to standard output: File too large.\n");
     EXPECT_EQ(test::listFolder("."), (std::vector<std::string>{"big.bsp", "dm.bsp", "e.txt",
                                                                "err.txt", "many.txt", "tree.txt"}));
+}
+
+TEST_F(ToolOutputTest, AStandardOutputThatCannotBeWrittenExitsTwoWhateverTheCommandFound) {
+    if (!test::fileExists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full here";
+    }
+    writeFile("other.txt", test::withCrLf("{\n\"classname\" \"light\"\n}\n"));
+    // Each would exit 0 or 1 with its output delivered.
+    for (const std::string arguments : {"verify e.txt", "diff e.txt e.txt --json",
+                                        "diff e.txt other.txt", "census e.txt --json"}) {
+        SCOPED_TRACE(arguments);
+        const ChildRun run = runToolUnderLimit(arguments + " >/dev/full", "true");
+        EXPECT_FALSE(run.signaled);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(readFile("err.txt").find("could not write to standard output"),
+                  std::string::npos);
+    }
 }

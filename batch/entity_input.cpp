@@ -1,9 +1,9 @@
-#include "cli/entity_input.h"
+#include "batch/entity_input.h"
 
 #include "bsp/entity_lump_source.h"
 #include "bsp/probe.h"
 
-namespace vantor::cli {
+namespace vantor::batch {
 
 namespace {
 
@@ -88,4 +88,4 @@ bool loadEntityInput(const std::string& path, EntityInput& input, std::string& w
     return false;
 }
 
-}  // namespace vantor::cli
+}  // namespace vantor::batch

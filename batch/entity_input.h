@@ -5,7 +5,7 @@
 
 #include "entities/entity_model.h"
 
-namespace vantor::cli {
+namespace vantor::batch {
 
 // An input of apply or diff: a map of an editable version, whose entity lump is read in the
 // exported form, or an entity text file.
@@ -25,4 +25,4 @@ bool loadEntityInput(const std::string& path, EntityInput& input, std::string& w
 // "map" or "text", as the JSON documents name the kinds.
 const char* kindName(EntityInput::Kind kind);
 
-}  // namespace vantor::cli
+}  // namespace vantor::batch
