@@ -38,35 +38,48 @@ RuleIndex::RuleIndex(const RuleSet& rules)
         if (rule.section == RuleSection::Add) {
             continue;  // matches nothing: it makes an entity
         }
+        const auto number = static_cast<std::uint32_t>(r);
         m_needed[r] = static_cast<std::uint32_t>(rule.match.size());
         for (const PairPattern& wanted : rule.match) {
             if (wanted.value.matchesNothing()) {
                 continue;
             }
-            const std::uint64_t hash = wanted.value.isRegex()
-                                           ? keyHash(wanted.key)
-                                           : pairHash(wanted.key, wanted.value.text());
-            std::vector<std::uint32_t>& filed = m_rulesByPair[hash];
-            if (filed.empty() || filed.back() != r) {
-                filed.push_back(static_cast<std::uint32_t>(r));
+            if (!wanted.value.isRegex()) {
+                file(m_rulesByPair[pairHash(wanted.key, wanted.value.text())], number);
+                continue;
             }
+            KeyExpressions& expressions = m_expressionsByKey[keyHash(wanted.key)];
+            auto [known, added] =
+                expressions.byText.emplace(wanted.value.text(), expressions.rules.size());
+            if (added) {
+                expressions.set.add(wanted.value);
+                expressions.rules.emplace_back();
+            }
+            file(expressions.rules[known->second], number);
         }
+    }
+    for (auto& [key, expressions] : m_expressionsByKey) {
+        expressions.set.compile();
     }
 }
 
-void RuleIndex::hit(std::uint64_t hash, std::size_t first, std::vector<std::uint32_t>& out) {
-    const auto found = m_rulesByPair.find(hash);
-    if (found == m_rulesByPair.end()) {
-        return;
+void RuleIndex::file(std::vector<std::uint32_t>& filed, std::uint32_t rule) {
+    // Rules come in order, so a rule that names one pair twice is filed once.
+    if (filed.empty() || filed.back() != rule) {
+        filed.push_back(rule);
     }
-    const std::vector<std::uint32_t>& filed = found->second;
+}
+
+void RuleIndex::hit(const std::vector<std::uint32_t>& filed, std::size_t first,
+                    std::vector<std::uint32_t>& out) {
     for (auto it = std::lower_bound(filed.begin(), filed.end(), first); it != filed.end(); ++it) {
         const std::uint32_t r = *it;
         if (m_countedFor[r] != m_round) {
             m_countedFor[r] = m_round;
             m_hits[r] = 0;
         }
-        // A pair may hit one rule twice (by key and by key and value): that only adds candidates.
+        // A pair may hit one rule twice (by a literal and an expression): that only adds
+        // candidates.
         if (++m_hits[r] == m_needed[r]) {
             out.push_back(r);
         }
@@ -81,8 +94,22 @@ void RuleIndex::candidates(const std::vector<entities::KeyValue>& pairs, std::si
         m_round = 1;
     }
     for (const entities::KeyValue& pair : pairs) {
-        hit(pairHash(pair.key, pair.value), first, out);
-        hit(keyHash(pair.key), first, out);
+        if (const auto found = m_rulesByPair.find(pairHash(pair.key, pair.value));
+            found != m_rulesByPair.end()) {
+            hit(found->second, first, out);
+        }
+        if (m_expressionsByKey.empty()) {
+            continue;
+        }
+        const auto found = m_expressionsByKey.find(keyHash(pair.key));
+        if (found == m_expressionsByKey.end()) {
+            continue;
+        }
+        KeyExpressions& expressions = found->second;
+        expressions.set.matching(pair.value, m_matching);
+        for (const int e : m_matching) {
+            hit(expressions.rules[static_cast<std::size_t>(e)], first, out);
+        }
     }
     std::sort(out.begin(), out.end());
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace re2 {
 class RE2;
@@ -35,10 +36,33 @@ public:
     std::string written() const;
 
 private:
+    friend class ExpressionSet;
     ValueMatcher() = default;
     std::string m_text;
     std::unique_ptr<re2::RE2> m_regex;
     bool m_nothing = false;
+};
+
+// Expressions tested together: one pass over a value tells which of them match it, however
+// many there are.
+class ExpressionSet {
+public:
+    ExpressionSet();
+    ExpressionSet(ExpressionSet&&) noexcept;
+    ExpressionSet& operator=(ExpressionSet&&) noexcept;
+    ~ExpressionSet();
+
+    // Takes an expression's matcher, which must outlive the set; returns its index.
+    std::size_t add(const ValueMatcher& matcher);
+    // Once every expression is added.
+    void compile();
+    // The indices of the expressions that match value, into out.
+    void matching(std::string_view value, std::vector<int>& out) const;
+
+private:
+    struct Compiled;
+    std::vector<const ValueMatcher*> m_members;
+    std::unique_ptr<Compiled> m_compiled;  // none when the set could not be built
 };
 
 }  // namespace vantor::batch
