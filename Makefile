@@ -1,6 +1,6 @@
 # Shortcuts for the scripts in scripts/.
 SECONDS ?= 60
-.PHONY: all run test sanitize fuzz bench clean
+.PHONY: all run test sanitize fuzz bench deb clean
 
 all:
 	@bash scripts/build.sh
@@ -20,6 +20,11 @@ fuzz:
 
 bench:
 	@bash bench/run.sh
+
+# The Debian package, from the build in build/: build/package/vantor-bsp-editor_VERSION_ARCH.deb.
+deb:
+	@bash scripts/build.sh
+	@cpack --config build/CPackConfig.cmake -B build/package
 
 clean:
 	rm -rf build build-asan build-fuzz build-bench

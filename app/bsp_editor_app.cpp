@@ -4,6 +4,7 @@
 
 #include "app/bsp_editor_dlg.h"
 #include "app/editor_command_line.h"
+#include "vantor_version.h"
 
 namespace vantor::app {
 
@@ -23,7 +24,7 @@ std::optional<int> CBspEditorApp::ParseCommandLine() {
             std::fputs(editorHelp().c_str(), stdout);
             return 0;
         case EditorCommandLine::Action::Version:
-            std::fputs("vantor-bsp-editor 1.2r\n", stdout);
+            std::fputs("vantor-bsp-editor " VANTOR_VERSION "\n", stdout);
             return 0;
         case EditorCommandLine::Action::UsageError:
             std::fprintf(stderr,

@@ -7,6 +7,7 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/terminal_text.h"
+#include "vantor_version.h"
 
 namespace vantor::cli {
 
@@ -93,7 +94,7 @@ int runCommandLine(const Arguments& args, CliOutput io) {
         return 0;
     }
     if (name == "--version") {
-        io.out << "vantor-bsp 1.2r\n";
+        io.out << "vantor-bsp " VANTOR_VERSION "\n";
         return 0;
     }
     for (const auto& command : kCommands) {

@@ -16,7 +16,7 @@ QIcon LoadIcon(int id) {
     static const bool registered = (initResources(), true);
     (void)registered;
     QIcon icon;
-    for (const char* size : {"16", "32", "256"}) {
+    for (const char* size : {"16", "32", "48", "64", "128", "256"}) {
         icon.addFile(QStringLiteral(":/icons/mainframe-%1.png").arg(QLatin1String(size)));
     }
     return icon;

@@ -1,6 +1,7 @@
-// Draws the application icon (resource 128) into PNG files: 16 and 32 pixels in the 16 colours
-// of the old palette, and 256 pixels in full colour for the desktop. Run it after changing the
-// picture: vantor_make_icon <folder>.
+// Draws the application icon (resource 128) into its files: 16 and 32 pixels in the 16 colours
+// of the old palette, 48, 64, 128 and 256 pixels in full colour, and the scalable SVG for the
+// desktop, all from the one picture below. Run it after changing the picture:
+// vantor_make_icon <folder>.
 
 #include <cstdio>
 
@@ -8,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSvgGenerator>
 #include <QVector>
 
 namespace {
@@ -104,6 +106,23 @@ QImage drawIcon(int size, bool sixteenColours) {
     return indexed;
 }
 
+// The picture at its own scale, as paths that any size can draw.
+bool writeSvg(const QString& path) {
+    QSvgGenerator svg;
+    svg.setFileName(path);
+    svg.setSize(QSize(32, 32));
+    svg.setViewBox(QRect(0, 0, 32, 32));
+    svg.setResolution(96);
+    svg.setTitle(QStringLiteral("Vantor BSP Editor"));
+    svg.setDescription(QStringLiteral("A map tile with a page of entity text on it"));
+    QPainter painter;
+    if (!painter.begin(&svg)) {
+        return false;
+    }
+    paintIcon(painter, 32, true);
+    return painter.end();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,13 +135,18 @@ int main(int argc, char** argv) {
     const struct {
         int size;
         bool sixteenColours;
-    } images[] = {{16, true}, {32, true}, {256, false}};
+    } images[] = {{16, true}, {32, true}, {48, false}, {64, false}, {128, false}, {256, false}};
     for (const auto& image : images) {
         const QString path = folder + QStringLiteral("/vantor-bsp-editor-%1.png").arg(image.size);
         if (!drawIcon(image.size, image.sixteenColours).save(path)) {
             std::fprintf(stderr, "vantor_make_icon: cannot write %s\n", qPrintable(path));
             return 1;
         }
+    }
+    const QString svgPath = folder + QStringLiteral("/vantor-bsp-editor.svg");
+    if (!writeSvg(svgPath)) {
+        std::fprintf(stderr, "vantor_make_icon: cannot write %s\n", qPrintable(svgPath));
+        return 1;
     }
     return 0;
 }

@@ -7,8 +7,9 @@ packages=(
   cmake ninja-build g++ make pkg-config
   libgtest-dev libgmock-dev
   libre2-dev nlohmann-json3-dev
-  qt6-base-dev libgl-dev
+  qt6-base-dev qt6-svg-dev libgl-dev
   xvfb xauth
+  dpkg-dev lintian appstream desktop-file-utils groff-base man-db bash-completion tmux file
   clang libclang-rt-14-dev
 )
 
