@@ -1,6 +1,7 @@
 #include "batch/rule_index.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "batch/ascii.h"
 
@@ -23,55 +24,109 @@ std::uint64_t keyHash(std::string_view key) {
     return hashIgnoringCase(key, kKeySeed);
 }
 
-std::uint64_t pairHash(std::string_view key, std::string_view value) {
-    const std::uint64_t h =
-        hashIgnoringCase(value, kValueSeed) ^ (keyHash(key) * 0x9E3779B97F4A7C15ull);
+std::uint64_t pairHash(std::uint64_t keyHash, std::string_view value) {
+    const std::uint64_t h = hashIgnoringCase(value, kValueSeed) ^ (keyHash * 0x9E3779B97F4A7C15ull);
     return h ^ (h >> 31);
 }
 
-}  // namespace
-
-RuleIndex::RuleIndex(const RuleSet& rules)
-    : m_needed(rules.size(), 0), m_hits(rules.size(), 0), m_countedFor(rules.size(), 0) {
-    for (std::size_t r = 0; r < rules.size(); ++r) {
-        const Rule& rule = rules.rules[r];
-        if (rule.section == RuleSection::Add) {
-            continue;  // matches nothing: it makes an entity
-        }
-        const auto number = static_cast<std::uint32_t>(r);
-        m_needed[r] = static_cast<std::uint32_t>(rule.match.size());
-        for (const PairPattern& wanted : rule.match) {
-            if (wanted.value.matchesNothing()) {
-                continue;
+bool keysDiffer(const EntityPattern& pattern) {
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        for (std::size_t j = i + 1; j < pattern.size(); ++j) {
+            if (equalsIgnoringAsciiCase(pattern[i].key, pattern[j].key)) {
+                return false;
             }
-            if (!wanted.value.isRegex()) {
-                file(m_rulesByPair[pairHash(wanted.key, wanted.value.text())], number);
-                continue;
-            }
-            KeyExpressions& expressions = m_expressionsByKey[keyHash(wanted.key)];
-            auto [known, added] =
-                expressions.byText.emplace(wanted.value.text(), expressions.rules.size());
-            if (added) {
-                expressions.set.add(wanted.value);
-                expressions.rules.emplace_back();
-            }
-            file(expressions.rules[known->second], number);
         }
     }
-    for (auto& [key, expressions] : m_expressionsByKey) {
-        expressions.set.compile();
-    }
+    return true;
 }
 
-void RuleIndex::file(std::vector<std::uint32_t>& filed, std::uint32_t rule) {
+// Equal hashes for unequal keys only send the entity the slower way.
+bool repeats(std::vector<std::uint64_t>& keys) {
+    std::sort(keys.begin(), keys.end());
+    return std::adjacent_find(keys.begin(), keys.end()) != keys.end();
+}
+
+void addRule(std::vector<std::uint32_t>& filed, std::uint32_t rule) {
     // Rules come in order, so a rule that names one pair twice is filed once.
     if (filed.empty() || filed.back() != rule) {
         filed.push_back(rule);
     }
 }
 
-void RuleIndex::hit(const std::vector<std::uint32_t>& filed, std::size_t first,
-                    std::vector<std::uint32_t>& out) {
+}  // namespace
+
+void RuleIndex::Filing::file(const PairPattern& wanted, std::uint32_t rule) {
+    const std::uint64_t key = keyHash(wanted.key);
+    if (!wanted.value.isRegex()) {
+        addRule(rulesByPair[pairHash(key, wanted.value.text())], rule);
+        return;
+    }
+    KeyExpressions& expressions = expressionsByKey[key];
+    auto [known, added] = expressions.byText.emplace(wanted.value.text(), expressions.rules.size());
+    if (added) {
+        expressions.set.add(wanted.value);
+        expressions.rules.emplace_back();
+    }
+    addRule(expressions.rules[known->second], rule);
+}
+
+void RuleIndex::Filing::compile() {
+    for (auto& [key, expressions] : expressionsByKey) {
+        expressions.set.compile();
+    }
+}
+
+RuleIndex::RuleIndex(const RuleSet& rules)
+    : m_hits(rules.size(), 0), m_countedFor(rules.size(), 0) {
+    m_everyPair.needed.assign(rules.size(), 0);
+    m_onePair.needed.assign(rules.size(), 0);
+    const auto canHit = [](const PairPattern& wanted) { return !wanted.value.matchesNothing(); };
+    for (std::size_t r = 0; r < rules.size(); ++r) {
+        const Rule& rule = rules.rules[r];
+        // An add: block matches nothing: it makes an entity.
+        if (rule.section == RuleSection::Add) {
+            continue;
+        }
+        m_everyPair.needed[r] = static_cast<std::uint32_t>(rule.match.size());
+        for (const PairPattern& wanted : rule.match) {
+            if (canHit(wanted)) {
+                m_everyPair.file(wanted, static_cast<std::uint32_t>(r));
+            }
+        }
+    }
+    for (std::size_t r = 0; r < rules.size(); ++r) {
+        const Rule& rule = rules.rules[r];
+        if (rule.section == RuleSection::Add || !keysDiffer(rule.match) ||
+            !std::all_of(rule.match.begin(), rule.match.end(), canHit)) {
+            continue;
+        }
+        // The literal filed with the fewest rules; an expression only when there is none.
+        const PairPattern* anchor = nullptr;
+        std::size_t fewest = std::numeric_limits<std::size_t>::max();
+        for (const PairPattern& wanted : rule.match) {
+            std::size_t filed = fewest - 1;
+            if (!wanted.value.isRegex()) {
+                filed = m_everyPair.rulesByPair[pairHash(keyHash(wanted.key), wanted.value.text())]
+                            .size();
+            } else if (anchor != nullptr) {
+                continue;
+            }
+            if (filed < fewest) {
+                fewest = filed;
+                anchor = &wanted;
+            }
+        }
+        if (anchor != nullptr) {
+            m_onePair.needed[r] = 1;
+            m_onePair.file(*anchor, static_cast<std::uint32_t>(r));
+        }
+    }
+    m_everyPair.compile();
+    m_onePair.compile();
+}
+
+void RuleIndex::hit(const Filing& filing, const std::vector<std::uint32_t>& filed,
+                    std::size_t first, std::vector<std::uint32_t>& out) {
     for (auto it = std::lower_bound(filed.begin(), filed.end(), first); it != filed.end(); ++it) {
         const std::uint32_t r = *it;
         if (m_countedFor[r] != m_round) {
@@ -80,7 +135,7 @@ void RuleIndex::hit(const std::vector<std::uint32_t>& filed, std::size_t first,
         }
         // A pair may hit one rule twice (by a literal and an expression): that only adds
         // candidates.
-        if (++m_hits[r] == m_needed[r]) {
+        if (++m_hits[r] == filing.needed[r]) {
             out.push_back(r);
         }
     }
@@ -93,22 +148,27 @@ void RuleIndex::candidates(const std::vector<entities::KeyValue>& pairs, std::si
         std::fill(m_countedFor.begin(), m_countedFor.end(), 0);
         m_round = 1;
     }
+    m_keys.clear();
     for (const entities::KeyValue& pair : pairs) {
-        if (const auto found = m_rulesByPair.find(pairHash(pair.key, pair.value));
-            found != m_rulesByPair.end()) {
-            hit(found->second, first, out);
+        m_keys.push_back(keyHash(pair.key));
+    }
+    m_sortedKeys = m_keys;
+    Filing& filing = repeats(m_sortedKeys) ? m_everyPair : m_onePair;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const auto found = filing.rulesByPair.find(pairHash(m_keys[i], pairs[i].value));
+        if (found != filing.rulesByPair.end()) {
+            hit(filing, found->second, first, out);
         }
-        if (m_expressionsByKey.empty()) {
+        if (filing.expressionsByKey.empty()) {
             continue;
         }
-        const auto found = m_expressionsByKey.find(keyHash(pair.key));
-        if (found == m_expressionsByKey.end()) {
+        const auto expressions = filing.expressionsByKey.find(m_keys[i]);
+        if (expressions == filing.expressionsByKey.end()) {
             continue;
         }
-        KeyExpressions& expressions = found->second;
-        expressions.set.matching(pair.value, m_matching);
+        expressions->second.set.matching(pairs[i].value, m_matching);
         for (const int e : m_matching) {
-            hit(expressions.rules[static_cast<std::size_t>(e)], first, out);
+            hit(filing, expressions->second.rules[static_cast<std::size_t>(e)], first, out);
         }
     }
     std::sort(out.begin(), out.end());

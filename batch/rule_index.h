@@ -14,10 +14,14 @@ namespace vantor::batch {
 
 // Finds the rules whose pattern an entity's pairs could fill without trying each rule: a file of
 // ten thousand blocks over a hundred thousand entities would otherwise take a billion tries.
-// Every literal pattern pair is filed under its key and value, and every expression under its
-// key, where the expressions of one key are run together in one pass over a value. A rule is a
-// candidate once as many of the entity's pairs hit it as its pattern has pairs. Hash collisions
-// only add candidates, which the pattern's own test then turns away.
+//
+// Pattern pairs are filed: a literal under its key and value, an expression under its key, where
+// the expressions of one key run together in one pass over a value. A rule is a candidate once
+// as many of the entity's pairs hit its files as it needs. An entity whose keys all differ can
+// only match a pattern whose keys all differ, and only by hitting every pair of it, so for such
+// an entity one pair of each such rule is enough: the one filed with the fewest other rules.
+// Other entities look at every pair of every rule. Hash collisions only add candidates, which
+// the pattern's own test then turns away.
 class RuleIndex {
 public:
     explicit RuleIndex(const RuleSet& rules);
@@ -32,19 +36,27 @@ private:
         std::map<std::string, std::size_t> byText;      // one entry per distinct expression
         std::vector<std::vector<std::uint32_t>> rules;  // by the expression's index in set
     };
+    struct Filing {
+        std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> rulesByPair;
+        std::unordered_map<std::uint64_t, KeyExpressions> expressionsByKey;
+        std::vector<std::uint32_t> needed;  // hits a rule needs; 0 for one never filed
 
-    void file(std::vector<std::uint32_t>& filed, std::uint32_t rule);
-    void hit(const std::vector<std::uint32_t>& filed, std::size_t first,
+        void file(const PairPattern& wanted, std::uint32_t rule);
+        void compile();
+    };
+
+    void hit(const Filing& filing, const std::vector<std::uint32_t>& filed, std::size_t first,
              std::vector<std::uint32_t>& out);
 
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> m_rulesByPair;
-    std::unordered_map<std::uint64_t, KeyExpressions> m_expressionsByKey;
-    std::vector<std::uint32_t> m_needed;  // hits a rule needs: its pattern's size
+    Filing m_everyPair;
+    Filing m_onePair;
     // Hits of the current entity, valid where m_countedFor holds the current round.
     std::vector<std::uint32_t> m_hits;
     std::vector<std::uint32_t> m_countedFor;
     std::uint32_t m_round = 0;
     std::vector<int> m_matching;
+    std::vector<std::uint64_t> m_keys;
+    std::vector<std::uint64_t> m_sortedKeys;
 };
 
 }  // namespace vantor::batch

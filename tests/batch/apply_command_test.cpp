@@ -187,7 +187,7 @@ TEST_F(ApplyCommandTest, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) 
         {"apply", "rules.txt", "e.txt", "--out-dir", "nowhere"},
     };
     for (const cli::Arguments& args : refused) {
-        SCOPED_TRACE(args[3] + " " + args[4]);
+        SCOPED_TRACE(testing::PrintToString(args));
         const test::CommandRun result = run(args);
         EXPECT_EQ(result.status, cli::kUsageError);
         EXPECT_NE(result.err.find("Nothing was written."), std::string::npos) << result.err;
