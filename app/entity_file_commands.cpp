@@ -6,6 +6,7 @@
 #include "app/bsp_editor_dlg.h"
 #include "app/working_files.h"
 #include "bsp/bsp_variants.h"
+#include "bsp/cut_short.h"
 #include "bsp/entity_lump_source.h"
 #include "entities/census.h"
 #include "entities/entity_text_file.h"
@@ -61,10 +62,13 @@ void CBspEditorDlg::OnVerifyEntities() {
 void CBspEditorDlg::verifyMapWithoutExport() {
     bsp::EntityLumpSource lump;
     if (const auto failure = lump.open(m_strBspPath, g_numLumps, g_entityLumpIndex)) {
-        SetStatus(*failure);
+        SetStatus(bsp::exportFailureText(*failure, m_strBspPath));
         return;
     }
-    SetStatus(kVerifyExportSkipped);
+    // The text of a map cut short ends in zeros that the map does not hold: say so beside it.
+    SetStatus(lump.cutShort() ? std::string(kVerifyExportSkipped) + " " +
+                                    bsp::cutShortText(m_strBspPath, *lump.cutShort())
+                              : std::string(kVerifyExportSkipped));
     const CWaitCursor wait;
     const entities::VerifyResult result = entities::VerifyEntityText(lump);
     if (result.readError.isSet()) {

@@ -345,11 +345,12 @@ std::optional<std::string> prepareApply(const ApplyRequest& request, ApplyRun& r
 InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
     InputOutcome outcome;
     const std::string& path = run.inputs[index];
-    const std::optional<fileio::FileStamp> stampRead = fileio::stampOf(path);
     EntityInput input;
     if (!loadEntityInput(path, input, outcome.error)) {
         return outcome;
     }
+    // The stamp of the descriptor the input was read through.
+    const std::optional<fileio::FileStamp> stampRead = input.stamp;
     outcome.loaded = true;
     outcome.kind = input.kind;
     outcome.rules = rulesFor(run, index);
@@ -383,6 +384,7 @@ InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
         request.bspPath = path;
         request.numLumps = input.numLumps;
         request.entityLumpIndex = input.entityLumpIndex;
+        request.original = input.file ? &*input.file : nullptr;
         CollectingStatus status(outcome.statuses);
         if (inPlace) {
             if (!bsp::RebuildBspInPlace(request, text, stampRead, status).finished) {

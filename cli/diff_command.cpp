@@ -14,7 +14,10 @@ constexpr int kDiffer = 1;
 constexpr int kTrouble = 2;
 
 using batch::EntityDifference;
+using batch::EntityInput;
 using batch::KeyChange;
+using batch::kindName;
+using batch::loadEntityInput;
 
 std::string pairLine(std::string_view key, std::string_view value) {
     std::string line = "\"";

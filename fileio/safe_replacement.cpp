@@ -199,9 +199,15 @@ bool SafeReplacement::fail(const std::string& path, int code) {
     return false;
 }
 
+bool SafeReplacement::failSource(const InputFile& source, int code) {
+    m_sourceFailed = m_sourceFailed || !failed();
+    return fail(source.path(), code);
+}
+
 bool SafeReplacement::begin(const std::string& targetPath) {
     abandon();
     m_error = {};
+    m_sourceFailed = false;
     m_identity.reset();
     m_replaced = false;
     m_position = 0;
@@ -368,7 +374,7 @@ bool SafeReplacement::copyFrom(const InputFile& source, std::int64_t offset, std
         std::vector<char> piece(static_cast<std::size_t>(size));
         const std::int64_t got = source.readAt(piece.data(), piece.size(), offset);
         if (got != size) {
-            return fail(source.path(), got < 0 ? errno : EIO);
+            return failSource(source, got < 0 ? errno : EIO);
         }
         return write(piece.data(), piece.size());
     }
@@ -398,7 +404,7 @@ bool SafeReplacement::copyFrom(const InputFile& source, std::int64_t offset, std
             std::min<std::int64_t>(left, static_cast<std::int64_t>(kBufferSize)));
         const std::int64_t got = source.readAt(chunk.data(), want, in);
         if (got <= 0) {
-            return fail(source.path(), got < 0 ? errno : EIO);
+            return failSource(source, got < 0 ? errno : EIO);
         }
         if (!writeAll(m_fd.get(), chunk.data(), static_cast<std::size_t>(got))) {
             return fail(m_target, errno);

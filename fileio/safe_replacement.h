@@ -61,6 +61,9 @@ public:
 
     bool failed() const { return m_error.isSet(); }
     const IoError& error() const { return m_error; }
+    // True when that first error was a read of the source that copyFrom() was given, not a
+    // write: the caller knows which file failed without comparing names.
+    bool sourceFailed() const { return m_sourceFailed; }
     // True once commit() has renamed the new file over the target.
     bool replaced() const { return m_replaced; }
     // The file that will be replaced: the target, or the file its symbolic link names.
@@ -79,6 +82,7 @@ private:
     bool copyToNamedFile(int linkError);
     std::string tempName() const;
     bool fail(const std::string& path, int code);
+    bool failSource(const InputFile& source, int code);
 
     std::string m_target;
     std::string m_tempPath;
@@ -91,6 +95,7 @@ private:
     std::int64_t m_position = 0;
     std::int64_t m_writeBackFrom = 0;
     bool m_replaced = false;
+    bool m_sourceFailed = false;
     IoError m_error;
 };
 
