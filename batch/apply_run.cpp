@@ -345,8 +345,33 @@ std::optional<std::string> prepareApply(const ApplyRequest& request, ApplyRun& r
 InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
     InputOutcome outcome;
     const std::string& path = run.inputs[index];
+    // In place, the input's lock is held from before it is read until it is replaced, as every
+    // command that replaces a file holds it.
+    std::optional<fileio::InputFile> lock;
+    bool locked = false;
+    fileio::IoError lockError;
+    if (run.mode == ApplyMode::InPlace) {
+        fileio::FileStamp stampLocked;
+        switch (fileio::lockForChange(path, lock, stampLocked, lockError)) {
+            case fileio::ChangeLock::Locked:
+                locked = true;
+                break;
+            case fileio::ChangeLock::Busy:
+                outcome.error = "Another command is changing [" + path +
+                                "]. It is unchanged; apply the rules again when it is done.";
+                return outcome;
+            case fileio::ChangeLock::Failed:
+                break;  // the loader says why the input cannot be read
+        }
+    }
     EntityInput input;
     if (!loadEntityInput(path, input, outcome.error)) {
+        return outcome;
+    }
+    if (run.mode == ApplyMode::InPlace && !locked) {
+        outcome.error = "Could not lock [" + path +
+                        "] for the change: " + fileio::systemMessage(lockError.code) +
+                        ". It is unchanged.";
         return outcome;
     }
     // The stamp of the descriptor the input was read through.

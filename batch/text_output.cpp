@@ -29,7 +29,7 @@ std::optional<std::string> saveText(const std::string& path, std::string_view te
                ". It is unchanged.";
     };
     fileio::SafeReplacement out;
-    if (!out.begin(path)) {
+    if (!out.begin(path, inPlace ? fileio::TargetLock::HeldByCaller : fileio::TargetLock::Take)) {
         return unchanged(out);
     }
     // Checked on the file begin() opened: a link swapped in after the plan cannot fool it.
@@ -41,13 +41,15 @@ std::optional<std::string> saveText(const std::string& path, std::string_view te
     }
     // A failed write fails the commit too, with the first error.
     const bool wrote = out.write(text.data(), text.size());
-    if (inPlace && (!stampRead || fileio::stampOf(path) != stampRead)) {
+    const bool committed =
+        wrote && (inPlace ? stampRead && out.commitIfUnchanged(*stampRead) : out.commit());
+    if (inPlace && (!stampRead || out.changedMeanwhile())) {
         out.abandon();
         return "The file [" + path +
                "] was changed by another program while the rules were applied. It keeps the "
                "other program's text; apply the rules again.";
     }
-    if (!wrote || !out.commit()) {
+    if (!committed) {
         if (out.replaced()) {
             return (inPlace ? "Replaced [" : "Wrote [") + path +
                    "], but it may not be safely on disk: " +

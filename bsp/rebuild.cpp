@@ -160,8 +160,11 @@ std::optional<RebuildFailure> Rebuild::open() {
 }
 
 std::optional<RebuildFailure> Rebuild::write(const RebuildPlan& plan) {
+    // In place, the caller holds the map's lock from before it read the map.
     fileio::SafeReplacement out;
-    if (!out.begin(m_request.newBspPath)) {
+    if (!out.begin(m_request.newBspPath, m_destination.overOriginal
+                                             ? fileio::TargetLock::HeldByCaller
+                                             : fileio::TargetLock::Take)) {
         return failure(Cause::NewUnopened, out.error().code);
     }
     // The file that will really be replaced, once links are followed, must be neither input.
@@ -190,12 +193,17 @@ std::optional<RebuildFailure> Rebuild::write(const RebuildPlan& plan) {
                 break;
         }
     }
-    if (written && m_destination.overOriginal && originalChanged()) {
-        out.abandon();
+    // The one place where the new map takes the place of the old file. In place, the original
+    // must still be what was read, checked once more right before the rename.
+    const bool committed =
+        written &&
+        (m_destination.overOriginal
+             ? out.commitIfUnchanged(m_destination.originalAsRead.value_or(*m_originalStamp))
+             : out.commit());
+    if (out.changedMeanwhile()) {
         return failure(Cause::OriginalChanged);
     }
-    // The one place where the new map takes the place of the old file.
-    if (written && out.commit()) {
+    if (committed) {
         return std::nullopt;
     }
     const int code = out.error().code;

@@ -41,7 +41,8 @@ RebuildOutcome RebuildBspWithEntityText(const RebuildRequest& request, std::stri
 
 // The same written over the original map itself, as a whole or not at all (request.newBspPath is
 // not used). It is left as it is when another program changed it since it was opened, or since
-// the caller read it with the stamp originalAsRead.
+// the caller read it with the stamp originalAsRead, up to the moment of the rename. The caller
+// holds the map's lock (fileio::lockForChange) from before it read the map.
 RebuildOutcome RebuildBspInPlace(const RebuildRequest& request, std::string_view entityText,
                                  const std::optional<fileio::FileStamp>& originalAsRead,
                                  StatusSink& status);
