@@ -68,6 +68,11 @@ TEST(ApplyRulesTest, RulesReadAsServersReadThem) {
          kWorld + kDoor, kWorld},
         {"an expression is searched for anywhere, ignoring case",
          "filter:\n{\n\"targetname\" \"/OR_/\"\n}\n", kWorld + kDoor, kWorld},
+        {"expressions of one key each find their own entities",
+         "filter:\n{\n\"targetname\" \"/^zz/\"\n}\n{\n\"targetname\" \"/_1$/\"\n}\n"
+         "modify:\n{\nmatch:\n{\n\"targetname\" \"/^lamp/\"\n}\ninsert:\n{\n\"a\" \"b\"\n}\n}\n",
+         kWorld + kDoor + entity({{"targetname", "lamp_2"}}),
+         kWorld + entity({{"targetname", "lamp_2"}, {"a", "b"}})},
         {"delete runs before replace, which adds no missing key",
          "modify:\n{\nmatch:\n{\n\"classname\" \"func_door\"\n}\nreplace:\n{\n\"speed\" \"200\"\n"
          "\"health\" \"5\"\n}\ndelete:\n{\n\"speed\" \"100\"\n}\n}\n",
