@@ -22,9 +22,13 @@ bool CEntityTreeCtrl::Attach(QWidget* widget) {
     if (m_model == nullptr || m_model->QObject::parent() != tree) {
         m_model = new EntityTreeModel(tree);
         tree->setModel(m_model);
-        tree->header()->setStretchLastSection(true);
-        tree->setColumnWidth(EntityTreeModel::kTextColumn,
-                             tree->width() * kTextColumnPercent / 100);
+        // The texts take what the window gains when it grows; the names beside them keep their
+        // width.
+        QHeaderView* header = tree->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(EntityTreeModel::kTextColumn, QHeaderView::Stretch);
+        tree->setColumnWidth(EntityTreeModel::kBesideColumn,
+                             tree->width() * (100 - kTextColumnPercent) / 100);
     }
     return true;
 }

@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "batch/ascii.h"
+#include "batch/memory_budget.h"
 #include "bsp/rebuild.h"
 #include "fileio/byte_source.h"
 #include "fileio/file_identity.h"
@@ -339,6 +340,7 @@ std::optional<std::string> prepareApply(const ApplyRequest& request, ApplyRun& r
                " that servers skip or may read otherwise than meant (--strict). Nothing was "
                "done.";
     }
+    run.memoryPerInput = memoryBudget();
     return planOutputs(request, run);
 }
 
@@ -365,7 +367,7 @@ InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
         }
     }
     EntityInput input;
-    if (!loadEntityInput(path, input, outcome.error)) {
+    if (!loadEntityInput(path, input, outcome.error, run.memoryPerInput)) {
         return outcome;
     }
     if (run.mode == ApplyMode::InPlace && !locked) {
@@ -387,7 +389,7 @@ InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
         return outcome;
     }
     // Only the new text is needed from here on.
-    input.text = EntityText();
+    input.text = entities::EntityText();
 
     const bool inPlace = run.mode == ApplyMode::InPlace;
     if (inPlace && !outcome.report.changesAnything()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -77,6 +78,7 @@ struct ApplyRun {
     ApplyMode mode = ApplyMode::DryRun;
     ReadFiles read;
     OutputClaims claims;
+    std::int64_t memoryPerInput = 0;  // what one input may take to be read
 };
 
 // Reads the rule files and plans the outputs; refuses, before anything is written, an output

@@ -29,6 +29,7 @@ std::optional<std::string> saveText(const std::string& path, std::string_view te
                ". It is unchanged.";
     };
     fileio::SafeReplacement out;
+    // In place, the caller holds the input's lock from before it read it.
     if (!out.begin(path, inPlace ? fileio::TargetLock::HeldByCaller : fileio::TargetLock::Take)) {
         return unchanged(out);
     }

@@ -237,7 +237,7 @@ int runApply(const CommandLine& line, CliOutput io) {
     Json entries = Json::array();
     std::optional<ProgressBar> bar;
     if (io.progress && run.inputs.size() > 1) {
-        bar.emplace(*io.progress, "apply", run.inputs.size());
+        bar.emplace(*io.progress, "apply", run.inputs.size(), io.progressColumns);
     }
     forEachInput(
         run.inputs.size(), jobs, [&](std::size_t i) { outcomes[i] = batch::applyToInput(run, i); },

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -20,6 +21,8 @@ struct CliOutput {
     // several inputs (null when standard error is no terminal): the bar's carriage returns must
     // reach it unescaped.
     std::ostream* progress = nullptr;
+    // The terminal's width for the bar, asked at each redraw; null when it is not known.
+    std::size_t (*progressColumns)() = nullptr;
 };
 
 using Arguments = std::vector<std::string>;

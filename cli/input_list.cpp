@@ -17,7 +17,7 @@ std::optional<int> readInputList(const CommandLine& line, CliOutput io, const st
         }
     }
     if (io.progress && list.files.size() > 1) {
-        list.bar.emplace(*io.progress, command, list.files.size());
+        list.bar.emplace(*io.progress, command, list.files.size(), io.progressColumns);
     }
     return std::nullopt;
 }

@@ -1,3 +1,4 @@
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,7 +10,14 @@
 #include "fileio/io_error.h"
 
 namespace {
+
 constexpr int kOutputLost = 2;
+
+std::size_t standardErrorColumns() {
+    winsize size{};
+    return ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -24,8 +32,8 @@ int main(int argc, char** argv) {
     err.setf(std::ios::unitbuf);
 
     const vantor::cli::Arguments args(argv + 1, argv + argc);
-    const vantor::cli::CliOutput io{out, err, ::isatty(STDOUT_FILENO) == 1,
-                                    ::isatty(STDERR_FILENO) == 1};
+    vantor::cli::CliOutput io{out, err, ::isatty(STDOUT_FILENO) == 1, ::isatty(STDERR_FILENO) == 1};
+    io.progressColumns = standardErrorColumns;
     const int status = vantor::cli::runVantorBsp(args, io);
     out.flush();
     if (outBuffer.error() != 0) {

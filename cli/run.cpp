@@ -77,7 +77,7 @@ void printHelp(std::ostream& out) {
            "\"vantor-bsp verify -- -x\" checks the file \"-x\".\n"
            "On a terminal, control bytes of entity text and file names (below 0x20 other than\n"
            "tab and line feed, and 0x7F) are shown as \\xHH; into a pipe or a file they are\n"
-           "exact.\n"
+           "exact. JSON output escapes them as JSON does, on a terminal too.\n"
            "verify, census and apply take several inputs and run them at once, -j N at a time\n"
            "(one per core by default), then print a summary line; the README describes rule\n"
            "files, diff's output and the fields of --json.\n";
@@ -133,7 +133,7 @@ int runVantorBsp(const Arguments& args, CliOutput io) {
     }
     return runCommandLine(
         args, {out ? out->stream() : io.out, err ? err->stream() : io.err, io.outIsTerminal,
-               io.errIsTerminal, io.errIsTerminal ? &io.err : nullptr});
+               io.errIsTerminal, io.errIsTerminal ? &io.err : nullptr, io.progressColumns});
 }
 
 }  // namespace vantor::cli

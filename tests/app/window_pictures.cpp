@@ -1,15 +1,23 @@
 // Draws the main window after a map has been probed, the About box, the entity viewer and the
 // viewer narrowed by its filter to PNG files, so that the windows can be looked at without a
-// display: window_pictures [FOLDER].
+// display: window_pictures [FOLDER [SUFFIX]]. It fails when a window is larger than its screen.
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QImage>
+#include <QLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTreeView>
 
 #include "app/about_dlg.h"
@@ -48,10 +56,69 @@ std::string keepEntities() {
     return text;
 }
 
+// A name's suffix for this run: "-scale2" and the like when the screen is scaled.
+std::string g_suffix;
+
+// The window never opens larger than its screen's available area.
+bool fitsTheScreen(const QWidget& window, const char* name) {
+    const QRect area = window.screen()->availableGeometry();
+    // Nor do its controls need more room than the screen has: they would be squeezed.
+    const QSize least = window.layout() != nullptr ? window.layout()->minimumSize() : QSize();
+    if (window.width() <= area.width() && window.height() <= area.height() &&
+        least.width() <= area.width() && least.height() <= area.height()) {
+        return true;
+    }
+    std::fprintf(stderr, "window_pictures: %s is %dx%d (at least %dx%d) on a screen of %dx%d\n",
+                 name, window.width(), window.height(), least.width(), least.height(), area.width(),
+                 area.height());
+    return false;
+}
+
 bool save(QWidget& window, const std::string& folder, const char* name) {
     QApplication::processEvents();
-    const std::string path = folder + "/" + name;
+    if (!fitsTheScreen(window, name)) {
+        return false;
+    }
+    std::string file = name;
+    file.insert(file.rfind('.'), g_suffix);
+    const std::string path = folder + "/" + file;
     if (!window.grab().save(QString::fromStdString(path))) {
+        std::fprintf(stderr, "window_pictures: cannot write %s\n", path.c_str());
+        return false;
+    }
+    std::printf("%s\n", path.c_str());
+    return true;
+}
+
+// The window with its classname list dropped down on the second row, as the screen shows them.
+bool saveDropped(app::CBspEditorDlg& window, const std::string& folder, const char* name) {
+    QComboBox* combo = window.m_comboClassnames.get();
+    combo->showPopup();
+    combo->view()->setCurrentIndex(combo->model()->index(1, 0));
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+    }
+    QWidget* popup = combo->view()->window();
+    const QRect screen = popup->screen()->availableGeometry();
+    QWidget* main = window.GetSafeHwnd();
+    const QRect area = main->geometry().united(popup->geometry()).intersected(screen);
+    QImage picture(area.size(), QImage::Format_ARGB32);
+    picture.fill(Qt::darkGray);
+    {
+        QPainter painter(&picture);
+        painter.drawPixmap(main->geometry().topLeft() - area.topLeft(), main->grab());
+        painter.drawPixmap(popup->geometry().topLeft() - area.topLeft(), popup->grab());
+    }
+    combo->hidePopup();
+    if (popup->frameGeometry().width() > screen.width()) {
+        std::fprintf(stderr, "window_pictures: the classname list is %d wide on a screen of %d\n",
+                     popup->frameGeometry().width(), screen.width());
+        return false;
+    }
+    std::string file = name;
+    file.insert(file.rfind('.'), g_suffix);
+    const std::string path = folder + "/" + file;
+    if (!picture.save(QString::fromStdString(path))) {
         std::fprintf(stderr, "window_pictures: cannot write %s\n", path.c_str());
         return false;
     }
@@ -65,7 +132,11 @@ int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
+    // The windows remember their places: never in the user's settings.
+    const QTemporaryDir settings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     const std::string folder = argc > 1 ? argv[1] : ".";
+    g_suffix = argc > 2 ? argv[2] : "";
     platform::ScriptedDesktop desktop;
     const platform::DesktopScope scope(desktop);
     test::TempDir maps;
@@ -78,6 +149,13 @@ int main(int argc, char** argv) {
     desktop.answerFileDialog(map);
     mainWindow.OnBrowseBsp();
     ok = save(*mainWindow.GetSafeHwnd(), folder, "main-window.png") && ok;
+
+    // The classname list with a name longer than the screen is wide, dropped down on its row.
+    const std::string longName = "trigger_" + std::string(292, 'w');
+    test::writeFile(maps.file("long.txt"), "{\n\"classname\" \"light\"\n}\n{\n\"classname\" \"" +
+                                               longName + "\"\n}\n{\n\"classname\" \"light\"\n}\n");
+    mainWindow.ChooseEntitiesFile(maps.file("long.txt"));
+    ok = saveDropped(mainWindow, folder, "classname-list.png") && ok;
 
     app::CAboutDlg about(&mainWindow);
     about.Create();

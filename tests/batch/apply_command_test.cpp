@@ -325,3 +325,13 @@ TEST_F(ApplyCommandTest, WrongArgumentsAreUsageErrors) {
     }
     EXPECT_EQ(readFile("e.txt"), kEntities);
 }
+
+TEST_F(ApplyCommandTest, AMapWhoseEntityLumpCannotBeReadSaysNothingWasWritten) {
+    test::TestBspWriter(59, 33).lump(29, "{\n}\n").entry(29, 4000, 100000).writeTo("far.bsp");
+    const test::CommandRun applied = run({"apply", "rules.txt", "far.bsp", "-o", "out.bsp"});
+    EXPECT_EQ(applied.status, 1);
+    EXPECT_NE(applied.err.find("lies outside the BSP file [far.bsp]"), std::string::npos)
+        << applied.err;
+    EXPECT_NE(applied.err.find("; nothing was written.\n"), std::string::npos) << applied.err;
+    EXPECT_FALSE(fileExists("out.bsp"));
+}

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -190,5 +192,33 @@ TEST_F(ToolOutputTest, AStandardOutputThatCannotBeWrittenExitsTwoWhateverTheComm
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(readFile("err.txt").find("could not write to standard output"),
                   std::string::npos);
+    }
+}
+
+TEST_F(ToolOutputTest, ADiffBeyondTheMemoryLimitIsRefusedWithTheFileNamedNeverAnAbort) {
+    constexpr const char* kLimit = "ulimit -v 600000";  // KB
+    // Larger than the limit: refused before it is read (a sparse file, so nothing is written).
+    writeFile("huge.txt", "");
+    ASSERT_EQ(::truncate("huge.txt", 400 << 20), 0);
+    const ChildRun refused = runToolUnderLimit("diff e.txt huge.txt", kLimit);
+    EXPECT_FALSE(refused.signaled);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(readFile("err.txt").find("The entity text of [huge.txt] (400 MB) is too large"),
+              std::string::npos)
+        << readFile("err.txt");
+
+    // Within the estimate, but of the shape that takes the most memory per byte: it either fits
+    // or is reported, named.
+    std::string braces;
+    for (int i = 0; i < 6 << 20; ++i) {
+        braces += "{\r\n}\r\n";
+    }
+    writeFile("braces.txt", braces);
+    const ChildRun dense = runToolUnderLimit("diff braces.txt braces.txt", kLimit);
+    EXPECT_FALSE(dense.signaled);
+    if (dense.status != 0) {
+        EXPECT_EQ(dense.status, 2);
+        EXPECT_NE(readFile("err.txt").find("memory"), std::string::npos) << readFile("err.txt");
+        EXPECT_NE(readFile("err.txt").find("[braces.txt]"), std::string::npos);
     }
 }
