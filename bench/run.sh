@@ -93,6 +93,11 @@ for name in verify census tree; do
     timed "${name}_large" nothing /dev/null -- "$tool" "$name" entities-large.txt
     timed "${name}_classnames" nothing /dev/null -- "$tool" "$name" classnames-1m.txt
 done
+# The whole-map check, without and with a definitions file of 5 000 classes made from the text.
+awk -v classes=5000 -f "$here/definitions.awk" entities.txt >definitions-5000.fgd
+timed check nothing check.out -- "$tool" check entities.txt
+timed check_large nothing /dev/null -- "$tool" check entities-large.txt
+timed check_defs nothing check-defs.out -- "$tool" check --defs definitions-5000.fgd entities.txt
 timed wc_small nothing /dev/null -- wc -l entities-small.txt
 timed wc_large nothing /dev/null -- wc -l entities-large.txt
 timed wc_classnames nothing /dev/null -- wc -l classnames-1m.txt
@@ -170,6 +175,9 @@ for name in verify census tree; do
     row "${name}_classnames" "vantor-bsp $name classnames-1m.txt" wc_classnames \
         "wc -l classnames-1m"
 done
+row check "vantor-bsp check entities.txt" wc "wc -l entities.txt"
+row check_large "vantor-bsp check entities-large.txt" wc_large "wc -l entities-large"
+row check_defs "vantor-bsp check --defs definitions-5000.fgd entities.txt" wc "wc -l entities.txt"
 row apply "vantor-bsp apply apply_rules.txt $copies maps --out-dir" cp_many \
     "cp $copies maps + sync"
 row rules_10000 "vantor-bsp apply rules-10000.cfg entities.txt --dry-run" rules_100 \
@@ -204,6 +212,11 @@ for name in verify census tree; do
     target "$(ratio "${name}_large" "$name") <= 12" "$name of 10x the entities <= 12x the time" \
         "$(ratio "${name}_large" "$name")x"
 done
+target "$(ratio check wc) <= 3" "check <= 3x wc -l" "$(ratio check wc)x"
+target "$(ratio check_large wc_large) <= 3" "check of 10x the entities <= 3x wc -l of it" \
+    "$(ratio check_large wc_large)x"
+target "$(ratio check_defs wc) <= 4" "check with 5 000 classes of definitions <= 4x wc -l" \
+    "$(ratio check_defs wc)x"
 target "${rss[tree]} <= $tree_limit" "tree peak memory <= 4x entities.txt ($tree_limit MB)" \
     "${rss[tree]} MB"
 target "${rss[rebuild]} <= $rebuild_limit" \
@@ -243,6 +256,7 @@ for name in export verify rebuild census purge tree apply rules_100 rules_10000;
         echo "  $name exited ${status[$name]}: $(head -c 300 "$name.err" | tr '\n' ' ')"
     fi
 done
+echo "  check found: $(tail -n 1 check.err 2>/dev/null); with definitions: $(tail -n 1 check_defs.err 2>/dev/null)"
 for name in diff diff_unrelated; do
     if [ "${status[$name]}" != 1 ]; then
         echo "  $name exited ${status[$name]}, not 1: $(head -c 300 "$name.err" | tr '\n' ' ')"

@@ -26,6 +26,18 @@ constexpr KnownOption kApplyOptions[] = {{"-o", "a file name"},
                                          {"--rules", "a rule file"},
                                          {"--rules-dir", "a folder"},
                                          {"--strict", ""}};
+constexpr KnownOption kCheckOptions[] = {{"--defs", "a definitions file"},
+                                         {"--json", ""},
+                                         {"-j", "a number of inputs"},
+                                         {"-W", "a level"},
+                                         {"-Werror", ""},
+                                         {"-Wwarning", ""},
+                                         {"-Wnote", ""},
+                                         {"--error", "names"},
+                                         {"--warning", "names"},
+                                         {"--note", "names"},
+                                         {"--ignore", "names"},
+                                         {"--help", ""}};
 
 struct Command {
     std::string_view name;
@@ -55,6 +67,8 @@ constexpr Command kCommands[] = {
      "filter, modify and add entities of texts or maps by rule files", runApply, kApplyOptions},
     {"diff", "diff A B [--json]", "the entities added, removed and changed from A to B", runDiff,
      kJsonOptions},
+    {"check", "check FILE|MAP... [--defs FILE] [--json] [-j N]",
+     "list every problem of the entities at once (check --help)", runCheck, kCheckOptions},
 };
 
 void printHelp(std::ostream& out) {

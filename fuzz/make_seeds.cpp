@@ -99,6 +99,24 @@ int main(int argc, char** argv) {
             write(root + "/" + target, name, bytes);
         }
     }
+    // The definitions' first byte picks the reader: even for .def, odd for FGD.
+    const std::vector<std::pair<std::string, std::string>> definitions = {
+        {"def", std::string(1, '\0') +
+                    "/*QUAKED light (0 1 0) (-8 -8 -8) (8 8 8) START_OFF - QUIET\n"
+                    "-------- KEYS --------\nstyle : flicker\n\"light\" \"300\"\n*/\n"
+                    "/*QUAKED func_door (0 .5 .8) ?\n*/\n/*QUAKED open"},
+        {"fgd", std::string(1, '\1') +
+                    "@mapsize(-4096, 4096)\n@include \"base.fgd\"\n"
+                    "@BaseClass = Named [ targetname(target_source) unique : \"Name\" : : \"x\" ]\n"
+                    "@PointClass base(Named) size(-8 -8 -8, 8 8 8) = light : \"A \" + \"light\" [\n"
+                    "  style(choices) : \"Style\" : 0 = [ 0 : \"Normal\" 1 : \"Flicker\" ]\n"
+                    "  spawnflags(flags) = [ 1 : \"Off\" : 0 2 : \"Quiet\" : 1 ]\n"
+                    "  input Toggle(void) : \"Toggles\"\n]\n"
+                    "@SolidClass base(Named, Missing) = func_door [ speed(float) ]\n@junk ["},
+    };
+    for (const auto& [name, bytes] : definitions) {
+        write(root + "/definitions", name, bytes);
+    }
     // The purge's first byte picks the classname.
     for (const auto& [name, bytes] : texts) {
         write(root + "/purge", name + "_0", std::string(1, '\0') + bytes);
