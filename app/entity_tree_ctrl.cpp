@@ -3,7 +3,7 @@
 #include <QHeaderView>
 #include <QTreeView>
 
-#include "entities/entity_tree.h"
+#include "entities/entity_tree_fill.h"
 
 namespace vantor::app {
 

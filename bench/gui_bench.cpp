@@ -36,7 +36,8 @@
 #include "app/entity_view_dlg.h"
 #include "bench/entity_text_generator.h"
 #include "bench/version59_map_writer.h"
-#include "entities/plain_entity_tree.h"
+#include "entities/entity_tree.h"
+#include "entities/entity_tree_fill.h"
 #include "platform/scripted_desktop.h"
 #include "res/resource.h"
 
