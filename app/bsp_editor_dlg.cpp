@@ -1,5 +1,6 @@
 #include "app/bsp_editor_dlg.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QKeySequence>
@@ -7,6 +8,8 @@
 #include <QTimer>
 
 #include "app/about_dlg.h"
+#include "app/undo_keys.h"
+#include "app/window_layouts.h"
 #include "platform/byte_text.h"
 #include "platform/desktop.h"
 #include "platform/dialog_window.h"
@@ -38,11 +41,6 @@ constexpr CommandEntry<CBspEditorDlg> kCommands[] = {
 };
 
 constexpr UINT kOpenFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
-
-// Both file dialogs start in the user's home folder.
-std::string initialDirectory() {
-    return fromDisplay(QDir::homePath());
-}
 
 }  // namespace
 
@@ -77,10 +75,12 @@ QWidget* CBspEditorDlg::CreateControl(const ControlTemplate& control, QWidget* p
 BOOL CBspEditorDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     m_comboClassnames->InitColumns(2, 0, false, 0xF000);
+    layOutMainWindow(*this);
+    RememberGeometry("main");
     addAboutEntry();
     GetSafeHwnd()->setWindowIcon(m_hIcon);
     DragAcceptFiles(TRUE);
-    addUndoShortcut();
+    addShortcuts();
     if (!m_strStartBsp.empty() || !m_strStartEntities.empty()) {
         // The probe's box belongs over the window, so the files are taken once it shows.
         QTimer::singleShot(0, GetSafeHwnd(), [this] { OpenStartFiles(); });
@@ -105,13 +105,44 @@ void CBspEditorDlg::addAboutEntry() {
     QObject::connect(help, &QShortcut::activated, window, [this] { OnSysCommand(IDM_ABOUTBOX); });
 }
 
-void CBspEditorDlg::addUndoShortcut() {
-    // Inside an editable field Ctrl+Z undoes the typing, as everywhere on the desktop.
-    auto* undo = new QShortcut(QKeySequence::Undo, GetSafeHwnd());
-    undo->setContext(Qt::WindowShortcut);
-    QObject::connect(undo, &QShortcut::activated, GetSafeHwnd(), [this] { OnUndoPurge(); });
-    m_btnPurge.GetSafeHwnd()->setToolTip(QStringLiteral(
-        "Removes every entity of the classname from the entities file; Ctrl+Z puts them back."));
+void CBspEditorDlg::addShortcuts() {
+    QDialog* window = GetSafeHwnd();
+    for (const auto& [keys, undo] :
+         {std::pair{QKeySequence::Undo, true}, std::pair{QKeySequence::Redo, false}}) {
+        auto* shortcut = new QShortcut(keys, window);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, window,
+                         [this, undo = undo] { runStep(undo); });
+    }
+    // Inside a field with typing of its own Ctrl+Z undoes the typing, as everywhere on the
+    // desktop; elsewhere it reaches the window.
+    UndoKeyFilter::install(*window);
+    m_btnPurge.GetSafeHwnd()->setToolTip(
+        QStringLiteral("Removes every entity of the classname from the entities file; Ctrl+Z "
+                       "puts them back, Ctrl+Shift+Z removes them again."));
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), IDC_BROWSE_BSP,
+                "Choose the original map (Ctrl+O)");
+    addShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), IDC_BROWSE_ENTITIES,
+                "Choose the entities file (Ctrl+Shift+O)");
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), IDOK, "Close the window (Ctrl+Q)");
+    addShortcut(QKeySequence(Qt::Key_F5), IDC_REFRESH,
+                "Count the classnames of the entities file again (F5)");
+}
+
+void CBspEditorDlg::addShortcut(const QKeySequence& keys, int buttonId, const char* tip) {
+    auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(buttonId));
+    if (button == nullptr) {
+        return;
+    }
+    button->setToolTip(QString::fromLatin1(tip));
+    auto* shortcut = new QShortcut(keys, GetSafeHwnd());
+    shortcut->setContext(Qt::WindowShortcut);
+    // As a click: a disabled button does nothing.
+    QObject::connect(shortcut, &QShortcut::activated, button, [button] {
+        if (button->isEnabled()) {
+            button->click();
+        }
+    });
 }
 
 bool CBspEditorDlg::OnCommand(int id, int notification) {
@@ -139,7 +170,7 @@ void CBspEditorDlg::SetStatus(const std::string& text) {
 void CBspEditorDlg::OnBrowseBsp() {
     CFileDialog dialog(TRUE, "*.BSP", nullptr, kOpenFlags, "Vantor BSP Files (*.BSP)|*.BSP|",
                        GetSafeHwnd());
-    dialog.m_ofn.initialDirectory = initialDirectory();
+    dialog.m_ofn.initialDirectory = browseFolder(m_strBspPath);
     const WorkingDirectoryKeeper keeper;
     if (dialog.DoModal() != IDOK) {
         return;
@@ -150,7 +181,7 @@ void CBspEditorDlg::OnBrowseBsp() {
 void CBspEditorDlg::OnBrowseEntities() {
     CFileDialog dialog(TRUE, "*.TXT", nullptr, kOpenFlags, "Vantor Entity Files (*.TXT)|*.TXT|",
                        GetSafeHwnd());
-    dialog.m_ofn.initialDirectory = initialDirectory();
+    dialog.m_ofn.initialDirectory = browseFolder(m_strEntitiesPath);
     const WorkingDirectoryKeeper keeper;
     if (dialog.DoModal() != IDOK) {
         return;

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <QIcon>
+#include <QKeySequence>
+#include <QUndoStack>
 
+#include "app/purge_step.h"
 #include "bsp/export_entities.h"
 #include "controls/column_combo_box.h"
 #include "entities/purge_undo.h"
@@ -42,8 +46,14 @@ public:
     void OnEditchangeClassnames();
     void OnRefresh();
     void OnPurge();
-    // Ctrl+Z: puts back the text the last purge replaced, while the file is still what it wrote.
-    void OnUndoPurge();
+    // Ctrl+Z and Ctrl+Shift+Z: take back the last step of the undo stack (a purge puts back the
+    // text it replaced) or do again the last one taken back, each only while the file is still
+    // what the other side left.
+    void OnUndo();
+    void OnRedo();
+
+    // Every step the user can take back, purges and the entity editor's changes alike.
+    QUndoStack& UndoStack() { return m_undoStack; }
 
     // A map or an entities file taken as if it had been chosen in its Browse dialog: from the
     // command line, from a drop, or from the dialog itself.
@@ -53,6 +63,7 @@ public:
     void OpenStartFiles();
 
     bool OnDragFiles(const std::vector<std::string>& files) override;
+    void OnDragRefused(const std::vector<std::string>& files) override;
     void OnDropFiles(const std::vector<std::string>& files) override;
 
     // The system menu's commands; the About box for IDM_ABOUTBOX whatever its low four bits.
@@ -82,8 +93,8 @@ public:
     // The files of the command line, taken when the window opens; empty for none.
     std::string m_strStartBsp;
     std::string m_strStartEntities;
-    // What the last purge replaced; empty when there is nothing to undo.
-    entities::PurgeUndo m_purgeUndo;
+    StepStamps m_stepStamps;
+    QUndoStack m_undoStack;
 
 protected:
     void DoDataExchange(platform::CDataExchange* pDX) override;
@@ -93,13 +104,23 @@ protected:
 
 private:
     bsp::ExportOutcome exportEntities(bool openAfter);
-    void verifyFile(const std::string& path, entities::VerifyCommand command);
+    // True when an export the user did not ask for may write "entities.txt": it is not there,
+    // or it is as this program last wrote it. Otherwise the status line says it is kept.
+    bool mayExportUnasked();
+    entities::VerifyResult verifyFile(const std::string& path, entities::VerifyCommand command);
     void showVerifyBoxes(const entities::VerifyResult& result, entities::VerifyCommand command);
-    void verifyMapWithoutExport();
+    void verifyMapWithoutExport(const std::string& why);
     void addAboutEntry();
-    void addUndoShortcut();
-    // The shell's open of file; the status line says so when no program takes it.
+    void addShortcuts();
+    void addShortcut(const QKeySequence& keys, int buttonId, const char* tip);
+    void runStep(bool undo);
+    void showStep(const StepReport& report);
+    // The shell's open of file; the status line says so when no program takes it, or when the
+    // program that took it fails.
     void shellOpen(const std::string& file);
+    std::string browseFolder(const std::string& chosen) const;
+
+    std::optional<StepReport> m_lastStep;
 };
 
 }  // namespace vantor::app

@@ -21,21 +21,31 @@ bool isText(const QFileInfo& file) {
 
 }  // namespace
 
-std::optional<DroppedFiles> sortDroppedFiles(const std::vector<std::string>& files) {
+DroppedFiles sortDroppedFiles(const std::vector<std::string>& files) {
+    const auto refused = [](const std::string& why) {
+        return DroppedFiles{{}, {}, "The drop was refused: " + why};
+    };
     DroppedFiles sorted;
     for (const std::string& path : files) {
         const QFileInfo file(QFile::decodeName(path.c_str()));
         if (!file.isFile()) {
-            return std::nullopt;
+            return refused("[" + path + "] is not a file.");
         }
-        std::string* slot = isMap(file) ? &sorted.map : isText(file) ? &sorted.entities : nullptr;
-        if (slot == nullptr || !slot->empty()) {
-            return std::nullopt;
+        const bool map = isMap(file);
+        std::string* slot = map ? &sorted.map : isText(file) ? &sorted.entities : nullptr;
+        if (slot == nullptr) {
+            return refused("[" + path +
+                           "] is neither a map (.bsp) nor a text file. Drop a map, an entities "
+                           "file, or one of each.");
+        }
+        if (!slot->empty()) {
+            return refused(std::string("it holds more than one ") + (map ? "map" : "text file") +
+                           "; drop one of each at most.");
         }
         *slot = path;
     }
     if (sorted.map.empty() && sorted.entities.empty()) {
-        return std::nullopt;
+        return refused("it holds no files.");
     }
     return sorted;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,9 +10,11 @@ namespace vantor::app {
 struct DroppedFiles {
     std::string map;
     std::string entities;
+    // Set when the drop is to be refused (it holds anything else, or more than one of a kind):
+    // the status text that says why.
+    std::string refusal;
 };
 
-// None when the drop is to be refused: it holds anything else, or more than one of a kind.
-std::optional<DroppedFiles> sortDroppedFiles(const std::vector<std::string>& files);
+DroppedFiles sortDroppedFiles(const std::vector<std::string>& files);
 
 }  // namespace vantor::app

@@ -1,9 +1,13 @@
 // The main window's entity file operations: Verify, Verify Entities, the census, the purge and
 // its undo.
 
+#include <memory>
 #include <utility>
 
 #include "app/bsp_editor_dlg.h"
+#include "app/export_stamps.h"
+#include "app/full_path.h"
+#include "app/window_texts.h"
 #include "app/working_files.h"
 #include "bsp/bsp_variants.h"
 #include "bsp/entity_lump_source.h"
@@ -18,9 +22,14 @@ namespace vantor::app {
 
 using namespace vantor::platform;
 
-void CBspEditorDlg::verifyFile(const std::string& path, entities::VerifyCommand command) {
+entities::VerifyResult CBspEditorDlg::verifyFile(const std::string& path,
+                                                 entities::VerifyCommand command) {
     const CWaitCursor wait;
     const entities::VerifyResult result = entities::VerifyEntityFile(path);
+    if (result.readError.isSet()) {
+        // No box shows a file that could not be read: the status line says why.
+        SetStatus(entities::readFailureText(result.readError));
+    }
     showVerifyBoxes(result, command);
     if (result.opened && result.hasError) {
         if (command == entities::VerifyCommand::Verify) {
@@ -29,6 +38,7 @@ void CBspEditorDlg::verifyFile(const std::string& path, entities::VerifyCommand 
             OpenExportedEntities();
         }
     }
+    return result;
 }
 
 void CBspEditorDlg::showVerifyBoxes(const entities::VerifyResult& result,
@@ -42,9 +52,21 @@ void CBspEditorDlg::OnVerify() {
     verifyFile(m_strEntitiesPath, entities::VerifyCommand::Verify);
 }
 
+bool CBspEditorDlg::mayExportUnasked() {
+    if (exportTargetOf(kExportedEntitiesFile) != ExportTarget::Edited) {
+        return true;
+    }
+    SetStatus(exportKeptText(fullPath(kExportedEntitiesFile)));
+    return false;
+}
+
 void CBspEditorDlg::OnVerifyEntities() {
     if (fileio::isSameFile(m_strEntitiesPath, kExportedEntitiesFile)) {
-        verifyMapWithoutExport();
+        verifyMapWithoutExport(kVerifyExportSkipped);
+        return;
+    }
+    if (exportTargetOf(kExportedEntitiesFile) == ExportTarget::Edited) {
+        verifyMapWithoutExport(exportKeptText(fullPath(kExportedEntitiesFile)));
         return;
     }
     // Only text this export wrote speaks for the map; an older "entities.txt" would be reported
@@ -55,16 +77,16 @@ void CBspEditorDlg::OnVerifyEntities() {
     verifyFile(kExportedEntitiesFile, entities::VerifyCommand::VerifyEntities);
 }
 
-// The chosen entities file is the export's own file, likely with the user's edits in it: the
-// map's text is checked as the export would have written it, and that file is left alone. The
-// editor is not opened after an error, since the file on disk is not the text that was checked.
-void CBspEditorDlg::verifyMapWithoutExport() {
+// "entities.txt" is the chosen entities file or holds the user's edits: the map's text is
+// checked as the export would have written it, and that file is left alone. The editor is not
+// opened after an error, since the file on disk is not the text that was checked.
+void CBspEditorDlg::verifyMapWithoutExport(const std::string& why) {
     bsp::EntityLumpSource lump;
     if (const auto failure = lump.open(m_strBspPath, g_numLumps, g_entityLumpIndex)) {
         SetStatus(*failure);
         return;
     }
-    SetStatus(kVerifyExportSkipped);
+    SetStatus(why);
     const CWaitCursor wait;
     const entities::VerifyResult result = entities::VerifyEntityText(lump);
     if (result.readError.isSet()) {
@@ -80,7 +102,7 @@ void CBspEditorDlg::CensusClassnames() {
     m_comboClassnames->ResetContent();
     if (fileio::isSameFile(m_strEntitiesPath, kExportedEntitiesFile)) {
         SetStatus(kCensusExportSkipped);
-    } else {
+    } else if (mayExportUnasked()) {
         exportEntities(false);
     }
     const entities::CensusResult result =
@@ -102,8 +124,11 @@ void CBspEditorDlg::PurgeClassname() {
     const entities::PurgeResult result =
         entities::PurgeClassname(m_strEntitiesPath, m_strClassname, &undo);
     if (!undo.empty()) {
-        // One purge can be taken back: the latest one that replaced a file.
-        m_purgeUndo = std::move(undo);
+        // A purge that replaced the file is a step that can be taken back.
+        auto step =
+            std::make_unique<PurgeStep>(std::move(undo), m_stepStamps,
+                                        [this](const StepReport& report) { m_lastStep = report; });
+        m_undoStack.push(step.release());
     }
     using Outcome = entities::PurgeResult::Outcome;
     if (result.outcome == Outcome::NotWritten || result.outcome == Outcome::NotEntityText ||
@@ -124,22 +149,57 @@ void CBspEditorDlg::PurgeClassname() {
     MessageBox(box.text, box.caption, MB_OK | iconStyle(box.icon));
 }
 
-void CBspEditorDlg::OnUndoPurge() {
+void CBspEditorDlg::OnUndo() {
+    runStep(true);
+}
+
+void CBspEditorDlg::OnRedo() {
+    runStep(false);
+}
+
+void CBspEditorDlg::runStep(bool undo) {
+    if (undo ? !m_undoStack.canUndo() : !m_undoStack.canRedo()) {
+        SetStatus(undo ? "There is nothing to undo." : "There is nothing to redo.");
+        return;
+    }
     const CWaitCursor wait;
-    const entities::UndoPurgeResult result = entities::UndoPurge(m_purgeUndo);
-    const std::string text = entities::undoPurgeText(result, m_purgeUndo);
-    using Outcome = entities::UndoPurgeResult::Outcome;
-    if (result.outcome == Outcome::Restored || result.outcome == Outcome::Changed) {
-        // Restored, or never restorable again: either way that purge is done with.
-        const bool shown = fileio::isSameFile(m_purgeUndo.path, m_strEntitiesPath);
-        m_purgeUndo = {};
-        if (result.outcome == Outcome::Restored && shown) {
-            // The counts in the list are the purged file's; count the restored one. The census
-            // writes its own status, so the undo's text comes after it.
-            CensusClassnames();
+    const int index = m_undoStack.index();
+    auto* step = dynamic_cast<PurgeStep*>(
+        const_cast<QUndoCommand*>(m_undoStack.command(undo ? index - 1 : index)));
+    m_lastStep.reset();
+    if (undo) {
+        m_undoStack.undo();
+    } else {
+        m_undoStack.redo();
+    }
+    if (!m_lastStep) {
+        return;
+    }
+    const StepReport report = *std::exchange(m_lastStep, std::nullopt);
+    bool stillThere = false;
+    for (int i = 0; i < m_undoStack.count(); ++i) {
+        stillThere = stillThere || m_undoStack.command(i) == step;
+    }
+    if (!report.done && stillThere && step != nullptr) {
+        // Refused for now (busy, or a write failed): the step goes back to its place unrun, so
+        // that the next press tries it again.
+        step->skipNextRun();
+        if (undo) {
+            m_undoStack.redo();
+        } else {
+            m_undoStack.undo();
         }
     }
-    SetStatus(text);
+    showStep(report);
+}
+
+void CBspEditorDlg::showStep(const StepReport& report) {
+    if (report.done && fileio::isSameFile(report.path, m_strEntitiesPath)) {
+        // The counts in the list are the other side's; count the file again. The census writes
+        // its own status, so the step's text comes after it.
+        CensusClassnames();
+    }
+    SetStatus(report.status);
 }
 
 }  // namespace vantor::app

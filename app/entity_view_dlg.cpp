@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QDialog>
+#include <QGridLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QShortcut>
@@ -11,6 +12,8 @@
 #include "platform/byte_text.h"
 #include "platform/desktop.h"
 #include "platform/dialog_band.h"
+#include "platform/dialog_layout.h"
+#include "platform/path_field.h"
 #include "res/dialog_templates.h"
 #include "res/resource.h"
 
@@ -69,8 +72,33 @@ void CEntityViewDlg::addFilterField() {
         field->setFocus(Qt::ShortcutFocusReason);
         field->selectAll();
     });
-    label->show();
-    field->show();
+    layOut(*label, *field);
+}
+
+void CEntityViewDlg::layOut(QWidget& findLabel, QWidget& findField) {
+    // The template's controls: Exit, the tree, the "BSP:" label and the map's path.
+    QWidget* exit = GetTemplateItem(0);
+    QWidget* tree = GetTemplateItem(1);
+    auto* bspLabel = qobject_cast<QLabel*>(GetTemplateItem(2));
+    auto* bspPath = dynamic_cast<PathField*>(GetTemplateItem(3));
+    if (exit == nullptr || tree == nullptr || bspLabel == nullptr || bspPath == nullptr) {
+        return;
+    }
+    QDialog* window = GetSafeHwnd();
+    const QSize first = window->size();
+    keepSize(*exit);
+    bspPath->setCutInTheMiddle(true);
+    auto* grid = new QGridLayout(window);
+    grid->addWidget(&findLabel, 0, 0);
+    grid->addWidget(&findField, 0, 1);
+    grid->addWidget(bspLabel, 1, 0);
+    grid->addWidget(bspPath, 1, 1);
+    grid->addWidget(tree, 2, 0, 1, 2);
+    grid->addWidget(exit, 2, 2, Qt::AlignBottom);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(2, 1);
+    fitToScreen(*window, first);
+    RememberGeometry("viewer");
 }
 
 void CEntityViewDlg::FillEntityTree() {

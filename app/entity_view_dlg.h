@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <QUndoStack>
+
 #include "app/entity_tree_ctrl.h"
 #include "platform/cdialog.h"
 
@@ -18,6 +20,8 @@ public:
     std::string m_strEntitiesPath;
     CEntityTreeCtrl m_treeEntities;
     std::string m_strBspPath;
+    // The main window's undo stack, for the steps taken here; null when there is none.
+    QUndoStack* m_pUndoStack = nullptr;
 
 protected:
     void DoDataExchange(platform::CDataExchange* pDX) override;
@@ -26,6 +30,8 @@ protected:
 private:
     // The filter field above the tree, in a band the window grows by; Ctrl+F goes to it.
     void addFilterField();
+    // The rows in Qt layouts: the fields and the tree stretch, Exit keeps its size.
+    void layOut(QWidget& findLabel, QWidget& findField);
 };
 
 // The program's one viewer; Extract Entities sets its two strings before every run.

@@ -5,26 +5,20 @@
 #include <system_error>
 #include <utility>
 
+#include <QDialog>
+#include <QPointer>
+
 #include "app/bsp_editor_dlg.h"
 #include "app/dropped_files.h"
+#include "app/full_path.h"
 #include "app/window_texts.h"
 #include "bsp/new_map_path.h"
 #include "platform/desktop.h"
+#include "platform/working_directory.h"
 
 namespace vantor::app {
 
 using namespace vantor::platform;
-
-namespace {
-
-// As a file dialog answers: the full path, which stays right when the working folder changes.
-std::string fullPath(const std::string& path) {
-    std::error_code error;
-    const std::filesystem::path full = std::filesystem::absolute(path, error);
-    return error ? path : full.string();
-}
-
-}  // namespace
 
 void CBspEditorDlg::ChooseBspFile(const std::string& path) {
     m_strBspPath = path;
@@ -61,26 +55,53 @@ void CBspEditorDlg::OpenStartFiles() {
 }
 
 bool CBspEditorDlg::OnDragFiles(const std::vector<std::string>& files) {
-    return sortDroppedFiles(files).has_value();
+    return sortDroppedFiles(files).refusal.empty();
+}
+
+void CBspEditorDlg::OnDragRefused(const std::vector<std::string>& files) {
+    if (const std::string why = sortDroppedFiles(files).refusal; !why.empty()) {
+        SetStatus(why);
+    }
 }
 
 void CBspEditorDlg::OnDropFiles(const std::vector<std::string>& files) {
-    const std::optional<DroppedFiles> dropped = sortDroppedFiles(files);
-    if (!dropped) {
+    const DroppedFiles dropped = sortDroppedFiles(files);
+    if (!dropped.refusal.empty()) {
+        SetStatus(dropped.refusal);
         return;
     }
-    if (!dropped->map.empty()) {
-        ChooseBspFile(dropped->map);
+    if (!dropped.map.empty()) {
+        ChooseBspFile(dropped.map);
     }
-    if (!dropped->entities.empty()) {
-        ChooseEntitiesFile(dropped->entities);
+    if (!dropped.entities.empty()) {
+        ChooseEntitiesFile(dropped.entities);
     }
 }
 
 void CBspEditorDlg::shellOpen(const std::string& file) {
-    if (!AfxGetDesktop().ShellOpen(file, SW_SHOWMINIMIZED)) {
-        SetStatus(noOpenerText(fullPath(file)));
+    const std::string path = fullPath(file);
+    // The opener may fail after the window has gone.
+    const QPointer<QDialog> window = GetSafeHwnd();
+    const auto failed = [this, window, path](const std::string& failure) {
+        if (window) {
+            SetStatus(openerFailedText(path, failure));
+        }
+    };
+    if (!AfxGetDesktop().ShellOpen(file, SW_SHOWMINIMIZED, failed)) {
+        SetStatus(noOpenerText(path));
     }
+}
+
+std::string CBspEditorDlg::browseFolder(const std::string& chosen) const {
+    // The folder of the file already chosen, else the working folder.
+    if (!chosen.empty()) {
+        std::error_code error;
+        const std::filesystem::path folder = std::filesystem::path(fullPath(chosen)).parent_path();
+        if (std::filesystem::is_directory(folder, error)) {
+            return folder.string();
+        }
+    }
+    return currentWorkingDirectory().value_or("");
 }
 
 }  // namespace vantor::app

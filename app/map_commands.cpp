@@ -2,11 +2,15 @@
 
 #include "app/bsp_editor_dlg.h"
 #include "app/entity_view_dlg.h"
+#include "app/export_stamps.h"
+#include "app/full_path.h"
 #include "app/window_status.h"
+#include "app/window_texts.h"
 #include "app/working_files.h"
 #include "bsp/bsp_variants.h"
 #include "bsp/probe.h"
 #include "bsp/rebuild.h"
+#include "fileio/binary_file.h"
 #include "platform/desktop.h"
 #include "platform/message_icon_style.h"
 
@@ -15,7 +19,12 @@ namespace vantor::app {
 using namespace vantor::platform;
 
 int CBspEditorDlg::ProbeBspFile() {
-    const bsp::ProbeOutcome outcome = bsp::ProbeBspFile(m_strBspPath);
+    bsp::ProbeOutcome outcome = bsp::ProbeBspFile(m_strBspPath);
+    fileio::IoError openError;
+    if (!outcome.recognised && !fileio::InputFile::open(m_strBspPath, &openError)) {
+        // Say which file and why, as every message about a file that did not open does.
+        outcome.message += " [" + openError.describe() + "]";
+    }
     SetStatus(outcome.message);
     const MessageBoxText box = bsp::probeMessageBox(outcome);
     MessageBox(box.text, box.caption, MB_OK | iconStyle(box.icon));
@@ -26,6 +35,9 @@ bsp::ExportOutcome CBspEditorDlg::exportEntities(bool openAfter) {
     WindowStatus status(*this);
     const bsp::ExportOutcome outcome = bsp::ExportEntityLump(m_strBspPath, kExportedEntitiesFile,
                                                              g_numLumps, g_entityLumpIndex, status);
+    if (outcome.written) {
+        rememberExport(kExportedEntitiesFile);
+    }
     if (openAfter && outcome.shouldOpen()) {
         OpenExportedEntities();
     }
@@ -41,8 +53,17 @@ void CBspEditorDlg::OpenExportedEntities() {
 }
 
 void CBspEditorDlg::OnExtractEntities() {
-    const bsp::ExportOutcome outcome = exportEntities(true);
+    bsp::ExportOutcome outcome;
+    const std::string exported = fullPath(kExportedEntitiesFile);
+    if (exportTargetOf(kExportedEntitiesFile) != ExportTarget::Edited ||
+        MessageBox(extractQuestion(exported), "Extract Entities",
+                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES) {
+        outcome = exportEntities(true);
+    } else {
+        SetStatus(extractDeclinedText(exported));
+    }
     g_entityViewDlg.m_strBspPath = m_strBspPath;
+    g_entityViewDlg.m_pUndoStack = &m_undoStack;
     // An "entities.txt" that this export did not write belongs to another map: the viewer shows
     // nothing rather than a stale tree under this map's path.
     g_entityViewDlg.m_strEntitiesPath = outcome.written ? kExportedEntitiesFile : "";
@@ -62,7 +83,18 @@ void CBspEditorDlg::RebuildBspWithEntities() {
 }
 
 void CBspEditorDlg::OnInsertEntities() {
-    OnVerify();
+    const entities::VerifyResult check =
+        verifyFile(m_strEntitiesPath, entities::VerifyCommand::Verify);
+    if (!check.readable()) {
+        // The status line says why; the rebuild could read no more of it.
+        return;
+    }
+    // A map whose text fails the check is one the engine cannot load: written only when asked.
+    if (check.hasError && MessageBox(kInsertQuestion, "Insert Entities",
+                                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
+        SetStatus(insertDeclinedText(m_strEntitiesPath, m_strNewBspPath));
+        return;
+    }
     RebuildBspWithEntities();
 }
 

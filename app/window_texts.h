@@ -11,4 +11,36 @@ inline std::string noOpenerText(const std::string& path) {
            "choose one for text files in the desktop's settings.";
 }
 
+// The opener started but failed; failure says what failed.
+inline std::string openerFailedText(const std::string& path, const std::string& failure) {
+    return "No program opened [" + path + "]: " + failure +
+           ". Open it in a text editor, or choose one for this kind of file in the desktop's "
+           "settings.";
+}
+
+// An export nobody asked for leaves an entities.txt that was changed since this program wrote it.
+inline std::string exportKeptText(const std::string& path) {
+    return "The export was skipped to keep [" + path +
+           "]: it was changed after this program last wrote it. Extract Entities asks before "
+           "replacing it.";
+}
+
+inline std::string extractQuestion(const std::string& path) {
+    return "The file [" + path +
+           "] was changed after this program last wrote it. Replace it with the entities of "
+           "the map?";
+}
+
+inline std::string extractDeclinedText(const std::string& path) {
+    return "Nothing was exported: [" + path + "] is kept as it is.";
+}
+
+inline constexpr const char* kInsertQuestion =
+    "The entities file does not pass the check. Write the new map anyway?";
+
+inline std::string insertDeclinedText(const std::string& entities, const std::string& newMap) {
+    return "The new map was not written: the entities file [" + entities +
+           "] does not pass the check. [" + newMap + "] is as it was.";
+}
+
 }  // namespace vantor::app

@@ -26,6 +26,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
 
@@ -89,6 +91,9 @@ int startupChild(double startedMs) {
     char name[] = "vantor-bsp-editor";
     char* argv[] = {name, nullptr};
     QApplication application(argc, argv);
+    // The windows remember their places and exports: never in the user's settings.
+    const QTemporaryDir settings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     platform::ScriptedDesktop desktop;
     const platform::DesktopScope scope(desktop);
     double paintedMs = 0;
@@ -250,6 +255,9 @@ int main(int argc, char** argv) {
 
     useOffscreenUnlessChosen();
     QApplication application(argc, argv);
+    // The windows remember their places and exports: never in the user's settings.
+    const QTemporaryDir settings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     const ViewerFigures viewer = measureViewer(folder);
     std::error_code ignored;
     if (argc <= 1) {

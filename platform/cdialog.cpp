@@ -5,6 +5,7 @@
 
 #include "platform/desktop.h"
 #include "platform/dialog_builder.h"
+#include "platform/dialog_layout.h"
 #include "platform/dialog_window.h"
 
 namespace vantor::platform {
@@ -23,12 +24,15 @@ bool CDialog::createWindow() {
         owner = QApplication::activeModalWidget();
     }
     m_window = std::make_unique<DialogWindow>(*this, owner);
-    m_controls =
-        buildDialog(m_template, *m_window, [this](const ControlTemplate& control, QWidget* parent) {
+    m_controls = buildDialog(
+        m_template, *m_window,
+        [this](const ControlTemplate& control, QWidget* parent) {
             return CreateControl(control, parent);
-        });
+        },
+        &m_items);
     m_modalResult = 0;
     m_acceptFiles = false;
+    m_geometryKey = nullptr;
     OnInitDialog();
     return true;
 }
@@ -54,8 +58,12 @@ void CDialog::DestroyWindow() {
     if (!m_window) {
         return;
     }
+    if (m_geometryKey != nullptr) {
+        saveWindowGeometry(*m_window, m_geometryKey);
+    }
     m_window->detach();
     m_controls.clear();
+    m_items.clear();
     m_window.reset();
 }
 
@@ -71,6 +79,17 @@ BOOL CDialog::UpdateData(BOOL saveAndValidate) {
 QWidget* CDialog::GetDlgItem(int id) const {
     const auto found = m_controls.find(id);
     return found == m_controls.end() ? nullptr : found->second;
+}
+
+QWidget* CDialog::GetTemplateItem(std::size_t index) const {
+    return index < m_items.size() ? m_items[index] : nullptr;
+}
+
+void CDialog::RememberGeometry(const char* key) {
+    m_geometryKey = key;
+    if (m_window) {
+        restoreWindowGeometry(*m_window, key);
+    }
 }
 
 QDialog* CDialog::GetSafeHwnd() const {
@@ -124,6 +143,8 @@ void CDialog::DragAcceptFiles(BOOL accept) {
 bool CDialog::OnDragFiles(const std::vector<std::string>& /*files*/) {
     return false;
 }
+
+void CDialog::OnDragRefused(const std::vector<std::string>& /*files*/) {}
 
 void CDialog::OnDropFiles(const std::vector<std::string>& /*files*/) {}
 

@@ -34,6 +34,12 @@ public:
 
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
     QWidget* GetDlgItem(int id) const;
+    // The control made for the template's control at index (labels and group boxes included),
+    // or null.
+    QWidget* GetTemplateItem(std::size_t index) const;
+    // The window opens at the size and place it had when it last closed (within the screen),
+    // kept under key across runs.
+    void RememberGeometry(const char* key);
     QDialog* GetSafeHwnd() const;
     const DialogTemplate& Template() const { return m_template; }
 
@@ -53,6 +59,8 @@ public:
     // dialog says so) and gives them to OnDropFiles. The paths are local files, as bytes.
     void DragAcceptFiles(BOOL accept = TRUE);
     virtual bool OnDragFiles(const std::vector<std::string>& files);
+    // The files of a drag that OnDragFiles refused, once as it comes in, to say why.
+    virtual void OnDragRefused(const std::vector<std::string>& files);
     virtual void OnDropFiles(const std::vector<std::string>& files);
 
 protected:
@@ -70,6 +78,8 @@ private:
     CDialog* m_parent;
     std::unique_ptr<DialogWindow> m_window;
     std::map<int, QWidget*> m_controls;
+    std::vector<QWidget*> m_items;
+    const char* m_geometryKey = nullptr;
     int m_modalResult = 0;
     bool m_acceptFiles = false;
 };

@@ -20,6 +20,13 @@ Desktop& AfxGetDesktop() {
     return *currentDesktop();
 }
 
+int defaultAnswer(UINT type) {
+    if ((type & MB_TYPEMASK) != MB_YESNO) {
+        return IDOK;
+    }
+    return (type & MB_DEFBUTTON2) != 0 ? IDNO : IDYES;
+}
+
 DesktopScope::DesktopScope(Desktop& desktop) : m_previous(currentDesktop()) {
     currentDesktop() = &desktop;
 }

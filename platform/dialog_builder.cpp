@@ -10,6 +10,7 @@
 
 #include "platform/dialog_units.h"
 #include "platform/dialog_window.h"
+#include "platform/path_field.h"
 
 namespace vantor::platform {
 namespace {
@@ -35,7 +36,7 @@ QWidget* standardControl(const ControlTemplate& control, DialogWindow& window) {
             return label;
         }
         case ControlKind::EditField: {
-            auto* edit = new QLineEdit(&window);
+            auto* edit = new PathField(&window);
             const bool readOnly = (control.style & ES_READONLY) != 0;
             edit->setReadOnly(readOnly);
             if (readOnly) {
@@ -121,7 +122,7 @@ QString staticText(const char* text, UINT style) {
 }
 
 std::map<int, QWidget*> buildDialog(const DialogTemplate& dialog, DialogWindow& window,
-                                    const ControlFactory& factory) {
+                                    const ControlFactory& factory, std::vector<QWidget*>* items) {
     window.setWindowTitle(QString::fromLatin1(dialog.caption));
     window.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -141,6 +142,9 @@ std::map<int, QWidget*> buildDialog(const DialogTemplate& dialog, DialogWindow& 
                 QObject::connect(button, &QPushButton::clicked, &window,
                                  [&window, id = control.id] { window.notify(id, BN_CLICKED); });
             }
+        }
+        if (items != nullptr) {
+            items->push_back(widget);
         }
         if (widget == nullptr) {
             continue;

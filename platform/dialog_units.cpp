@@ -1,6 +1,6 @@
 #include "platform/dialog_units.h"
 
-#include <QFontDatabase>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QStringList>
 
@@ -17,28 +17,10 @@ int mulDiv(int value, int numerator, int denominator) {
 
 }  // namespace
 
-QFont dialogFont(const DialogTemplate& dialog) {
-    // The template's face rarely exists here; these have about its width and height.
-    const QStringList faces{QString::fromLatin1(dialog.fontName),
-                            QStringLiteral("Microsoft Sans Serif"),
-                            QStringLiteral("Liberation Sans"),
-                            QStringLiteral("Arimo"),
-                            QStringLiteral("Arial"),
-                            QStringLiteral("DejaVu Sans Condensed"),
-                            QStringLiteral("DejaVu Sans"),
-                            QStringLiteral("Sans Serif")};
-    const QStringList installed = QFontDatabase::families();
-    QFont font;
-    for (const QString& face : faces) {
-        if (installed.contains(face, Qt::CaseInsensitive)) {
-            font.setFamily(face);
-            break;
-        }
-    }
-    font.setPointSize(dialog.fontPoints);
-    font.setStyleHint(QFont::SansSerif);
-
-    return font;
+QFont dialogFont(const DialogTemplate& /*dialog*/) {
+    // The desktop's own font, as the message boxes and every other program use it: the
+    // template's face is one few systems have, and its size ignores the user's choice.
+    return QApplication::font();
 }
 
 DialogBaseUnits DialogBaseUnits::of(const QFont& font) {

@@ -8,8 +8,8 @@
 
 namespace vantor::platform {
 
-// The dialog font: the template's face when the system has it, else the closest sans face
-// at the template's size.
+// The dialog font: the desktop's, so that the windows follow the user's choice of face and
+// size; the template's dialog units are counted in it.
 QFont dialogFont(const DialogTemplate& dialog);
 
 // Horizontal base unit: the average width of A-Z a-z; vertical: the font's height.

@@ -53,6 +53,11 @@ bool DialogWindow::takesDrop(QDropEvent& event) const {
 void DialogWindow::dragEnterEvent(QDragEnterEvent* event) {
     // Asked once per drag: the answer may look into the files.
     m_dragTaken = takesDrop(*event);
+    if (!m_dragTaken && m_dialog != nullptr) {
+        if (const std::vector<std::string> files = localFiles(event->mimeData()); !files.empty()) {
+            m_dialog->OnDragRefused(files);
+        }
+    }
     dragMoveEvent(event);
 }
 

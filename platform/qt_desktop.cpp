@@ -8,9 +8,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 
 #include "platform/byte_text.h"
+#include "platform/desktop_opener.h"
 #include "platform/file_filter.h"
 
 namespace vantor::platform {
@@ -42,6 +44,8 @@ QMessageBox::Icon iconOf(UINT type) {
             return QMessageBox::Warning;
         case MB_ICONINFORMATION:
             return QMessageBox::Information;
+        case MB_ICONQUESTION:
+            return QMessageBox::Question;
         default:
             return QMessageBox::NoIcon;
     }
@@ -52,6 +56,14 @@ QMessageBox::Icon iconOf(UINT type) {
 int QtDesktop::MessageBox(QWidget* owner, const std::string& text, const std::string& caption,
                           UINT type) {
     const ArrowWhileAsking arrow(m_waitDepth);
+    if ((type & MB_TYPEMASK) == MB_YESNO) {
+        QMessageBox box(iconOf(type), toDisplay(caption), toDisplay(text),
+                        QMessageBox::Yes | QMessageBox::No, owner);
+        box.setTextFormat(Qt::PlainText);
+        box.setDefaultButton(defaultAnswer(type) == IDNO ? QMessageBox::No : QMessageBox::Yes);
+        box.setEscapeButton(static_cast<QAbstractButton*>(box.defaultButton()));
+        return box.exec() == QMessageBox::Yes ? IDYES : IDNO;
+    }
     QMessageBox box(iconOf(type), toDisplay(caption), toDisplay(text), QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
     box.exec();
@@ -78,11 +90,11 @@ std::optional<std::string> QtDesktop::GetOpenFileName(QWidget* owner,
         .toStdString();
 }
 
-bool QtDesktop::ShellOpen(const std::string& file, int /*showCommand*/) {
+bool QtDesktop::ShellOpen(const std::string& file, int /*showCommand*/,
+                          OpenFailureHandler onFailure) {
     // The desktop decides how the program it starts shows itself; a minimised start cannot be
     // asked for here.
-    const QString path = QFileInfo(QFile::decodeName(file.c_str())).absoluteFilePath();
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return openWithDesktop(file, std::move(onFailure));
 }
 
 void QtDesktop::BeginWaitCursor() {

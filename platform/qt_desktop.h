@@ -12,7 +12,7 @@ public:
                    UINT type) override;
     std::optional<std::string> GetOpenFileName(QWidget* owner,
                                                const FileDialogRequest& request) override;
-    bool ShellOpen(const std::string& file, int showCommand) override;
+    bool ShellOpen(const std::string& file, int showCommand, OpenFailureHandler onFailure) override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
     int RunModal(QDialog& window) override;

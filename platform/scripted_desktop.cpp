@@ -9,9 +9,15 @@ namespace vantor::platform {
 
 int ScriptedDesktop::MessageBox(QWidget* owner, const std::string& text, const std::string& caption,
                                 UINT type) {
+    int answer = defaultAnswer(type);
+    if ((type & MB_TYPEMASK) == MB_YESNO && !boxAnswers.empty()) {
+        answer = boxAnswers.front();
+        boxAnswers.pop_front();
+    }
     boxes.push_back({text, caption, type, owner != nullptr});
+    boxAnswersGiven.push_back(answer);
     waitCursorAtBoxes.push_back(waitCursorDepth);
-    return IDOK;
+    return answer;
 }
 
 std::optional<std::string> ScriptedDesktop::GetOpenFileName(QWidget* /*owner*/,
@@ -25,8 +31,10 @@ std::optional<std::string> ScriptedDesktop::GetOpenFileName(QWidget* /*owner*/,
     return answer;
 }
 
-bool ScriptedDesktop::ShellOpen(const std::string& file, int showCommand) {
-    shellRequests.push_back({file, showCommand, currentWorkingDirectory().value_or("")});
+bool ScriptedDesktop::ShellOpen(const std::string& file, int showCommand,
+                                OpenFailureHandler onFailure) {
+    shellRequests.push_back(
+        {file, showCommand, currentWorkingDirectory().value_or(""), std::move(onFailure)});
     return shellOpens;
 }
 

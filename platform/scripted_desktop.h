@@ -25,6 +25,7 @@ public:
         std::string file;
         int showCommand = 0;
         std::string workingDirectory;  // where a relative file was looked for
+        OpenFailureHandler onFailure;  // the opener's later failure, for a test to report
     };
     struct ModalRun {
         std::string caption;
@@ -36,17 +37,20 @@ public:
                    UINT type) override;
     std::optional<std::string> GetOpenFileName(QWidget* owner,
                                                const FileDialogRequest& request) override;
-    bool ShellOpen(const std::string& file, int showCommand) override;
+    bool ShellOpen(const std::string& file, int showCommand, OpenFailureHandler onFailure) override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
     int RunModal(QDialog& window) override;
 
+    // The answer of the next box with a choice (Yes or No); without one it takes its default.
+    void answerBox(int answer) { boxAnswers.push_back(answer); }
     // The next file dialog picks path; cancelFileDialog() makes it cancel.
     void answerFileDialog(std::string path) { fileAnswers.emplace_back(std::move(path)); }
     void cancelFileDialog() { fileAnswers.emplace_back(std::nullopt); }
     void answerModal(ModalHandler handler) { modalAnswers.push_back(std::move(handler)); }
 
     std::deque<std::optional<std::string>> fileAnswers;
+    std::deque<int> boxAnswers;
     // False: the desktop has no program for any file, as on a system without a launcher.
     bool shellOpens = true;
     std::deque<ModalHandler> modalAnswers;
@@ -58,6 +62,8 @@ public:
     int waitCursorDepth = 0;
     int waitCursorDeepest = 0;
     int waitCursorUnbalanced = 0;  // ends without a begin
+    // What each box answered: IDOK, or the choice made.
+    std::vector<int> boxAnswersGiven;
     // The wait cursor's depth when each box was shown.
     std::vector<int> waitCursorAtBoxes;
 };

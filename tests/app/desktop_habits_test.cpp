@@ -75,30 +75,6 @@ protected:
         seen.boxes = std::exchange(m_desktop.boxes, {});
         return seen;
     }
-
-    // Drags files over target and drops them there as a file manager does; answers whether
-    // the window took them.
-    bool drop(QWidget& target, const std::vector<std::string>& files) {
-        QMimeData data;
-        QList<QUrl> urls;
-        for (const std::string& file : files) {
-            urls.push_back(QUrl::fromLocalFile(QString::fromStdString(file)));
-        }
-        data.setUrls(urls);
-        // File managers offer the names as text too, which an editable field would take.
-        data.setText(QString::fromStdString(files.front()));
-        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
-        QDragEnterEvent enter(QPoint(4, 4), actions, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&target, &enter);
-        if (!enter.isAccepted()) {
-            return false;
-        }
-        EXPECT_EQ(enter.dropAction(), Qt::CopyAction) << "a move would let the source delete it";
-        QDropEvent dropped(QPointF(4, 4), actions, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&target, &dropped);
-        QApplication::processEvents();
-        return dropped.isAccepted();
-    }
 };
 
 TEST(EditorCommandLineTest, TakesAMapThenAnEntitiesFileAndRefusesTheRest) {
@@ -261,16 +237,25 @@ TEST_F(DesktopHabitsTest, ADropOfAnythingElseIsRefusedWithoutAChange) {
     writeFile(m_dir.file("ents.txt"), kLightAndDoor);
     writeFile(m_dir.file("picture.png"), std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
     ASSERT_EQ(::mkdir(m_dir.file("maps.bsp").c_str(), 0700), 0);
-    const std::vector<std::vector<std::string>> drops = {
-        {m_dir.file("picture.png")},
-        {m_dir.file("maps.bsp")},
-        {m_dir.file("dm.bsp"), m_dir.file("second.bsp")},
-        {m_dir.file("ents.txt"), m_dir.file("picture.png")},
+    const std::string notMapOrText =
+        "] is neither a map (.bsp) nor a text file. Drop a map, an entities file, or one of each.";
+    const struct {
+        std::vector<std::string> files;
+        std::string why;
+    } drops[] = {
+        {{m_dir.file("picture.png")}, "[" + m_dir.file("picture.png") + notMapOrText},
+        {{m_dir.file("maps.bsp")}, "[" + m_dir.file("maps.bsp") + "] is not a file."},
+        {{m_dir.file("dm.bsp"), m_dir.file("second.bsp")},
+         "it holds more than one map; drop one of each at most."},
+        {{m_dir.file("ents.txt"), m_dir.file("picture.png")},
+         "[" + m_dir.file("picture.png") + notMapOrText},
     };
-    const Sight before = sight(m_window);
-    for (const auto& files : drops) {
+    Sight before = sight(m_window);
+    for (const auto& [files, why] : drops) {
         SCOPED_TRACE(files.front());
         EXPECT_FALSE(drop(*m_window.GetSafeHwnd(), files));
+        // Nothing changes but the status line, which says why.
+        before.fields.back() = "The drop was refused: " + why;
         EXPECT_EQ(sight(m_window), before);
     }
 }

@@ -179,7 +179,11 @@ TEST_F(EntityCommandsTest, VerifyShowsTheCountThenTheResultAndOpensAFaultyFile) 
         if (faulty) {
             EXPECT_EQ(m_desktop.shellRequests[0].file, path);
         }
-        EXPECT_EQ(field(IDC_STATUS), statusBefore);
+        // A file that could not be read shows no box; the status line says why.
+        EXPECT_EQ(field(IDC_STATUS), c.text != nullptr
+                                         ? statusBefore
+                                         : "Could not read the entities file [" + path +
+                                               "]: No such file or directory.");
     }
 }
 

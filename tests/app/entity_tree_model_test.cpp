@@ -5,6 +5,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDialog>
+#include <QLayout>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeView>
@@ -212,20 +213,23 @@ TEST_F(EntityViewerFilterTest, EscapeClearsTheFieldAndEnterOrASecondEscapeCloses
     EXPECT_EQ(m_viewer.ModalResult(), platform::IDOK);
 }
 
-TEST_F(EntityViewerFilterTest, TheWindowGrowsByTheFilterRowAndTheTemplateKeepsItsLayout) {
-    const platform::DialogTemplate& form = res::entityViewDialogTemplate();
-    const auto units = platform::DialogBaseUnits::of(platform::dialogFont(form));
-    const int band = units.toPixelsY(16);
-    EXPECT_EQ(m_viewer.GetSafeHwnd()->size(), units.toPixels(form.width, form.height + 16));
-    for (const platform::ControlTemplate& control : form.controls) {
-        if (control.id == platform::IDC_STATIC) {
-            continue;
-        }
-        SCOPED_TRACE(control.id);
-        EXPECT_EQ(m_viewer.GetDlgItem(control.id)->geometry(),
-                  units.toPixels(control.rect).translated(0, band));
+TEST_F(EntityViewerFilterTest, TheFilterRowGoesAboveTheTemplatesRowsWhichStretchWithTheWindow) {
+    QWidget* window = m_viewer.GetSafeHwnd();
+    QWidget* path = m_viewer.GetDlgItem(IDC_ENTITY_BSP_PATH);
+    QWidget* tree = m_viewer.GetDlgItem(IDC_ENTITY_TREE);
+    QWidget* exit = m_viewer.GetDlgItem(platform::IDOK);
+    for (const QSize size : {window->size(), window->size() + QSize(300, 200)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        window->layout()->activate();
+        EXPECT_LE(m_filter->geometry().bottom(), path->y());
+        EXPECT_LE(path->geometry().bottom(), tree->y());
+        EXPECT_LE(tree->geometry().right(), exit->x());
+        EXPECT_GE(exit->geometry().bottom(), tree->geometry().bottom() - exit->height());
+        // The tree takes what the window gains; Exit keeps its size.
+        EXPECT_GT(tree->width(), window->width() - 2 * exit->width() - 40);
+        EXPECT_GE(exit->width(), exit->sizeHint().width());
     }
-    EXPECT_LE(m_filter->geometry().bottom(), m_viewer.GetDlgItem(IDC_ENTITY_BSP_PATH)->y());
 }
 
 }  // namespace

@@ -1,11 +1,17 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
+#include <QUrl>
 
 #include "app/bsp_editor_dlg.h"
 #include "platform/scripted_desktop.h"
@@ -21,6 +27,7 @@ class MainWindowTest : public ProcessStateTest {
 protected:
     void SetUp() override {
         ProcessStateTest::SetUp();
+        clearSettings();
         ASSERT_TRUE(m_window.Create());
     }
 
@@ -51,9 +58,36 @@ protected:
         click(IDC_BROWSE_ENTITIES);
     }
 
+    // Drags files over target and drops them there as a file manager does; answers whether
+    // the window took them.
+    bool drop(QWidget& target, const std::vector<std::string>& files) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const std::string& file : files) {
+            urls.push_back(QUrl::fromLocalFile(QString::fromStdString(file)));
+        }
+        data.setUrls(urls);
+        // File managers offer the names as text too, which an editable field would take.
+        data.setText(QString::fromStdString(files.front()));
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(QPoint(4, 4), actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&target, &enter);
+        if (!enter.isAccepted()) {
+            return false;
+        }
+        EXPECT_EQ(enter.dropAction(), Qt::CopyAction) << "a move would let the source delete it";
+        QDropEvent dropped(QPointF(4, 4), actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&target, &dropped);
+        QApplication::processEvents();
+        return dropped.isAccepted();
+    }
+
     // The window's icon needs the application before the window object is made.
     struct QtReady {
-        QtReady() { ensureQtApplication(); }
+        QtReady() {
+            ensureQtApplication();
+            clearSettings();
+        }
     } m_qtReady;
     platform::ScriptedDesktop m_desktop;
     platform::DesktopScope m_scope{m_desktop};

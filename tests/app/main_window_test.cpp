@@ -80,7 +80,8 @@ TEST_F(MainWindowTest, EachProbeOutcomeSetsExtractionAndTheNewPath) {
         {"a.bsp/b.bsp", 58, "This is a Vantor DEMO BSP file.", true, "a2.bsp/b2.bsp"},
         {"DM.BSP", 59, "This is a Vantor Retail 1.1 BSP file.", true, "DM.BSP"},
         {"old.bsp", 46, "This is a Moraine BSP file.", false, "earlier"},
-        {"missing.bsp", 0, "This is not a BSP file.", false, "earlier"},
+        {"missing.bsp", 0, "This is not a BSP file. [<path>: No such file or directory]", false,
+         "earlier"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,8 +93,12 @@ TEST_F(MainWindowTest, EachProbeOutcomeSetsExtractionAndTheNewPath) {
         m_window.UpdateData(FALSE);
         browseBsp(path);
         EXPECT_EQ(field(IDC_BSP_PATH), path);
-        EXPECT_EQ(field(IDC_STATUS), c.status);
-        EXPECT_EQ(m_desktop.boxes.back().text, c.status);
+        std::string status = c.status;
+        if (const auto at = status.find("<path>"); at != std::string::npos) {
+            status.replace(at, 6, path);
+        }
+        EXPECT_EQ(field(IDC_STATUS), status);
+        EXPECT_EQ(m_desktop.boxes.back().text, status);
         EXPECT_EQ(m_desktop.boxes.back().type, c.enabled ? MB_ICONINFORMATION : MB_ICONEXCLAMATION);
         EXPECT_EQ(field(IDC_NEW_BSP_PATH), m_dir.file(c.newPath));
         for (const int id : kProbeOnlyIds) {

@@ -88,6 +88,7 @@ TEST_F(MapCommandsTest, ExtractEntitiesThatCannotReadTheMapShowsNoStaleTree) {
     writeFile(m_dir.file("entities.txt"), "{\n\"classname\" \"from_another_map\"\n}\n");
     ASSERT_EQ(::unlink(m_map.c_str()), 0);
     expectViewer(m_map, {});
+    m_desktop.answerBox(IDYES);  // replace the file this program did not write
     click(IDC_EXTRACT_ENTITIES);
     EXPECT_EQ(field(IDC_STATUS),
               "Could not open BSP file for reading. [" + m_map + ": No such file or directory]");

@@ -35,6 +35,11 @@ protected:
         button(IDC_PURGE)->setFocus();
         QTest::keyClick(m_window.GetSafeHwnd(), Qt::Key_Z, Qt::ControlModifier);
     }
+    // The keys as they reach the widget with the focus, as a real key press does.
+    void pressOn(QWidget* focus, Qt::KeyboardModifiers modifiers) {
+        focus->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, modifiers);
+    }
     std::string count(int row) const {
         std::string text;
         m_window.m_comboClassnames->GetItemText(1, row, text);
@@ -49,14 +54,14 @@ TEST_F(PurgeUndoTest, CtrlZPutsThePurgedEntitiesBackAndCountsThemAgain) {
     ASSERT_EQ(count(0), "0");
     pressCtrlZ();
     EXPECT_EQ(readFile(m_path), kLightsAndNulls);
-    EXPECT_EQ(field(IDC_STATUS),
-              "Restored the entities file [" + m_path + "] as it was before the purge of <light>.");
+    EXPECT_EQ(field(IDC_STATUS), "Undid the purge of light. Restored the entities file [" + m_path +
+                                     "] as it was before the purge of <light>.");
     EXPECT_EQ(count(0), "2");
     EXPECT_EQ(listFolder(m_dir.path()), (std::vector<std::string>{"ents.txt"}));
 
     // Once is all: the purge is undone.
     pressCtrlZ();
-    EXPECT_EQ(field(IDC_STATUS), "There is no purge to undo.");
+    EXPECT_EQ(field(IDC_STATUS), "There is nothing to undo.");
     EXPECT_EQ(readFile(m_path), kLightsAndNulls);
 }
 
@@ -76,6 +81,63 @@ TEST_F(PurgeUndoTest, APurgeThatRemovedNothingKeepsTheEarlierOneUndoable) {
     combo()->setEditText("func_wall");
     click(IDC_PURGE);
     pressCtrlZ();
+    EXPECT_EQ(readFile(m_path), kLightsAndNulls);
+}
+
+TEST_F(PurgeUndoTest, PurgesAreTakenBackOneAfterAnotherAndDoneAgain) {
+    purgeLights();
+    const std::string noLights = readFile(m_path);
+    combo()->setEditText("info_null");
+    click(IDC_PURGE);
+    ASSERT_EQ(readFile(m_path), "");
+    EXPECT_EQ(m_window.UndoStack().count(), 2);
+
+    m_window.OnUndo();
+    EXPECT_EQ(readFile(m_path), noLights);
+    EXPECT_EQ(field(IDC_STATUS).rfind("Undid the purge of info_null. ", 0), 0u);
+    m_window.OnUndo();
+    EXPECT_EQ(readFile(m_path), kLightsAndNulls);
+    EXPECT_EQ(count(0), "2");
+
+    const auto ctrlShiftZ = Qt::ControlModifier | Qt::ShiftModifier;
+    pressOn(button(IDC_PURGE), ctrlShiftZ);
+    EXPECT_EQ(readFile(m_path), noLights);
+    EXPECT_EQ(
+        field(IDC_STATUS),
+        "Redid the purge of light: removed 2 entities from the entities file [" + m_path + "].");
+    pressOn(button(IDC_REFRESH), ctrlShiftZ);
+    EXPECT_EQ(readFile(m_path), "");
+    pressOn(button(IDC_REFRESH), ctrlShiftZ);
+    EXPECT_EQ(field(IDC_STATUS), "There is nothing to redo.");
+    // And back again, from the classname field, which has no typing of its own to take back.
+    pressOn(combo(), Qt::ControlModifier);
+    EXPECT_EQ(readFile(m_path), noLights);
+}
+
+TEST_F(PurgeUndoTest, AStepRefusedBecauseTheFileChangedLeavesItAndGoesFromTheStack) {
+    purgeLights();
+    m_window.OnUndo();
+    const std::string edited = "{\r\n\"classname\" \"worldspawn\"\r\n}\r\n";
+    writeFile(m_path, edited);
+    m_window.OnRedo();
+    EXPECT_EQ(readFile(m_path), edited);
+    EXPECT_EQ(field(IDC_STATUS), "The purge of <light> was not redone: the entities file [" +
+                                     m_path + "] has changed since the purge was undone.");
+    EXPECT_FALSE(m_window.UndoStack().canRedo());
+}
+
+TEST_F(PurgeUndoTest, CtrlZInAFieldWithTypingUndoesTheTypingAndElsewhereThePurge) {
+    purgeLights();
+    QLineEdit* typed = combo()->lineEdit();
+    typed->setFocus();
+    QTest::keyClicks(typed, "x");
+    const QString withTyping = typed->text();
+    pressOn(typed, Qt::ControlModifier);
+    EXPECT_EQ(readFile(m_path), "{\r\n\"classname\" \"Info_Null\"\r\n}\r\n")
+        << "the typing was taken back, not the purge";
+    EXPECT_NE(typed->text(), withTyping);
+    // A read-only field has nothing of its own: the purge goes back.
+    pressOn(m_window.GetDlgItem(IDC_STATUS), Qt::ControlModifier);
     EXPECT_EQ(readFile(m_path), kLightsAndNulls);
 }
 

@@ -1,6 +1,6 @@
 // Draws the main window after a map has been probed, the About box, the entity viewer and the
 // viewer narrowed by its filter to PNG files, so that the windows can be looked at without a
-// display: window_pictures [FOLDER].
+// display: window_pictures [FOLDER [SUFFIX]]. It fails when a window is larger than its screen.
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +10,9 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTreeView>
 
 #include "app/about_dlg.h"
@@ -48,9 +51,28 @@ std::string keepEntities() {
     return text;
 }
 
+// A name's suffix for this run: "-scale2" and the like when the screen is scaled.
+std::string g_suffix;
+
+// The window never opens larger than its screen's available area.
+bool fitsTheScreen(const QWidget& window, const char* name) {
+    const QRect area = window.screen()->availableGeometry();
+    if (window.width() <= area.width() && window.height() <= area.height()) {
+        return true;
+    }
+    std::fprintf(stderr, "window_pictures: %s is %dx%d on a screen of %dx%d\n", name,
+                 window.width(), window.height(), area.width(), area.height());
+    return false;
+}
+
 bool save(QWidget& window, const std::string& folder, const char* name) {
     QApplication::processEvents();
-    const std::string path = folder + "/" + name;
+    if (!fitsTheScreen(window, name)) {
+        return false;
+    }
+    std::string file = name;
+    file.insert(file.rfind('.'), g_suffix);
+    const std::string path = folder + "/" + file;
     if (!window.grab().save(QString::fromStdString(path))) {
         std::fprintf(stderr, "window_pictures: cannot write %s\n", path.c_str());
         return false;
@@ -65,7 +87,11 @@ int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
+    // The windows remember their places: never in the user's settings.
+    const QTemporaryDir settings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     const std::string folder = argc > 1 ? argv[1] : ".";
+    g_suffix = argc > 2 ? argv[2] : "";
     platform::ScriptedDesktop desktop;
     const platform::DesktopScope scope(desktop);
     test::TempDir maps;

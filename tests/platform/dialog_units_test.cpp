@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <QFontMetrics>
 
 #include "tests/platform/qt_application.h"
@@ -34,7 +36,7 @@ TEST(DialogUnitsTest, BaseUnitsComeFromTheLettersAverageAndTheFontHeight) {
     dialog.fontName = "MS Sans Serif";
     dialog.fontPoints = 8;
     const QFont font = dialogFont(dialog);
-    EXPECT_EQ(font.pointSize(), 8);
+    EXPECT_EQ(font, QApplication::font()) << "the desktop's font, not the template's";
     const QFontMetrics metrics(font);
     const int letters = metrics.horizontalAdvance(
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "platform/app_settings.h"
 
 namespace vantor::test {
 namespace {
@@ -14,11 +19,20 @@ std::optional<QApplication>& application() {
     return app;
 }
 
+// The settings a test program reads and writes, never the user's.
+std::optional<QTemporaryDir>& settingsFolder() {
+    static std::optional<QTemporaryDir> folder;
+    return folder;
+}
+
 // The application goes after the last test, while Qt's own globals still exist; at exit they
 // may already be gone.
 class QtApplicationEnvironment : public testing::Environment {
 public:
-    void TearDown() override { application().reset(); }
+    void TearDown() override {
+        application().reset();
+        settingsFolder().reset();
+    }
 };
 
 }  // namespace
@@ -32,8 +46,21 @@ void ensureQtApplication() {
     static char name[] = "vantor-window-tests";
     static char* argv[] = {name, nullptr};
     application().emplace(argc, argv);
+    useScratchSettings();
     // Google Test owns the environments it is given.
     testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+}
+
+void useScratchSettings() {
+    if (!settingsFolder()) {
+        settingsFolder().emplace(QDir::tempPath() + QStringLiteral("/vantor-settings-XXXXXX"));
+    }
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder()->path());
+}
+
+void clearSettings() {
+    useScratchSettings();
+    platform::openSettings()->clear();
 }
 
 }  // namespace vantor::test
