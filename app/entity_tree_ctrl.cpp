@@ -1,6 +1,8 @@
 #include "app/entity_tree_ctrl.h"
 
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 
 #include "entities/entity_tree.h"
@@ -12,6 +14,33 @@ namespace {
 // The texts take most of the row; the targetnames and counts the rest.
 constexpr int kTextColumnPercent = 62;
 
+// Paints an entity's place in the file at the right of its name, in the quieter text colour.
+class PlaceDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        const QString place = index.data(EntityTreeModel::kPlaceRole).toString();
+        if (place.isEmpty()) {
+            return;
+        }
+        const QPalette::ColorGroup group =
+            (option.state & QStyle::State_Enabled) == 0  ? QPalette::Disabled
+            : (option.state & QStyle::State_Active) != 0 ? QPalette::Active
+                                                         : QPalette::Inactive;
+        painter->save();
+        painter->setPen(option.palette.color(group, (option.state & QStyle::State_Selected) != 0
+                                                        ? QPalette::HighlightedText
+                                                        : QPalette::PlaceholderText));
+        const int margin = option.fontMetrics.horizontalAdvance(QLatin1Char(' '));
+        painter->drawText(option.rect.adjusted(margin, 0, -margin, 0),
+                          Qt::AlignRight | Qt::AlignVCenter, place);
+        painter->restore();
+    }
+};
+
 }  // namespace
 
 bool CEntityTreeCtrl::Attach(QWidget* widget) {
@@ -22,6 +51,8 @@ bool CEntityTreeCtrl::Attach(QWidget* widget) {
     if (m_model == nullptr || m_model->QObject::parent() != tree) {
         m_model = new EntityTreeModel(tree);
         tree->setModel(m_model);
+        tree->setItemDelegateForColumn(EntityTreeModel::kBesideColumn, new PlaceDelegate(tree));
+        tree->header()->show();
         tree->header()->setStretchLastSection(true);
         tree->setColumnWidth(EntityTreeModel::kTextColumn,
                              tree->width() * kTextColumnPercent / 100);
@@ -35,6 +66,16 @@ void CEntityTreeCtrl::FillFrom(const std::string& path) {
     }
     m_model->beginFill();
     entities::FillEntityTree(path, m_model->tree());
+    m_model->endFill();
+}
+
+void CEntityTreeCtrl::FillFrom(fileio::ByteSource& source,
+                               std::vector<entities::TreeItem>* entityItems) {
+    if (m_model == nullptr) {
+        return;
+    }
+    m_model->beginFill();
+    entities::FillEntityTree(source, m_model->tree(), entityItems);
     m_model->endFill();
 }
 

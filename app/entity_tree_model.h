@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include <QAbstractItemModel>
 
@@ -31,6 +33,22 @@ public:
 
     entities::TreeItem itemOf(const QModelIndex& index) const;
 
+    // Where each entity stands in the whole file, by ordinal: its number among all entities
+    // (from 1) and its first line; empty when unknown. Shown beside the entity's name.
+    struct Place {
+        std::int64_t number = 0;
+        std::int64_t line = 0;
+    };
+    void setPlaces(std::vector<Place> places) { m_places = std::move(places); }
+    // "#12, line 40", or empty.
+    QString placeText(const QModelIndex& index) const;
+    static constexpr int kPlaceRole = Qt::UserRole + 1;
+
+    // The ordinal of the entity an entity or line index belongs to; -1 for a classname.
+    std::int64_t entityOrdinalOf(const QModelIndex& index) const;
+    // The entity's index while the filter shows it, else an invalid index.
+    QModelIndex indexOfEntity(std::uint32_t ordinal, int column = 0) const;
+
     QModelIndex index(int row, int column, const QModelIndex& parent) const override;
     QModelIndex parent(const QModelIndex& child) const override;
     int rowCount(const QModelIndex& parent) const override;
@@ -38,11 +56,13 @@ public:
     bool hasChildren(const QModelIndex& parent) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
     entities::EntityTree m_tree;
     EntityIndex m_index;
     std::string m_filter;
+    std::vector<Place> m_places;
 };
 
 }  // namespace vantor::app

@@ -48,11 +48,24 @@ std::vector<Pair> EntityEdits::copyPairsOf(std::size_t entity) const {
     return pairs;
 }
 
+std::size_t EntityEdits::pairCount(std::size_t entity) const {
+    const Slot& s = m_slots[entity];
+    return s.pairs ? s.pairs->size()
+                   : m_base.entities()[static_cast<std::size_t>(s.original)].pairCount;
+}
+
 std::string_view EntityEdits::valueOf(std::size_t entity, std::string_view key) const {
-    const std::string lowerKey = lowerAscii(key);
-    for (const KeyValue& kv : pairsOf(entity)) {
-        if (kv.key.size() == key.size() && lowerAscii(kv.key) == lowerKey) {
-            return kv.value;
+    const Slot& s = m_slots[entity];
+    if (!s.pairs) {
+        return m_base.valueOf(m_base.entities()[static_cast<std::size_t>(s.original)], key);
+    }
+    const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    for (const Pair& pair : *s.pairs) {
+        if (std::equal(pair.key.begin(), pair.key.end(), key.begin(), key.end(),
+                       [&](char a, char b) { return lower(a) == lower(b); })) {
+            return pair.value;
         }
     }
     return {};

@@ -42,6 +42,7 @@ public:
     // Views into the base text or into the slot, valid until the entity next changes.
     std::vector<KeyValue> pairsOf(std::size_t entity) const;
     std::vector<Pair> copyPairsOf(std::size_t entity) const;
+    std::size_t pairCount(std::size_t entity) const;
     // The value of the first key equal to key ignoring ASCII case; empty when none.
     std::string_view valueOf(std::size_t entity, std::string_view key) const;
     // False while the entity would be written with the bytes it was read with.

@@ -58,5 +58,8 @@ TreeFillResult ReadEntityTree(fileio::ByteSource& source, EntitySink& sink);
 // Fills tree from the entity text file at path: a classname item per label in sorted order, the
 // entities numbered under it in file order, each entity's lines sorted under its number.
 TreeFillResult FillEntityTree(const std::string& path, EntityTreeControl& tree);
+// The same from source; entityItems, when given, receives each entity's item in file order.
+TreeFillResult FillEntityTree(fileio::ByteSource& source, EntityTreeControl& tree,
+                              std::vector<TreeItem>* entityItems);
 
 }  // namespace vantor::entities
