@@ -26,7 +26,7 @@ void PairsStep::apply(const std::vector<entities::Pair>& pairs, std::uint64_t st
     (void)session->edits.setPairs(m_entity, pairs);
     session->state = state;
     if (session->changed) {
-        session->changed({static_cast<std::int64_t>(m_entity), pair});
+        session->changed({static_cast<std::int64_t>(m_entity), pair, true});
     }
 }
 

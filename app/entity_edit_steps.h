@@ -19,6 +19,7 @@ namespace vantor::app {
 struct EditPlace {
     std::int64_t entity = -1;
     int pair = -1;
+    bool pairsOnly = false;  // only the entity's pairs changed; the others stand as they were
 };
 
 // The entities of one file while the viewer edits them. Steps hold it weakly: once the viewer

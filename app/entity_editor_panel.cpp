@@ -320,10 +320,46 @@ void EntityEditorPanel::close() {
     m_references->hide();
 }
 
+bool EntityEditorPanel::updateInPlace(const EditPlace& place) {
+    const entities::EntityEdits& edits = m_session->edits;
+    const auto entity = static_cast<std::size_t>(place.entity);
+    if (!place.pairsOnly || place.entity < 0 || entity >= m_ordinalOfEntity.size() ||
+        m_ordinalOfEntity[entity] < 0 || edits.pairCount(entity) == 0) {
+        return false;
+    }
+    EntityTreeModel* model = m_tree.model();
+    const auto ordinal = static_cast<std::uint32_t>(m_ordinalOfEntity[entity]);
+    const EntityIndex& index = model->entityIndex();
+    std::string label;
+    std::vector<std::string> lines;
+    if (!entities::EntityItemTexts(edits.textOf(entity), label, lines)) {
+        return false;
+    }
+    // A new label moves the entity to another classname item: the whole tree is shown anew.
+    const std::string_view shownLabel =
+        model->tree().text(index.classnameItem(index.classnameOf(ordinal)));
+    if (entities::lowerAscii(label) != entities::lowerAscii(shownLabel)) {
+        return false;
+    }
+    model->replaceEntityLines(ordinal, lines);
+    // Names and places change only when the entity's name or its number of lines did.
+    const bool renamed = edits.valueOf(entity, "targetname") != m_targetnameOf[entity];
+    const bool moved = edits.pairCount(entity) != m_pairCountOf[entity];
+    if (renamed || moved) {
+        indexLinksAndPlaces(false);
+    }
+    selectEntity(place.entity, place.pair);
+    enableButtons();
+    return true;
+}
+
 void EntityEditorPanel::refill(const EditPlace& place) {
     QTreeView* view = m_tree.view();
     EntityTreeModel* model = m_tree.model();
     if (view == nullptr || model == nullptr || !m_session) {
+        return;
+    }
+    if (updateInPlace(place)) {
         return;
     }
     // Classnames that were open stay open.
@@ -359,8 +395,6 @@ void EntityEditorPanel::indexEntities(const std::vector<std::uintptr_t>& entityI
     const EntityIndex& index = model->entityIndex();
     m_ordinalOfEntity.assign(edits.size(), -1);
     m_entityOfOrdinal.assign(index.entityTotal(), -1);
-    m_targetnames.clear();
-    std::set<std::string> classnames;
     std::size_t next = 0;
     for (std::size_t e = 0; e < edits.size(); ++e) {
         if (edits.pairCount(e) == 0) {
@@ -373,13 +407,30 @@ void EntityEditorPanel::indexEntities(const std::vector<std::uintptr_t>& entityI
                 m_entityOfOrdinal[static_cast<std::size_t>(ordinal)] = static_cast<std::int64_t>(e);
             }
         }
+    }
+    indexLinksAndPlaces(true);
+}
+
+void EntityEditorPanel::indexLinksAndPlaces(bool classnamesToo) {
+    const entities::EntityEdits& edits = m_session->edits;
+    EntityTreeModel* model = m_tree.model();
+    const EntityIndex& index = model->entityIndex();
+    m_targetnames.clear();
+    m_targetnameOf.assign(edits.size(), {});
+    m_pairCountOf.assign(edits.size(), 0);
+    std::set<std::string> classnames;
+    for (std::size_t e = 0; e < edits.size(); ++e) {
         const std::string_view targetname = edits.valueOf(e, "targetname");
+        m_pairCountOf[e] = edits.pairCount(e);
         if (!targetname.empty()) {
+            m_targetnameOf[e] = targetname;
             m_targetnames.emplace(std::string(targetname), static_cast<std::int64_t>(e));
         }
-        const std::string_view classname = edits.valueOf(e, "classname");
-        if (!classname.empty() && classnames.size() < 4096) {
-            classnames.emplace(classname);
+        if (classnamesToo && classnames.size() < 4096) {
+            if (const std::string_view classname = edits.valueOf(e, "classname");
+                !classname.empty()) {
+                classnames.emplace(classname);
+            }
         }
     }
     const std::vector<std::int64_t> lines = edits.firstLines();
@@ -391,6 +442,9 @@ void EntityEditorPanel::indexEntities(const std::vector<std::uintptr_t>& entityI
         }
     }
     model->setPlaces(std::move(places));
+    if (!classnamesToo) {
+        return;
+    }
     QStringList completions;
     for (const std::string& classname : classnames) {
         completions.push_back(toDisplay(classname));

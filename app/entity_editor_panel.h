@@ -80,7 +80,11 @@ public:
 private:
     void buildWidgets();
     void refill(const EditPlace& place);
+    // After a change of one entity's pairs that keeps its classname item: its lines in place,
+    // no refill. False when the tree must be shown anew.
+    bool updateInPlace(const EditPlace& place);
     void indexEntities(const std::vector<std::uintptr_t>& entityItems);
+    void indexLinksAndPlaces(bool classnamesToo);
     void showSelection();
     void enableButtons();
     std::vector<std::int64_t> selectedEntities() const;
@@ -100,6 +104,9 @@ private:
     std::vector<std::int64_t> m_ordinalOfEntity;
     std::vector<std::int64_t> m_entityOfOrdinal;
     std::unordered_map<std::string, std::int64_t> m_targetnames;  // the first entity of each
+    // Each entity's targetname and number of pairs when the names and places were last read.
+    std::vector<std::string> m_targetnameOf;
+    std::vector<std::size_t> m_pairCountOf;
     std::int64_t m_shown = -1;
 
     EntityPairsModel* m_pairs = nullptr;

@@ -124,21 +124,7 @@ void EntityIndex::build(const entities::EntityTree& tree) {
             entity.item = tree.child(classname.item, e);
             entity.classname = static_cast<std::uint32_t>(c);
             m_linesStart.push_back(m_lines.size());
-            int origin = -1;
-            const std::size_t lines = tree.childCount(entity.item);
-            for (std::size_t l = 0; l < lines; ++l) {
-                const std::string_view line = tree.text(tree.child(entity.item, l));
-                m_lines.append(line);
-                m_lines.push_back('\n');
-                if (entity.beside < 0 && line.starts_with(kTargetname)) {
-                    entity.beside = static_cast<std::int32_t>(l);
-                } else if (origin < 0 && line.starts_with(kOrigin)) {
-                    origin = static_cast<int>(l);
-                }
-            }
-            if (entity.beside < 0) {
-                entity.beside = origin;
-            }
+            entity.beside = appendLines(entity.item, m_lines);
             m_entities.push_back(entity);
         }
         m_classnames.push_back(classname);
@@ -149,6 +135,36 @@ void EntityIndex::build(const entities::EntityTree& tree) {
         m_ordinalOfItem[m_entities[e].item] = static_cast<std::int32_t>(e);
     }
     filter({});
+}
+
+std::int32_t EntityIndex::appendLines(TreeItem item, std::string& out) const {
+    int origin = -1;
+    std::int32_t beside = -1;
+    const std::size_t lines = m_tree->childCount(item);
+    for (std::size_t l = 0; l < lines; ++l) {
+        const std::string_view line = m_tree->text(m_tree->child(item, l));
+        out.append(line);
+        out.push_back('\n');
+        if (beside < 0 && line.starts_with(kTargetname)) {
+            beside = static_cast<std::int32_t>(l);
+        } else if (origin < 0 && line.starts_with(kOrigin)) {
+            origin = static_cast<int>(l);
+        }
+    }
+    return beside >= 0 ? beside : origin;
+}
+
+void EntityIndex::updateEntity(std::uint32_t entity) {
+    std::string lines;
+    m_entities[entity].beside = appendLines(m_entities[entity].item, lines);
+    const std::size_t start = m_linesStart[entity];
+    const std::size_t old = m_linesStart[entity + 1] - start;
+    m_lines.replace(start, old, lines);
+    const auto delta = static_cast<std::ptrdiff_t>(lines.size()) - static_cast<std::ptrdiff_t>(old);
+    for (std::size_t e = entity + 1; e < m_linesStart.size(); ++e) {
+        m_linesStart[e] =
+            static_cast<std::size_t>(static_cast<std::ptrdiff_t>(m_linesStart[e]) + delta);
+    }
 }
 
 void EntityIndex::findPairs(const Classname& classname, const PairQuery& query) {

@@ -20,6 +20,9 @@ public:
     // build or clear. Every entity is shown.
     void build(const entities::EntityTree& tree);
     void clear();
+    // Reads again the lines of one entity whose items the tree changed; the filter is not run
+    // again.
+    void updateEntity(std::uint32_t entity);
 
     // Shows the entities in which some line, the classname line included, contains text,
     // ignoring the case of ASCII letters (the tree's texts are lower-case already); an empty
@@ -75,6 +78,8 @@ private:
     };
 
     struct PairQuery;
+    // Appends the lines of an entity item, each ended by a line feed; the row shown beside it.
+    std::int32_t appendLines(entities::TreeItem item, std::string& out) const;
     // Appends to m_shown the entities of one classname whose lines contain needle.
     void findIn(const Classname& classname, std::string_view needle);
     // Appends to m_shown the entities of one classname that the pair query takes.

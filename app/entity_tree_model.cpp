@@ -58,6 +58,42 @@ void EntityTreeModel::setFilter(const std::string& text) {
     endResetModel();
 }
 
+void EntityTreeModel::replaceEntityLines(std::uint32_t ordinal,
+                                         const std::vector<std::string>& lines) {
+    if (ordinal >= m_index.entityTotal()) {
+        return;
+    }
+    const TreeItem item = m_index.entityItem(ordinal);
+    if (m_index.filtered()) {
+        beginResetModel();
+        m_tree.ReplaceChildren(item, lines);
+        m_index.updateEntity(ordinal);
+        m_index.filter(m_filter);
+        endResetModel();
+        return;
+    }
+    const QModelIndex entity = indexOfEntity(ordinal);
+    const int before = static_cast<int>(m_tree.childCount(item));
+    if (entity.isValid() && before > 0) {
+        beginRemoveRows(entity, 0, before - 1);
+        m_emptied = ordinal;
+        endRemoveRows();
+    }
+    m_tree.ReplaceChildren(item, lines);
+    m_index.updateEntity(ordinal);
+    const int after = static_cast<int>(m_tree.childCount(item));
+    if (entity.isValid() && after > 0) {
+        beginInsertRows(entity, 0, after - 1);
+        m_emptied = -1;
+        endInsertRows();
+    }
+    m_emptied = -1;
+    if (entity.isValid()) {
+        const QModelIndex beside = entity.siblingAtColumn(kBesideColumn);
+        emit dataChanged(beside, beside);
+    }
+}
+
 TreeItem EntityTreeModel::itemOf(const QModelIndex& index) const {
     switch (levelOf(index)) {
         case Level::Classname:
@@ -121,6 +157,9 @@ int EntityTreeModel::rowCount(const QModelIndex& parent) const {
         case Level::Classname:
             return static_cast<int>(m_index.shownEntities(ordinalOf(parent)));
         case Level::Entity:
+            if (static_cast<std::int64_t>(ordinalOf(parent)) == m_emptied) {
+                return 0;
+            }
             return static_cast<int>(m_tree.childCount(m_index.entityItem(ordinalOf(parent))));
         case Level::Line:
             break;

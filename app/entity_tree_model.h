@@ -27,6 +27,11 @@ public:
     void beginFill();
     void endFill();
 
+    // Gives one entity these property lines (item texts) in place, with the rows of the view
+    // told, so that an edit costs what the entity holds rather than the whole tree. A filter in
+    // force is run again, which shows the rows anew.
+    void replaceEntityLines(std::uint32_t ordinal, const std::vector<std::string>& lines);
+
     // The filter's text as bytes; empty shows everything.
     void setFilter(const std::string& text);
     const EntityIndex& entityIndex() const { return m_index; }
@@ -63,6 +68,7 @@ private:
     EntityIndex m_index;
     std::string m_filter;
     std::vector<Place> m_places;
+    std::int64_t m_emptied = -1;  // an entity shown without lines while they are replaced
 };
 
 }  // namespace vantor::app

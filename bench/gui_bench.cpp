@@ -263,8 +263,14 @@ ViewerFigures measureViewer(const std::filesystem::path& folder) {
             editor->selectEntity(50000);
             auto* pairs = static_cast<app::EntityPairsModel*>(editor->table()->model());
             QCoreApplication::processEvents();
+            // A value other than the classname, the edit map makers make most.
+            int row = 0;
+            while (row + 1 < pairs->rowCount({}) &&
+                   pairs->pairs()[static_cast<std::size_t>(row)].key == "classname") {
+                ++row;
+            }
             figures.editMs = timeToPaint(*tree, [&] {
-                pairs->setData(pairs->index(0, app::EntityPairsModel::kValueColumn),
+                pairs->setData(pairs->index(row, app::EntityPairsModel::kValueColumn),
                                QStringLiteral("edited"), Qt::EditRole);
             });
             figures.undoMs = timeToPaint(*tree, [&] { dialog.UndoStack().undo(); });

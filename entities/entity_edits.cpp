@@ -167,6 +167,17 @@ std::string EntityEdits::text() const {
     return out;
 }
 
+std::string EntityEdits::textOf(std::size_t entity) const {
+    const Slot& s = m_slots[entity];
+    std::string out;
+    if (s.pairs) {
+        appendPairs(out, *s.pairs, m_lineEnd);
+    } else {
+        out = m_base.bytesOf(m_base.entities()[static_cast<std::size_t>(s.original)]);
+    }
+    return out;
+}
+
 std::vector<std::int64_t> EntityEdits::firstLines() const {
     std::vector<std::int64_t> lines;
     lines.reserve(m_slots.size());

@@ -63,6 +63,8 @@ public:
 
     // The whole text: every entity in order, then what followed the last whole entity.
     std::string text() const;
+    // One entity as text() writes it.
+    std::string textOf(std::size_t entity) const;
     // The first line of each entity in text(), counted from 1.
     std::vector<std::int64_t> firstLines() const;
 
@@ -74,7 +76,7 @@ private:
     EntityText m_base;
     std::vector<Slot> m_slots;
     std::vector<std::int64_t> m_baseLineCounts;  // line ends within each base entity
-    std::string m_lineEnd = "\r\n";
+    std::string_view m_lineEnd = "\r\n";         // one of two literals
 };
 
 }  // namespace vantor::entities

@@ -141,6 +141,31 @@ TreeFillResult ReadEntityTree(fileio::ByteSource& source, EntitySink& sink) {
     return result;
 }
 
+bool EntityItemTexts(std::string_view text, std::string& label, std::vector<std::string>& lines) {
+    class Capture final : public EntitySink {
+    public:
+        Capture(std::string& label, std::vector<std::string>& lines)
+            : m_label(label), m_lines(lines) {}
+        bool entity(std::string_view label, std::vector<std::string_view>& lines) override {
+            m_label = label;
+            m_lines.assign(lines.begin(), lines.end());
+            taken = true;
+            return false;
+        }
+        bool taken = false;
+
+    private:
+        std::string& m_label;
+        std::vector<std::string>& m_lines;
+    };
+    label.clear();
+    lines.clear();
+    Capture capture(label, lines);
+    fileio::MemorySource source(text);
+    ReadEntityTree(source, capture);
+    return capture.taken;
+}
+
 TreeFillResult FillEntityTree(const std::string& path, EntityTreeControl& tree) {
     tree.DeleteAllItems();
     TreeControlSink sink(tree, nullptr);

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "entities/entity_save.h"
+#include "entities/plain_entity_tree.h"
 #include "fileio/byte_source.h"
 #include "tests/support/temp_dir.h"
 
@@ -125,4 +127,35 @@ TEST(EntityEditsTest, SavesOnlyWhileTheFileIsTheOneRead) {
     EXPECT_EQ(overwritten.outcome, entities::SaveEntitiesResult::Outcome::Saved);
     EXPECT_EQ(test::readFile(path), "mine");
     EXPECT_EQ(test::listFolder(dir.path()), std::vector<std::string>{"entities.txt"});
+}
+
+TEST(EntityEditsTest, AnEntitysLinesReplacedInTheTreeReadBackInOrderWithTheOthersUnmoved) {
+    entities::EntityTree tree;
+    const auto light = tree.InsertItem("classname = light", entities::kTreeRoot);
+    const auto first = tree.InsertItem("1", light);
+    const auto second = tree.InsertItem("2", light);
+    tree.InsertItem("origin = 0 0 0", first);
+    tree.InsertItem("light = 300", first);
+    tree.InsertItem("style = 1", second);
+    ASSERT_EQ(tree.childCount(first), 2u);  // the index is built
+    const auto texts = [&](entities::TreeItem parent) {
+        std::vector<std::string> out;
+        for (std::size_t row = 0; row < tree.childCount(parent); ++row) {
+            out.emplace_back(tree.text(tree.child(parent, row)));
+            EXPECT_EQ(tree.parent(tree.child(parent, row)), parent);
+            EXPECT_EQ(tree.row(tree.child(parent, row)), row);
+        }
+        return out;
+    };
+    // As many lines as before, then more, then fewer.
+    for (const std::vector<std::string>& lines :
+         {std::vector<std::string>{"origin = 8 8 8", "_color = 1 0 0"},
+          std::vector<std::string>{"b = 2", "c = 3", "a = 1"}, std::vector<std::string>{}}) {
+        ASSERT_TRUE(tree.ReplaceChildren(first, lines));
+        std::vector<std::string> sorted = lines;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(texts(first), sorted);
+        EXPECT_EQ(texts(second), std::vector<std::string>{"style = 1"});
+        EXPECT_EQ(texts(light), (std::vector<std::string>{"1", "2"}));
+    }
 }
