@@ -10,6 +10,7 @@
 #include "app/window_texts.h"
 #include "app/working_files.h"
 #include "bsp/bsp_variants.h"
+#include "bsp/cut_short.h"
 #include "bsp/entity_lump_source.h"
 #include "entities/census.h"
 #include "entities/entity_text_file.h"
@@ -83,10 +84,12 @@ void CBspEditorDlg::OnVerifyEntities() {
 void CBspEditorDlg::verifyMapWithoutExport(const std::string& why) {
     bsp::EntityLumpSource lump;
     if (const auto failure = lump.open(m_strBspPath, g_numLumps, g_entityLumpIndex)) {
-        SetStatus(*failure);
+        SetStatus(bsp::exportFailureText(*failure, m_strBspPath));
         return;
     }
-    SetStatus(why);
+    // The text of a map cut short ends in zeros that the map does not hold: say so beside it.
+    SetStatus(lump.cutShort() ? why + " " + bsp::cutShortText(m_strBspPath, *lump.cutShort())
+                              : why);
     const CWaitCursor wait;
     const entities::VerifyResult result = entities::VerifyEntityText(lump);
     if (result.readError.isSet()) {

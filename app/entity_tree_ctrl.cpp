@@ -1,5 +1,6 @@
 #include "app/entity_tree_ctrl.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -21,11 +22,23 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        QStyledItemDelegate::paint(painter, option, index);
         const QString place = index.data(EntityTreeModel::kPlaceRole).toString();
         if (place.isEmpty()) {
+            QStyledItemDelegate::paint(painter, option, index);
             return;
         }
+        // The row's background spans the cell; the name keeps to the room the place leaves.
+        QStyleOptionViewItem full(option);
+        initStyleOption(&full, index);
+        full.text.clear();
+        const QWidget* widget = option.widget;
+        QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &full, painter, widget);
+        const int placeWidth = option.fontMetrics.horizontalAdvance(place) +
+                               2 * option.fontMetrics.horizontalAdvance(QLatin1Char(' '));
+        QStyleOptionViewItem name(option);
+        name.rect.setRight(option.rect.right() - placeWidth);
+        QStyledItemDelegate::paint(painter, name, index);
         const QPalette::ColorGroup group =
             (option.state & QStyle::State_Enabled) == 0  ? QPalette::Disabled
             : (option.state & QStyle::State_Active) != 0 ? QPalette::Active

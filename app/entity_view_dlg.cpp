@@ -156,8 +156,14 @@ void CEntityViewDlg::RevealEditor() {
     QDialog* window = GetSafeHwnd();
     const int room = std::max(m_editor->sizeHint().width(), window->width() * 3 / 4);
     m_editor->show();
-    m_grid->setColumnStretch(2, 1);
+    m_grid->setColumnStretch(1, 3);
+    m_grid->setColumnStretch(2, 2);
     fitToScreen(*window, QSize(window->width() + room, window->height()));
+    m_grid->activate();
+    // The narrower tree keeps room for the names and places beside its texts.
+    if (QTreeView* tree = m_treeEntities.view()) {
+        tree->setColumnWidth(EntityTreeModel::kTextColumn, tree->viewport()->width() / 2);
+    }
 }
 
 bool CEntityViewDlg::IsOpen() const {

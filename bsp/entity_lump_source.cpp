@@ -13,34 +13,45 @@ constexpr std::size_t kBlockSize = 1 << 20;
 constexpr std::int64_t kPageSize = 4096;
 }  // namespace
 
-std::optional<std::string> EntityLumpSource::open(const std::string& bspPath, std::int32_t numLumps,
-                                                  std::int32_t entityLumpIndex) {
+std::optional<ExportFailure> EntityLumpSource::open(const std::string& bspPath,
+                                                    std::int32_t numLumps,
+                                                    std::int32_t entityLumpIndex) {
     if (bspPath.empty()) {
-        return std::string("Could not open BSP file for reading. [no BSP file was chosen]");
+        return ExportFailure(ExportFailure::Cause::NoMap);
     }
     fileio::IoError error;
-    m_map = fileio::InputFile::open(bspPath, &error);
-    if (!m_map) {
-        return "Could not open BSP file for reading. [" + error.describe() + "]";
+    m_ownMap = fileio::InputFile::open(bspPath, &error);
+    if (!m_ownMap) {
+        return ExportFailure(ExportFailure::Cause::MapUnopened, error.code);
     }
+    return open(*m_ownMap, numLumps, entityLumpIndex);
+}
+
+std::optional<ExportFailure> EntityLumpSource::open(const fileio::InputFile& map,
+                                                    std::int32_t numLumps,
+                                                    std::int32_t entityLumpIndex) {
+    m_map = &map;
+    const std::int64_t size = map.size();
     BspLump entry;
     if (entityLumpIndex >= 0 && entityLumpIndex < kDirectoryCapacity) {
         fileio::IoError readError;
-        entry =
-            readDirectory(*m_map, numLumps, &readError)[static_cast<std::size_t>(entityLumpIndex)];
+        entry = readDirectory(map, numLumps, &readError)[static_cast<std::size_t>(entityLumpIndex)];
         if (readError.isSet()) {
-            return "Could not read the BSP file [" + bspPath +
-                   "]: " + fileio::systemMessage(readError.code) + ". Nothing was exported.";
+            return ExportFailure(ExportFailure::Cause::DirectoryUnreadable, readError.code);
         }
     }
     m_length = entry.length;
+    m_cutShort = directoryCutShort(size, numLumps);
     if (entry.length >= 1) {
         // A lump that starts outside the file or is longer than the whole file is refused.
-        const std::int64_t size = m_map->size();
         if (entry.offset < 0 || entry.offset > size || entry.length > size) {
-            return "The entity lump (offset " + std::to_string(entry.offset) + ", length " +
-                   std::to_string(entry.length) + ") lies outside the BSP file [" + bspPath +
-                   "] of " + std::to_string(size) + " bytes; nothing was exported.";
+            ExportFailure outside(ExportFailure::Cause::LumpOutside);
+            outside.lump = entry;
+            outside.mapSize = size;
+            return outside;
+        }
+        if (!m_cutShort) {
+            m_cutShort = lumpCutShort(size, entityLumpIndex, entry, true);
         }
         m_next = entry.offset;
         m_left = entry.length;

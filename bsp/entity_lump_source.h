@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "bsp/cut_short.h"
+#include "bsp/export_failure.h"
 #include "fileio/binary_file.h"
 #include "fileio/byte_source.h"
 
@@ -16,21 +18,33 @@ namespace vantor::bsp {
 // checks it without writing one. Bytes of the lump past the end of the file read as zero.
 class EntityLumpSource final : public fileio::ByteSource {
 public:
-    // Opens the map and finds its entity lump. Returns the export's status text when that cannot
-    // be done, nothing when the lump is ready to read.
-    std::optional<std::string> open(const std::string& bspPath, std::int32_t numLumps,
-                                    std::int32_t entityLumpIndex);
+    EntityLumpSource() = default;
+    EntityLumpSource(const EntityLumpSource&) = delete;
+    EntityLumpSource& operator=(const EntityLumpSource&) = delete;
+
+    // Opens the map and finds its entity lump. Returns why when that cannot be done, nothing
+    // when the lump is ready to read.
+    std::optional<ExportFailure> open(const std::string& bspPath, std::int32_t numLumps,
+                                      std::int32_t entityLumpIndex);
+    // The same over a map the caller has opened and keeps open while this source is read.
+    std::optional<ExportFailure> open(const fileio::InputFile& map, std::int32_t numLumps,
+                                      std::int32_t entityLumpIndex);
 
     // The entity lump's length as its directory entry gives it (0 or less: no entities).
     std::int32_t length() const { return m_length; }
     const fileio::InputFile& map() const { return *m_map; }
+    // Where the map ends before its directory or its entity lump does: the lump still reads as
+    // length bytes, zeros in place of what the file does not hold.
+    const std::optional<CutShort>& cutShort() const { return m_cutShort; }
 
     std::int64_t read(char* buffer, std::size_t size) override;
     bool exhausted() const override { return m_left == 0 && m_pending.empty() && !m_lineFeedOwed; }
     const fileio::IoError& error() const override { return m_error; }
 
 private:
-    std::optional<fileio::InputFile> m_map;
+    std::optional<fileio::InputFile> m_ownMap;
+    const fileio::InputFile* m_map = nullptr;
+    std::optional<CutShort> m_cutShort;
     std::int32_t m_length = 0;
     std::int64_t m_next = 0;  // file offset of the next lump byte to read
     std::int64_t m_left = 0;  // lump bytes not read yet

@@ -9,73 +9,81 @@
 namespace vantor::bsp {
 
 namespace {
-constexpr std::size_t kCopyStep = 1 << 20;
-}  // namespace
 
-ExportOutcome ExportEntityLump(const std::string& bspPath, const std::string& entitiesPath,
-                               std::int32_t numLumps, std::int32_t entityLumpIndex,
-                               StatusSink& status) {
-    ExportOutcome outcome;
-    EntityLumpSource lump;
-    if (const auto failure = lump.open(bspPath, numLumps, entityLumpIndex)) {
-        status.status(*failure);
-        return outcome;
-    }
+using Cause = ExportFailure::Cause;
+
+constexpr std::size_t kCopyStep = 1 << 20;
+
+// Writes the lump's text to entitiesPath as a whole or not at all.
+std::optional<ExportFailure> writeEntityFile(EntityLumpSource& lump,
+                                             const std::string& entitiesPath) {
     const auto sameAsMap = [&](const std::optional<fileio::FileIdentity>& target) {
         return target && *target == lump.map().identity();
     };
-    const std::string refusal = "The entity file [" + entitiesPath + "] is the BSP file [" +
-                                bspPath +
-                                "]. Choose another name for the entity file. Nothing was exported.";
-    // Writing the text over the map itself would lose the map.
-    if (sameAsMap(fileio::identityOf(entitiesPath))) {
-        status.status(refusal);
-        return outcome;
-    }
-    outcome.length = lump.length();
-    status.status(lump.length() >= 1 ? "Entities present in this BSP file, size " +
-                                           std::to_string(lump.length()) + "."
-                                     : std::string("No entities in this BSP file."));
-
     fileio::SafeReplacement out;
     if (!out.begin(entitiesPath)) {
-        status.status("Could not open entity file [" + entitiesPath + "] for writing. [" +
-                      entitiesPath + ": " + fileio::systemMessage(out.error().code) + "]");
-        return outcome;
+        return ExportFailure(Cause::EntityFileUnopened, out.error().code);
     }
     // The file the replacement will really replace, once links are followed.
     if (sameAsMap(out.targetIdentity())) {
         out.abandon();
-        status.status(refusal);
-        return outcome;
+        return ExportFailure(Cause::SameAsMap);
     }
     std::vector<char> step(kCopyStep);
     for (;;) {
         const std::int64_t got = lump.read(step.data(), step.size());
         if (got < 0) {
             out.abandon();
-            status.status("Could not read the BSP file [" + bspPath +
-                          "]: " + fileio::systemMessage(lump.error().code) + ". The entity file [" +
-                          entitiesPath + "] is unchanged.");
-            return outcome;
+            return ExportFailure(Cause::LumpUnreadable, lump.error().code);
         }
         if (got == 0 || !out.write(step.data(), static_cast<std::size_t>(got))) {
             break;
         }
     }
-    if (!out.commit()) {
-        const std::string reason = fileio::systemMessage(out.error().code);
-        status.status(out.replaced() ? "The entity file [" + entitiesPath +
-                                           "] was written, but its folder could not be flushed "
-                                           "to disk: " +
-                                           reason + "."
-                                     : "Could not write entity file [" + entitiesPath +
-                                           "]: " + reason + ". The file is unchanged.");
+    if (out.commit()) {
+        return std::nullopt;
+    }
+    if (out.replaced()) {
+        return ExportFailure(Cause::EntityFileNotFlushed, out.error().code);
+    }
+    return ExportFailure(Cause::EntityFileUnwritten, out.error().code);
+}
+
+}  // namespace
+
+ExportOutcome ExportEntityLump(const std::string& bspPath, const std::string& entitiesPath,
+                               std::int32_t numLumps, std::int32_t entityLumpIndex,
+                               StatusSink& status) {
+    ExportOutcome outcome;
+    const auto fail = [&](const ExportFailure& failure) {
+        status.status(exportFailureText(failure, bspPath, entitiesPath));
+        outcome.failure = failure;
         return outcome;
+    };
+    EntityLumpSource lump;
+    if (const auto failure = lump.open(bspPath, numLumps, entityLumpIndex)) {
+        return fail(*failure);
+    }
+    // Writing the text over the map itself would lose the map.
+    if (const auto target = fileio::identityOf(entitiesPath);
+        target && *target == lump.map().identity()) {
+        return fail(ExportFailure(Cause::SameAsMap));
+    }
+    outcome.length = lump.length();
+    outcome.cutShort = lump.cutShort();
+    status.status(lump.length() >= 1 ? "Entities present in this BSP file, size " +
+                                           std::to_string(lump.length()) + "."
+                                     : std::string("No entities in this BSP file."));
+    if (const auto failure = writeEntityFile(lump, entitiesPath)) {
+        return fail(*failure);
     }
     outcome.written = true;
-    status.status("Exported entities to [" + entitiesPath + "], size " +
-                  std::to_string(lump.length()) + ".");
+    std::string exported =
+        "Exported entities to [" + entitiesPath + "], size " + std::to_string(lump.length()) + ".";
+    if (outcome.cutShort) {
+        exported += " " + cutShortText(bspPath, *outcome.cutShort);
+    }
+    status.status(exported);
     return outcome;
 }
 

@@ -24,15 +24,10 @@ std::string identText(const BspHeader& header) {
     return text;
 }
 
-ProbeOutcome ClassifyBspFile(const std::string& path) {
+ProbeOutcome ClassifyBspFile(const fileio::InputFile& file) {
     ProbeOutcome outcome;
-    const auto file = fileio::InputFile::open(path);
-    if (!file) {
-        outcome.message = "This is not a BSP file.";
-        return outcome;
-    }
     unsigned char bytes[8] = {};
-    if (file->readAt(bytes, sizeof bytes, 0) < 0) {
+    if (file.readAt(bytes, sizeof bytes, 0) < 0) {
         // A read error reads as a short file: what was not read stays zero.
         for (auto& b : bytes) {
             b = 0;
@@ -54,13 +49,32 @@ ProbeOutcome ClassifyBspFile(const std::string& path) {
     return outcome;
 }
 
-ProbeOutcome ProbeBspFile(const std::string& path) {
-    ProbeOutcome outcome = ClassifyBspFile(path);
+ProbeOutcome ClassifyBspFile(const std::string& path) {
+    const auto file = fileio::InputFile::open(path);
+    if (!file) {
+        ProbeOutcome outcome;
+        outcome.message = "This is not a BSP file.";
+        return outcome;
+    }
+    return ClassifyBspFile(*file);
+}
+
+namespace {
+ProbeOutcome remembered(ProbeOutcome outcome) {
     if (outcome.recognised) {
         g_numLumps = outcome.numLumps;
         g_entityLumpIndex = outcome.entityLumpIndex;
     }
     return outcome;
+}
+}  // namespace
+
+ProbeOutcome ProbeBspFile(const std::string& path) {
+    return remembered(ClassifyBspFile(path));
+}
+
+ProbeOutcome ProbeBspFile(const fileio::InputFile& file) {
+    return remembered(ClassifyBspFile(file));
 }
 
 MessageBoxText probeMessageBox(const ProbeOutcome& outcome) {

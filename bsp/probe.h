@@ -4,6 +4,7 @@
 #include <string>
 
 #include "bsp/bsp_layout.h"
+#include "fileio/binary_file.h"
 #include "report/message_box_text.h"
 
 namespace vantor::bsp {
@@ -22,10 +23,13 @@ struct ProbeOutcome {
 // Reads the header of the map at path and classifies its version, touching no process-wide
 // value, so that several maps can be looked at at once.
 ProbeOutcome ClassifyBspFile(const std::string& path);
+// The same for a map the caller has opened, so that one descriptor serves the probe and the read.
+ProbeOutcome ClassifyBspFile(const fileio::InputFile& file);
 
 // The probe: ClassifyBspFile, then, when the version is known, g_numLumps and g_entityLumpIndex
 // take the row's values; otherwise they keep theirs.
 ProbeOutcome ProbeBspFile(const std::string& path);
+ProbeOutcome ProbeBspFile(const fileio::InputFile& file);
 
 // The probe's message box: its message, caption "Verify BSP File", its icon.
 MessageBoxText probeMessageBox(const ProbeOutcome& outcome);

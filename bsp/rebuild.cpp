@@ -1,7 +1,6 @@
 #include "bsp/rebuild.h"
 
 #include <cerrno>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <variant>
@@ -20,23 +19,15 @@ namespace vantor::bsp {
 
 namespace {
 
+using Cause = RebuildFailure::Cause;
+
 constexpr std::int64_t kMaxInt32 = std::numeric_limits<std::int32_t>::max();
 
-std::string writeFailure(const fileio::SafeReplacement& out, const std::string& newPath) {
-    const fileio::IoError& error = out.error();
-    if (out.replaced()) {
-        return "The new BSP file [" + newPath +
-               "] was written, but its folder could not be flushed to disk: " +
-               fileio::systemMessage(error.code) + ".";
-    }
-    const std::string failed = error.path.empty() ? newPath : error.path;
-    if (failed != newPath && failed != out.resolvedTarget()) {
-        return "Could not read the original BSP file [" + failed +
-               "]: " + fileio::systemMessage(error.code) + ". The new BSP file [" + newPath +
-               "] is unchanged.";
-    }
-    return "Could not write New BSP file [" + newPath + "]: " + fileio::systemMessage(error.code) +
-           ". The file at that path is unchanged.";
+RebuildFailure failure(Cause cause, int code = 0) {
+    RebuildFailure f;
+    f.cause = cause;
+    f.code = code;
+    return f;
 }
 
 // Where the new map goes: to its own path, or over the original (when the original still has the
@@ -46,126 +37,144 @@ struct Destination {
     std::optional<fileio::FileStamp> originalAsRead;
 };
 
-// One rebuild for every entry point; entityText, when given, stands for the entities file.
-RebuildOutcome rebuild(const RebuildRequest& request, std::optional<std::string_view> entityText,
-                       const Destination& destination, StatusSink& status) {
-    RebuildOutcome outcome;
-    const std::int32_t n = request.numLumps;
-    const std::int32_t e = request.entityLumpIndex;
-    if (request.newBspPath.empty()) {
-        status.status(
-            "Could not open New BSP file for writing. [no path was given] Nothing was read or "
-            "written.");
-        return outcome;
+// One rebuild for every entry point, in three steps: open the inputs, plan the new map, write
+// it. entityText, when given, stands for the entities file.
+class Rebuild {
+public:
+    Rebuild(const RebuildRequest& request, std::optional<std::string_view> entityText,
+            const Destination& destination, StatusSink& status)
+        : m_request(request),
+          m_entityText(entityText),
+          m_destination(destination),
+          m_status(status) {}
+
+    RebuildOutcome run() {
+        if (auto failed = open()) {
+            return refuse(*failed);
+        }
+        const std::int64_t newLength = static_cast<std::int64_t>(m_text.size()) + 1;
+        auto planned = planRebuild(*m_original, m_directory, m_request.numLumps,
+                                   m_request.entityLumpIndex, newLength);
+        if (const auto* refused = std::get_if<RebuildFailure>(&planned)) {
+            return refuse(*refused);
+        }
+        if (auto failed = write(std::get<RebuildPlan>(planned))) {
+            return refuse(*failed);
+        }
+        m_status.status("Finished writing new BSP file.");
+        return RebuildOutcome{true, std::nullopt};
     }
 
+private:
+    RebuildOutcome refuse(const RebuildFailure& failed) {
+        m_status.status(rebuildFailureText(failed, m_request));
+        return RebuildOutcome{false, failed};
+    }
+
+    std::optional<RebuildFailure> open();
+    std::optional<RebuildFailure> write(const RebuildPlan& plan);
+
+    bool originalChanged() const {
+        return !m_originalStamp || fileio::stampOf(m_request.bspPath) != m_originalStamp ||
+               (m_destination.originalAsRead && m_destination.originalAsRead != m_originalStamp);
+    }
+
+    // Writing the new map over the original, or over the entity file, would lose that file; a
+    // replacement of the original as a whole is safe, and only asked for on purpose.
+    std::optional<RebuildFailure> refusal(const std::optional<fileio::FileIdentity>& target) const {
+        if (!m_destination.overOriginal && target && *target == m_original->identity()) {
+            return failure(Cause::NewIsOriginal);
+        }
+        if (target && m_entityIdentity && *target == *m_entityIdentity) {
+            return failure(Cause::NewIsEntities);
+        }
+        return std::nullopt;
+    }
+
+    const RebuildRequest& m_request;
+    const std::optional<std::string_view> m_entityText;
+    const Destination& m_destination;
+    StatusSink& m_status;
+
+    std::string m_text;  // the new entity lump's text, without its zero byte
+    std::optional<fileio::FileIdentity> m_entityIdentity;
+    std::optional<fileio::InputFile> m_ownOriginal;
+    const fileio::InputFile* m_original = nullptr;
+    // The stamp the original had when it was opened; an in-place rebuild is only carried out
+    // while the original still has it.
+    std::optional<fileio::FileStamp> m_originalStamp;
+    unsigned char m_header[8] = {};
+    BspDirectory m_directory{};
+};
+
+std::optional<RebuildFailure> Rebuild::open() {
+    if (m_request.newBspPath.empty()) {
+        return failure(Cause::NoNewPath);
+    }
     // The entity file and the original are only read, so they are opened read-only: a file
     // marked read-only is still a good source.
     fileio::IoError error;
     fileio::FileSource entityFile;
     std::optional<fileio::MemorySource> entityMemory;
-    std::optional<fileio::FileIdentity> entityIdentity;
-    if (entityText) {
-        entityMemory.emplace(*entityText);
-    } else if (!entityFile.open(request.entitiesPath)) {
-        status.status("Could not open entities file for reading. [" +
-                      fileio::IoError{request.entitiesPath, entityFile.error().code}.describe() +
-                      "]");
-        return outcome;
+    if (m_entityText) {
+        entityMemory.emplace(*m_entityText);
+    } else if (!entityFile.open(m_request.entitiesPath)) {
+        return failure(Cause::EntitiesUnopened, entityFile.error().code);
     } else {
-        entityIdentity = entityFile.identity();
+        m_entityIdentity = entityFile.identity();
     }
-    std::string text;
     fileio::ByteSource& entitySource =
         entityMemory ? static_cast<fileio::ByteSource&>(*entityMemory) : entityFile;
-    switch (loadNewEntityText(entitySource, kMaxInt32 - 4, text, error)) {
+    switch (loadNewEntityText(entitySource, kMaxInt32 - 4, m_text, error)) {
         case EntityTextLoad::Loaded:
             break;
         case EntityTextLoad::ReadFailed:
-            status.status("Could not read the entities file [" + request.entitiesPath +
-                          "]: " + fileio::systemMessage(error.code) + ". Nothing was written.");
-            return outcome;
+            return failure(Cause::EntitiesUnreadable, error.code);
         case EntityTextLoad::TooLarge:
-            status.status("The entities file [" + request.entitiesPath +
-                          "] is too large for an entity lump. Nothing was written.");
-            return outcome;
+            return failure(Cause::EntitiesTooLarge);
     }
-    const std::int64_t newLength = static_cast<std::int64_t>(text.size()) + 1;
-    const auto N = static_cast<std::int32_t>(newLength);
-    status.status("Loaded new entities, size " + std::to_string(N) + ".");
+    m_status.status("Loaded new entities, size " + std::to_string(m_text.size() + 1) + ".");
 
-    const auto original = fileio::InputFile::open(request.bspPath, &error);
-    if (!original) {
-        status.status("Could not open original BSP file for reading. [" +
-                      fileio::IoError{request.bspPath, error.code}.describe() + "]");
-        return outcome;
+    if (m_request.original) {
+        m_original = m_request.original;
+    } else if ((m_ownOriginal = fileio::InputFile::open(m_request.bspPath, &error))) {
+        m_original = &*m_ownOriginal;
+    } else {
+        return failure(Cause::OriginalUnopened, error.code);
     }
-    // The stamp the original had when it was opened; an in-place rebuild is only carried out
-    // while the original still has it.
-    const std::optional<fileio::FileStamp> originalStamp = fileio::stampOfOpen(original->fd());
-    const auto originalChanged = [&] {
-        return !originalStamp || fileio::stampOf(request.bspPath) != originalStamp ||
-               (destination.originalAsRead && destination.originalAsRead != originalStamp);
-    };
-    const std::string changedText = "The original BSP file [" + request.bspPath +
-                                    "] was changed by another program meanwhile. Nothing was "
-                                    "written.";
-    if (destination.overOriginal && originalChanged()) {
-        status.status(changedText);
-        return outcome;
+    m_originalStamp = fileio::stampOfOpen(m_original->fd());
+    if (m_destination.overOriginal && originalChanged()) {
+        return failure(Cause::OriginalChanged);
     }
-    // Writing the new map over the original, or over the entity file, would lose that file; a
-    // replacement of the original as a whole is safe, and only asked for on purpose.
-    const auto refusal =
-        [&](const std::optional<fileio::FileIdentity>& target) -> std::optional<std::string> {
-        if (!destination.overOriginal && target && *target == original->identity()) {
-            return "The new BSP file [" + request.newBspPath +
-                   "] is the original BSP file. Choose another path for the new BSP file. "
-                   "Nothing was written.";
-        }
-        if (target && entityIdentity && *target == *entityIdentity) {
-            return "The new BSP file [" + request.newBspPath +
-                   "] is the entities file. Choose another path for the new BSP file. Nothing "
-                   "was written.";
-        }
-        return std::nullopt;
-    };
-    if (const auto refused = refusal(fileio::identityOf(request.newBspPath))) {
-        status.status(*refused);
-        return outcome;
+    if (auto refused = refusal(fileio::identityOf(m_request.newBspPath))) {
+        return refused;
     }
+    m_directory = readDirectory(*m_original, m_request.numLumps, &error);
+    if (error.isSet()) {
+        return failure(Cause::OriginalUnreadable, error.code);
+    }
+    if (m_original->readAt(m_header, sizeof m_header, 0) < 0) {
+        return failure(Cause::OriginalUnreadable, errno);
+    }
+    return std::nullopt;
+}
 
-    unsigned char headerBytes[8] = {};
-    BspDirectory directory = readDirectory(*original, n, &error);
-    if (error.isSet() || original->readAt(headerBytes, sizeof headerBytes, 0) < 0) {
-        status.status("Could not read the original BSP file [" + request.bspPath +
-                      "]: " + fileio::systemMessage(error.isSet() ? error.code : errno) +
-                      ". Nothing was written.");
-        return outcome;
-    }
-    auto planned = planRebuild(*original, directory, n, e, newLength);
-    if (const auto* refused = std::get_if<std::string>(&planned)) {
-        status.status(*refused);
-        return outcome;
-    }
-    const RebuildPlan& plan = std::get<RebuildPlan>(planned);
-
+std::optional<RebuildFailure> Rebuild::write(const RebuildPlan& plan) {
+    // In place, the caller holds the map's lock from before it read the map.
     fileio::SafeReplacement out;
-    if (!out.begin(request.newBspPath)) {
-        // The sentence the window has always shown, then which file and why.
-        status.status("Could not open New BSP file for writing. [" + request.newBspPath + ": " +
-                      fileio::systemMessage(out.error().code) + "]");
-        return outcome;
+    if (!out.begin(m_request.newBspPath, m_destination.overOriginal
+                                             ? fileio::TargetLock::HeldByCaller
+                                             : fileio::TargetLock::Take)) {
+        return failure(Cause::NewUnopened, out.error().code);
     }
     // The file that will really be replaced, once links are followed, must be neither input.
-    if (const auto refused = refusal(out.targetIdentity())) {
+    if (auto refused = refusal(out.targetIdentity())) {
         out.abandon();
-        status.status(*refused);
-        return outcome;
+        return refused;
     }
     // The plan is carried out front to back; the directory is known from the start.
-    const std::vector<unsigned char> table = directoryBytes(plan.directory, n);
-    bool written = out.write(reinterpret_cast<const char*>(headerBytes), sizeof headerBytes) &&
+    const std::vector<unsigned char> table = directoryBytes(plan.directory, m_request.numLumps);
+    bool written = out.write(reinterpret_cast<const char*>(m_header), sizeof m_header) &&
                    out.write(reinterpret_cast<const char*>(table.data()), table.size());
     for (const PlanStep& step : plan.steps) {
         if (!written) {
@@ -173,43 +182,47 @@ RebuildOutcome rebuild(const RebuildRequest& request, std::optional<std::string_
         }
         switch (step.kind) {
             case PlanStep::Kind::Copy:
-                written = out.copyFrom(*original, step.offset, step.length);
+                written = out.copyFrom(*m_original, step.offset, step.length);
                 break;
             case PlanStep::Kind::Zeros:
                 written = out.writeZeros(step.length);
                 break;
             case PlanStep::Kind::EntityText:
-                written = out.write(text.data(), text.size()) &&
-                          out.writeZeros(step.length - static_cast<std::int64_t>(text.size()));
+                written = out.write(m_text.data(), m_text.size()) &&
+                          out.writeZeros(step.length - static_cast<std::int64_t>(m_text.size()));
                 break;
         }
     }
-    if (written && destination.overOriginal && originalChanged()) {
-        out.abandon();
-        status.status(changedText);
-        return outcome;
+    // The one place where the new map takes the place of the old file. In place, the original
+    // must still be what was read, checked once more right before the rename.
+    const bool committed =
+        written &&
+        (m_destination.overOriginal
+             ? out.commitIfUnchanged(m_destination.originalAsRead.value_or(*m_originalStamp))
+             : out.commit());
+    if (out.changedMeanwhile()) {
+        return failure(Cause::OriginalChanged);
     }
-    if (!written || !out.commit()) {
-        if (!out.replaced()) {
-            out.abandon();
-        }
-        status.status(writeFailure(out, request.newBspPath));
-        return outcome;
+    if (committed) {
+        return std::nullopt;
     }
-    outcome.finished = true;
-    status.status("Finished writing new BSP file.");
-    return outcome;
+    const int code = out.error().code;
+    if (out.replaced()) {
+        return failure(Cause::NewNotFlushed, code);
+    }
+    out.abandon();
+    return failure(out.sourceFailed() ? Cause::CopyUnreadable : Cause::NewUnwritten, code);
 }
 
 }  // namespace
 
 RebuildOutcome RebuildBspWithEntities(const RebuildRequest& request, StatusSink& status) {
-    return rebuild(request, std::nullopt, {}, status);
+    return Rebuild(request, std::nullopt, {}, status).run();
 }
 
 RebuildOutcome RebuildBspWithEntityText(const RebuildRequest& request, std::string_view entityText,
                                         StatusSink& status) {
-    return rebuild(request, entityText, {}, status);
+    return Rebuild(request, entityText, {}, status).run();
 }
 
 RebuildOutcome RebuildBspInPlace(const RebuildRequest& request, std::string_view entityText,
@@ -217,7 +230,8 @@ RebuildOutcome RebuildBspInPlace(const RebuildRequest& request, std::string_view
                                  StatusSink& status) {
     RebuildRequest inPlace = request;
     inPlace.newBspPath = request.bspPath;
-    return rebuild(inPlace, entityText, {true, originalAsRead}, status);
+    const Destination overOriginal{true, originalAsRead};
+    return Rebuild(inPlace, entityText, overOriginal, status).run();
 }
 
 }  // namespace vantor::bsp

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "bsp/rebuild_failure.h"
+#include "fileio/binary_file.h"
 #include "fileio/file_lock.h"
 #include "report/status_sink.h"
 
@@ -16,10 +18,15 @@ struct RebuildRequest {
     std::string newBspPath;
     std::int32_t numLumps = 0;
     std::int32_t entityLumpIndex = 0;
+    // The original as the caller has opened it, kept open for the call, so that the map it read
+    // is the map that is rebuilt; without it the rebuild opens bspPath.
+    const fileio::InputFile* original = nullptr;
 };
 
 struct RebuildOutcome {
     bool finished = false;  // the new map was written completely
+    // Why not, as the last status text says it.
+    std::optional<RebuildFailure> failure;
 };
 
 // Writes a new map: the original with its entity lump replaced by the entity file's text, the
@@ -34,7 +41,8 @@ RebuildOutcome RebuildBspWithEntityText(const RebuildRequest& request, std::stri
 
 // The same written over the original map itself, as a whole or not at all (request.newBspPath is
 // not used). It is left as it is when another program changed it since it was opened, or since
-// the caller read it with the stamp originalAsRead.
+// the caller read it with the stamp originalAsRead, up to the moment of the rename. The caller
+// holds the map's lock (fileio::lockForChange) from before it read the map.
 RebuildOutcome RebuildBspInPlace(const RebuildRequest& request, std::string_view entityText,
                                  const std::optional<fileio::FileStamp>& originalAsRead,
                                  StatusSink& status);

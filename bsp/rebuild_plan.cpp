@@ -10,7 +10,8 @@ namespace vantor::bsp {
 
 namespace {
 
-constexpr const char* kNothingWritten = " Nothing was written.";
+using Cause = RebuildFailure::Cause;
+
 constexpr std::int64_t kMaxInt32 = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t kMinInt32 = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kReadFailed = -2;
@@ -25,6 +26,13 @@ std::string lumpText(std::int32_t index, const BspLump& lump) {
            ", length " + std::to_string(lump.length) + ")";
 }
 
+RebuildFailure layoutFailure(std::string detail) {
+    RebuildFailure failure;
+    failure.cause = Cause::OriginalLayout;
+    failure.detail = std::move(detail);
+    return failure;
+}
+
 // The first non-zero byte in [from, to) of the original, -1 when they are all zero, or
 // kReadFailed with errno set.
 std::int64_t firstNonZero(const fileio::InputFile& file, std::int64_t from, std::int64_t to) {
@@ -37,7 +45,7 @@ std::int64_t firstNonZero(const fileio::InputFile& file, std::int64_t from, std:
             return kReadFailed;
         }
         if (got == 0) {
-            return from;  // the file was cut short: those bytes cannot be carried over
+            return from;  // the file ended early meanwhile: those bytes cannot be carried over
         }
         const char* const begin = block.data();
         const char* const end = begin + got;
@@ -55,121 +63,126 @@ class Planner {
 public:
     Planner(const fileio::InputFile& original, const BspDirectory& directory, std::int32_t n,
             std::int32_t e)
-        : m_original(original),
-          m_directory(directory),
-          m_n(n),
-          m_e(e),
-          m_size(original.size()),
-          m_name("The original BSP file [" + original.path() + "]") {}
+        : m_original(original), m_directory(directory), m_n(n), m_e(e), m_size(original.size()) {}
 
-    std::optional<std::string> plan(std::int64_t newLength, RebuildPlan& plan);
+    std::optional<RebuildFailure> plan(std::int64_t newLength, RebuildPlan& plan);
 
 private:
     const BspLump& lump(std::int32_t i) const { return m_directory[static_cast<std::size_t>(i)]; }
 
-    std::string misplaced(std::int32_t i, std::int64_t expected) const {
-        return m_name + " cannot be carried over byte for byte: " + lumpText(i, lump(i)) +
-               " is not where the rebuild puts it (offset " + std::to_string(expected) +
-               "); its lumps are out of order, overlap or are not packed one after the other." +
-               kNothingWritten;
+    RebuildFailure misplaced(std::int32_t i, std::int64_t expected) const {
+        return layoutFailure("cannot be carried over byte for byte: " + lumpText(i, lump(i)) +
+                             " is not where the rebuild puts it (offset " +
+                             std::to_string(expected) +
+                             "); its lumps are out of order, overlap or are not packed one after "
+                             "the other.");
     }
 
     // The original's bytes in [from, to), which the plan drops or writes as zeros, must be zero.
-    std::optional<std::string> zerosIn(std::int64_t from, std::int64_t to) const {
+    std::optional<RebuildFailure> zerosIn(std::int64_t from, std::int64_t to) const {
         const std::int64_t at = firstNonZero(m_original, from, to);
         if (at == kReadFailed) {
-            return "Could not read the original BSP file [" + m_original.path() +
-                   "]: " + fileio::systemMessage(errno) + "." + kNothingWritten;
+            RebuildFailure failure;
+            failure.cause = Cause::OriginalUnreadable;
+            failure.code = errno;
+            return failure;
         }
         if (at >= 0) {
-            return m_name + " holds bytes other than zero at offset " + std::to_string(at) +
-                   " between or after its lumps, which the rebuild would lose." + kNothingWritten;
+            return layoutFailure("holds bytes other than zero at offset " + std::to_string(at) +
+                                 " between or after its lumps, which the rebuild would lose.");
         }
         return std::nullopt;
     }
 
-    // A gap that the plan fills with zeros.
-    std::optional<std::string> zeroFill(std::int64_t from, std::int64_t to) {
-        if (to > m_size) {
-            return m_name + " is damaged: its directory points past the end of the file." +
-                   kNothingWritten;
+    // The gap before lump i, from pos up to its offset, which the plan fills with zeros; after
+    // it pos is at the lump.
+    std::optional<RebuildFailure> gapBefore(std::int32_t i, std::int64_t& pos) {
+        const std::int64_t to = lump(i).offset;
+        if (to <= pos || i == 0 || i == m_e + 1) {
+            return std::nullopt;
         }
-        if (auto problem = zerosIn(from, to)) {
+        if (to > m_size) {
+            return layoutFailure("is damaged: its directory points past the end of the file.");
+        }
+        if (auto problem = zerosIn(pos, to)) {
             return problem;
         }
-        m_steps.push_back({PlanStep::Kind::Zeros, 0, to - from});
+        m_steps.push_back({PlanStep::Kind::Zeros, 0, to - pos});
+        pos = to;
         return std::nullopt;
     }
 
-    std::optional<std::string> copyAt(std::int32_t i, std::int64_t& pos) {
+    std::optional<RebuildFailure> copyAt(std::int32_t i, std::int64_t& pos) {
         const BspLump& l = lump(i);
-        if (l.length > 0) {
-            if (pos != l.offset) {
-                return misplaced(i, pos);
-            }
-            m_steps.push_back({PlanStep::Kind::Copy, l.offset, l.length});
-            pos += l.length;
+        if (l.length == 0) {
+            return std::nullopt;
         }
+        if (auto problem = gapBefore(i, pos)) {
+            return problem;
+        }
+        if (pos != l.offset) {
+            return misplaced(i, pos);
+        }
+        m_steps.push_back({PlanStep::Kind::Copy, l.offset, l.length});
+        pos += l.length;
         return std::nullopt;
     }
 
-    std::optional<std::string> checkDirectory() const;
+    std::optional<RebuildFailure> checkDirectory() const;
 
     const fileio::InputFile& m_original;
     const BspDirectory& m_directory;
     const std::int32_t m_n;
     const std::int32_t m_e;
     const std::int64_t m_size;
-    const std::string m_name;
     std::vector<PlanStep> m_steps;
 };
 
-std::optional<std::string> Planner::checkDirectory() const {
+std::optional<RebuildFailure> Planner::checkDirectory() const {
     if (m_n < 0 || m_n > kDirectoryCapacity || m_e < 0 || m_e >= kDirectoryCapacity ||
         (m_n > 0 && m_e >= m_n)) {
-        return "The lump count " + std::to_string(m_n) + " and entity lump index " +
-               std::to_string(m_e) + " do not describe a directory." + kNothingWritten;
+        RebuildFailure failure;
+        failure.cause = Cause::NotADirectory;
+        return failure;
     }
-    if (m_size < directoryEnd(m_n)) {
-        return m_name + " is shorter than its header and lump directory (" +
-               std::to_string(m_size) + " of " + std::to_string(directoryEnd(m_n)) + " bytes)." +
-               kNothingWritten;
+    RebuildFailure cut;
+    cut.cause = Cause::OriginalCutShort;
+    if ((cut.cutShort = directoryCutShort(m_size, m_n))) {
+        return cut;
     }
     for (std::int32_t i = 0; i < m_n; ++i) {
         const BspLump& l = lump(i);
         if (l.length < 0) {
-            return m_name + " has a negative length in " + lumpText(i, l) + "." + kNothingWritten;
+            return layoutFailure("has a negative length in " + lumpText(i, l) + ".");
         }
-        if (l.length > 0 && (l.offset < 0 || std::int64_t{l.offset} + l.length > m_size)) {
-            return m_name + " is damaged: " + lumpText(i, l) + " lies outside the file of " +
-                   std::to_string(m_size) + " bytes." + kNothingWritten;
+        if (l.length > 0 && l.offset < 0) {
+            return layoutFailure("is damaged: " + lumpText(i, l) + " lies outside the file of " +
+                                 std::to_string(m_size) + " bytes.");
+        }
+        if ((cut.cutShort = lumpCutShort(m_size, i, l, i == m_e))) {
+            return cut;
         }
     }
     return std::nullopt;
 }
 
-std::optional<std::string> Planner::plan(std::int64_t newLength, RebuildPlan& plan) {
+std::optional<RebuildFailure> Planner::plan(std::int64_t newLength, RebuildPlan& plan) {
     if (auto problem = checkDirectory()) {
         return problem;
     }
-    // The lumps before the entity lump keep their offsets; each is padded with zeros up to the
-    // next entry's offset taken as unsigned.
     std::int64_t pos = directoryEnd(m_n);
     for (std::int32_t i = 0; i < m_e && i < m_n; ++i) {
         if (auto problem = copyAt(i, pos)) {
             return problem;
         }
-        const auto next = static_cast<std::int64_t>(static_cast<std::uint32_t>(lump(i + 1).offset));
-        if (next > pos) {
-            if (auto problem = zeroFill(pos, next)) {
-                return problem;
-            }
-            pos = next;
-        }
     }
-    // The entity lump: the new text in place of the old one, whose padding must be zeros.
+    // The entity lump: the new text in place of the old one, whose padding must be zeros. Even
+    // an empty one keeps its offset, so it must lie where the text goes.
     const BspLump oldEntities = m_e < m_n ? lump(m_e) : BspLump{};
     if (m_e < m_n) {
+        if (auto problem = gapBefore(m_e, pos)) {
+            return problem;
+        }
         if (pos != oldEntities.offset) {
             return misplaced(m_e, pos);
         }
@@ -182,20 +195,10 @@ std::optional<std::string> Planner::plan(std::int64_t newLength, RebuildPlan& pl
     const std::int64_t newPadded = roundUp4(newLength);
     m_steps.push_back({PlanStep::Kind::EntityText, 0, newPadded});
     plan.shift = newPadded - roundUp4(oldEntities.length);
-    // The lumps after it move by the shift; each gap to the next entry is kept in zeros.
+    // The lumps after it move by the shift.
     for (std::int32_t i = m_e + 1; i < m_n; ++i) {
         if (auto problem = copyAt(i, pos)) {
             return problem;
-        }
-        if (i + 1 < m_n) {
-            const std::int64_t gap =
-                std::int64_t{lump(i + 1).offset} - lump(i).offset - lump(i).length;
-            if (gap > 0) {
-                if (auto problem = zeroFill(pos, pos + gap)) {
-                    return problem;
-                }
-                pos += gap;
-            }
         }
     }
     // What follows the last lump is not carried over.
@@ -213,12 +216,13 @@ std::optional<std::string> Planner::plan(std::int64_t newLength, RebuildPlan& pl
         BspLump& moved = plan.directory[static_cast<std::size_t>(i)];
         const std::int64_t offset = std::int64_t{moved.offset} + plan.shift;
         if (offset > kMaxInt32) {
-            return std::string(
-                "The new BSP file would be larger than a BSP file can be. Nothing was written.");
+            RebuildFailure failure;
+            failure.cause = Cause::NewTooLarge;
+            return failure;
         }
         if (offset < kMinInt32) {
-            return m_name + " is damaged: " + lumpText(i, moved) + " cannot be moved by " +
-                   std::to_string(plan.shift) + " bytes." + kNothingWritten;
+            return layoutFailure("is damaged: " + lumpText(i, moved) + " cannot be moved by " +
+                                 std::to_string(plan.shift) + " bytes.");
         }
         moved.offset = static_cast<std::int32_t>(offset);
     }
@@ -232,11 +236,11 @@ std::optional<std::string> Planner::plan(std::int64_t newLength, RebuildPlan& pl
 
 }  // namespace
 
-std::variant<RebuildPlan, std::string> planRebuild(const fileio::InputFile& original,
-                                                   const BspDirectory& directory,
-                                                   std::int32_t numLumps,
-                                                   std::int32_t entityLumpIndex,
-                                                   std::int64_t newLength) {
+std::variant<RebuildPlan, RebuildFailure> planRebuild(const fileio::InputFile& original,
+                                                      const BspDirectory& directory,
+                                                      std::int32_t numLumps,
+                                                      std::int32_t entityLumpIndex,
+                                                      std::int64_t newLength) {
     RebuildPlan plan;
     if (auto refusal =
             Planner(original, directory, numLumps, entityLumpIndex).plan(newLength, plan)) {

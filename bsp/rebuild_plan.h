@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bsp/bsp_layout.h"
+#include "bsp/rebuild_failure.h"
 #include "fileio/binary_file.h"
 
 namespace vantor::bsp {
@@ -31,14 +32,19 @@ struct RebuildPlan {
 };
 
 // Lays out the new map for an entity lump of newLength bytes (the text and its zero byte). It
-// refuses, with the status text, exactly when the plan could not carry every byte of the original
-// over: a directory that does not describe the file, lumps out of order, overlapping or not where
-// the plan puts them, or bytes other than zero where the plan writes zeros or drops bytes (gaps,
-// the old entity lump's padding, what follows the last lump), or offsets that would not fit.
-std::variant<RebuildPlan, std::string> planRebuild(const fileio::InputFile& original,
-                                                   const BspDirectory& directory,
-                                                   std::int32_t numLumps,
-                                                   std::int32_t entityLumpIndex,
-                                                   std::int64_t newLength);
+// refuses exactly when the plan could not carry every byte of the original over: a file cut short,
+// a directory that does not describe the file, lumps out of order, overlapping or not where the
+// plan puts them, or bytes other than zero where the plan writes zeros or drops bytes (gaps, the
+// old entity lump's padding, what follows the last lump), or offsets that would not fit.
+//
+// One rule keeps the gaps: before each lump that holds bytes, the original's zeros from the end
+// of what was copied up to that lump's offset are written again, except before the first entry
+// and before the entry after the entity lump, which the old layout packs without a gap. Empty
+// lumps take no room; their offsets only move with the lumps around them.
+std::variant<RebuildPlan, RebuildFailure> planRebuild(const fileio::InputFile& original,
+                                                      const BspDirectory& directory,
+                                                      std::int32_t numLumps,
+                                                      std::int32_t entityLumpIndex,
+                                                      std::int64_t newLength);
 
 }  // namespace vantor::bsp

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "batch/apply_rules.h"
+#include "batch/entity_input.h"
 #include "batch/rule_file.h"
 #include "bsp/rebuild.h"
 #include "cli/batch_commands.h"
-#include "cli/entity_input.h"
 #include "cli/json_text.h"
 #include "cli/parallel_inputs.h"
 #include "fileio/byte_source.h"
@@ -21,6 +21,10 @@
 namespace vantor::cli {
 
 namespace {
+
+using batch::EntityInput;
+using batch::kindName;
+using batch::loadEntityInput;
 
 constexpr int kInputFailed = 1;
 // A rule file is a few pages of text; this keeps a mistaken argument (a map) from being read.
@@ -104,7 +108,7 @@ std::optional<std::string> saveText(const ApplyRun& run, const std::string& path
                ". It is unchanged.";
     };
     fileio::SafeReplacement out;
-    if (!out.begin(path)) {
+    if (!out.begin(path, inPlace ? fileio::TargetLock::HeldByCaller : fileio::TargetLock::Take)) {
         return unchanged(out);
     }
     if (!inPlace && isInput(run, out.targetIdentity())) {
@@ -113,13 +117,15 @@ std::optional<std::string> saveText(const ApplyRun& run, const std::string& path
     }
     // A failed write fails the commit too, with the first error.
     const bool wrote = out.write(text.data(), text.size());
-    if (inPlace && (!stampRead || fileio::stampOf(path) != stampRead)) {
+    const bool committed =
+        wrote && (inPlace ? stampRead && out.commitIfUnchanged(*stampRead) : out.commit());
+    if (inPlace && (!stampRead || out.changedMeanwhile())) {
         out.abandon();
         return "The file [" + path +
                "] was changed by another program while the rules were applied. It keeps the "
                "other program's text; apply the rules again.";
     }
-    if (!wrote || !out.commit()) {
+    if (!committed) {
         if (out.replaced()) {
             return (inPlace ? "Replaced [" : "Wrote [") + path +
                    "], but it may not be safely on disk: " +
@@ -134,11 +140,37 @@ std::optional<std::string> saveText(const ApplyRun& run, const std::string& path
 InputOutcome applyToInput(const ApplyRun& run, std::size_t index) {
     InputOutcome outcome;
     const std::string& path = run.inputs[index];
-    const std::optional<fileio::FileStamp> stampRead = fileio::stampOf(path);
+    // In place, the input's lock is held from before it is read until it is replaced, as every
+    // command that replaces a file holds it.
+    std::optional<fileio::InputFile> lock;
+    bool locked = false;
+    fileio::IoError lockError;
+    if (run.mode == Mode::InPlace) {
+        fileio::FileStamp stampLocked;
+        switch (fileio::lockForChange(path, lock, stampLocked, lockError)) {
+            case fileio::ChangeLock::Locked:
+                locked = true;
+                break;
+            case fileio::ChangeLock::Busy:
+                outcome.error = "Another command is changing [" + path +
+                                "]. It is unchanged; apply the rules again when it is done.";
+                return outcome;
+            case fileio::ChangeLock::Failed:
+                break;  // the loader says why the input cannot be read
+        }
+    }
     EntityInput input;
     if (!loadEntityInput(path, input, outcome.error)) {
         return outcome;
     }
+    if (run.mode == Mode::InPlace && !locked) {
+        outcome.error = "Could not lock [" + path +
+                        "] for the change: " + fileio::systemMessage(lockError.code) +
+                        ". It is unchanged.";
+        return outcome;
+    }
+    // The stamp of the descriptor the input was read through.
+    const std::optional<fileio::FileStamp> stampRead = input.stamp;
     outcome.loaded = true;
     outcome.kind = input.kind;
     std::string text;
@@ -170,6 +202,7 @@ InputOutcome applyToInput(const ApplyRun& run, std::size_t index) {
         request.bspPath = path;
         request.numLumps = input.numLumps;
         request.entityLumpIndex = input.entityLumpIndex;
+        request.original = input.file ? &*input.file : nullptr;
         CollectingStatus status(outcome.statuses);
         if (inPlace) {
             if (!bsp::RebuildBspInPlace(request, text, stampRead, status).finished) {

@@ -2,8 +2,8 @@
 #include <thread>
 
 #include "batch/entity_diff.h"
+#include "batch/entity_input.h"
 #include "cli/batch_commands.h"
-#include "cli/entity_input.h"
 #include "cli/json_text.h"
 
 namespace vantor::cli {
@@ -14,7 +14,10 @@ constexpr int kDiffer = 1;
 constexpr int kTrouble = 2;
 
 using batch::EntityDifference;
+using batch::EntityInput;
 using batch::KeyChange;
+using batch::kindName;
+using batch::loadEntityInput;
 
 std::string pairLine(std::string_view key, std::string_view value) {
     std::string line = "\"";

@@ -1,4 +1,5 @@
 #include "bsp/bsp_variants.h"
+#include "bsp/cut_short.h"
 #include "bsp/export_entities.h"
 #include "bsp/probe.h"
 #include "cli/commands.h"
@@ -25,6 +26,12 @@ int runExport(const CommandLine& line, CliOutput io) {
     PrintingStatus status(io.out);
     const bsp::ExportOutcome outcome =
         bsp::ExportEntityLump(map, output, g_numLumps, g_entityLumpIndex, status);
+    if (outcome.cutShort) {
+        // The file holds zeros for what the map lacks: written, but not the map's whole text.
+        io.err << "vantor-bsp: " << bsp::cutShortText(map, *outcome.cutShort) << "\n";
+        io.err.flush();
+        return 1;
+    }
     return outcome.written ? 0 : 1;
 }
 

@@ -1,5 +1,9 @@
+#include <algorithm>
+#include <optional>
+
 #include "bsp/bsp_directory.h"
 #include "bsp/bsp_variants.h"
+#include "bsp/cut_short.h"
 #include "bsp/probe.h"
 #include "cli/commands.h"
 #include "cli/json_text.h"
@@ -9,8 +13,41 @@ namespace vantor::cli {
 
 namespace {
 
+// A map cut short: its directory or one of its lumps ends past the end of the file.
+constexpr int kCutShort = 2;
+
+// What info shows of one map, read through one descriptor.
+struct MapInfo {
+    bsp::BspDirectory directory{};
+    std::int64_t size = 0;
+    std::int32_t shownLumps = 0;  // the entries the file holds whole
+    std::optional<bsp::CutShort> cutShort;
+};
+
+MapInfo readInfo(const fileio::InputFile& map) {
+    MapInfo info;
+    info.size = map.size();
+    info.directory = bsp::readDirectory(map, g_numLumps);
+    info.cutShort = bsp::mapCutShort(info.size, info.directory, g_numLumps, g_entityLumpIndex);
+    const std::int64_t held = (info.size - bsp::kHeaderSize) / bsp::kLumpEntrySize;
+    info.shownLumps =
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(held, 0, std::max(g_numLumps, 0)));
+    return info;
+}
+
+Json cutShortJson(const bsp::CutShort& cut) {
+    Json piece;
+    piece["piece"] = cut.piece == bsp::CutShort::Piece::Directory ? "directory" : "lump";
+    if (cut.piece == bsp::CutShort::Piece::Lump) {
+        piece["lump"] = cut.lump;
+    }
+    piece["held"] = cut.held;
+    piece["length"] = cut.length;
+    return piece;
+}
+
 Json infoJson(const std::string& path, const bsp::ProbeOutcome& outcome,
-              const std::optional<fileio::InputFile>& map) {
+              const std::optional<MapInfo>& info) {
     Json document;
     document["file"] = jsonText(path);
     document["message"] = jsonText(outcome.message);
@@ -18,16 +55,15 @@ Json infoJson(const std::string& path, const bsp::ProbeOutcome& outcome,
     document["editable"] = outcome.result == 1;
     document["ident"] = jsonText(bsp::identText(outcome.header));
     document["version"] = outcome.header.version;
-    if (!outcome.recognised || !map) {
+    if (!info) {
         return document;
     }
-    const bsp::BspDirectory directory = bsp::readDirectory(*map, g_numLumps);
-    document["size"] = map->size();
+    document["size"] = info->size;
     document["lump_count"] = g_numLumps;
     document["entity_lump"] = g_entityLumpIndex;
     Json lumps = Json::array();
-    for (std::int32_t i = 0; i < g_numLumps; ++i) {
-        const bsp::BspLump& lump = directory[static_cast<std::size_t>(i)];
+    for (std::int32_t i = 0; i < info->shownLumps; ++i) {
+        const bsp::BspLump& lump = info->directory[static_cast<std::size_t>(i)];
         lumps.push_back({{"index", i},
                          {"offset", lump.offset},
                          {"length", lump.length},
@@ -35,6 +71,9 @@ Json infoJson(const std::string& path, const bsp::ProbeOutcome& outcome,
                          {"entities", i == g_entityLumpIndex}});
     }
     document["lumps"] = std::move(lumps);
+    if (info->cutShort) {
+        document["cut_short"] = cutShortJson(*info->cutShort);
+    }
     return document;
 }
 
@@ -45,31 +84,42 @@ int runInfo(const CommandLine& line, CliOutput io) {
     if (args.size() != 1) {
         return usageError(io, "info takes one map file: vantor-bsp info MAP");
     }
-    const bsp::ProbeOutcome outcome = bsp::ProbeBspFile(args[0]);
+    const auto map = fileio::InputFile::open(args[0]);
+    const bsp::ProbeOutcome outcome = map ? bsp::ProbeBspFile(*map) : bsp::ProbeBspFile(args[0]);
+    std::optional<MapInfo> info;
+    if (outcome.recognised && map) {
+        info = readInfo(*map);
+    }
+    const auto status = [&] { return !info ? 1 : info->cutShort ? kCutShort : 0; };
+    const auto sayCutShort = [&] {
+        if (info && info->cutShort) {
+            io.err << "vantor-bsp: " << bsp::cutShortText(args[0], *info->cutShort) << "\n";
+            io.err.flush();
+        }
+    };
     if (line.has("--json")) {
-        const auto map = outcome.recognised ? fileio::InputFile::open(args[0])
-                                            : std::optional<fileio::InputFile>();
-        printJson(io.out, infoJson(args[0], outcome, map));
-        return outcome.recognised && map ? 0 : 1;
+        printJson(io.out, infoJson(args[0], outcome, info));
+        sayCutShort();
+        return status();
     }
     printLine(io.out, outcome.message);
-    if (!outcome.recognised) {
-        return 1;
+    if (!info) {
+        return status();
     }
-    const auto map = fileio::InputFile::open(args[0]);
-    if (!map) {
-        return 1;
-    }
-    const bsp::BspDirectory directory = bsp::readDirectory(*map, g_numLumps);
-    io.out << "File size " << map->size() << ", " << g_numLumps << " lumps, entity lump "
+    io.out << "File size " << info->size << ", " << g_numLumps << " lumps, entity lump "
            << g_entityLumpIndex << ":\n";
-    for (std::int32_t i = 0; i < g_numLumps; ++i) {
-        const bsp::BspLump& lump = directory[static_cast<std::size_t>(i)];
+    for (std::int32_t i = 0; i < info->shownLumps; ++i) {
+        const bsp::BspLump& lump = info->directory[static_cast<std::size_t>(i)];
         io.out << "lump " << i << "\toffset " << lump.offset << "\tlength " << lump.length
                << "\tend " << (std::int64_t{lump.offset} + lump.length)
                << (i == g_entityLumpIndex ? "\tentities" : "") << "\n";
     }
-    return 0;
+    if (info->cutShort) {
+        printLine(io.out, bsp::cutShortText(args[0], *info->cutShort));
+    }
+    io.out.flush();
+    sayCutShort();
+    return status();
 }
 
 }  // namespace vantor::cli

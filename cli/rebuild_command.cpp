@@ -1,4 +1,5 @@
 #include "bsp/bsp_variants.h"
+#include "bsp/cut_short.h"
 #include "bsp/new_map_path.h"
 #include "bsp/probe.h"
 #include "bsp/rebuild.h"
@@ -42,6 +43,11 @@ int runRebuild(const CommandLine& line, CliOutput io) {
     request.entityLumpIndex = g_entityLumpIndex;
     PrintingStatus status(io.out);
     const bsp::RebuildOutcome outcome = bsp::RebuildBspWithEntities(request, status);
+    if (outcome.failure && outcome.failure->cutShort) {
+        io.err << "vantor-bsp: " << bsp::cutShortText(request.bspPath, *outcome.failure->cutShort)
+               << "\n";
+        io.err.flush();
+    }
     return outcome.finished ? 0 : 1;
 }
 

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "entities/entity_file_lock.h"
+#include "fileio/file_lock.h"
 #include "fileio/safe_replacement.h"
 
 namespace vantor::entities {
@@ -13,15 +13,15 @@ SaveEntitiesResult SaveEntityFile(const std::string& path, const std::string& te
     SaveEntitiesResult result;
     std::optional<fileio::InputFile> lock;
     fileio::FileStamp now;
-    std::optional<fileio::FileStamp> expected;
-    switch (lockEntityFile(path, lock, now, result.error)) {
-        case EntityFileLock::Locked:
-            expected = now;
+    bool locked = false;
+    switch (fileio::lockForChange(path, lock, now, result.error)) {
+        case fileio::ChangeLock::Locked:
+            locked = true;
             break;
-        case EntityFileLock::Busy:
+        case fileio::ChangeLock::Busy:
             result.outcome = SaveEntitiesResult::Outcome::Busy;
             return result;
-        case EntityFileLock::Failed:
+        case fileio::ChangeLock::Failed:
             // A file removed since it was read may be written anew when the user says so.
             if (result.error.code != ENOENT) {
                 return result;
@@ -29,19 +29,25 @@ SaveEntitiesResult SaveEntityFile(const std::string& path, const std::string& te
             result.error = {};
             break;
     }
+    const std::optional<fileio::FileStamp> expected =
+        locked ? std::optional<fileio::FileStamp>(now) : std::nullopt;
     if (!overwrite && expected != stampRead) {
         result.outcome = SaveEntitiesResult::Outcome::Changed;
         return result;
     }
     fileio::SafeReplacement replacement;
-    const bool wrote = replacement.begin(path) && replacement.write(text.data(), text.size());
-    // Another writer that ignores the lock may still have changed the file meanwhile.
-    if (wrote && fileio::stampOf(path) != expected) {
-        replacement.abandon();
-        result.outcome = SaveEntitiesResult::Outcome::Changed;
-        return result;
-    }
-    if (!wrote || !replacement.commit()) {
+    const bool begun = replacement.begin(
+        path, locked ? fileio::TargetLock::HeldByCaller : fileio::TargetLock::Take);
+    const bool wrote = begun && replacement.write(text.data(), text.size());
+    // Another writer that takes no lock may still have changed the file meanwhile.
+    const bool committed =
+        wrote && (locked ? replacement.commitIfUnchanged(now) : replacement.commit());
+    if (!committed) {
+        if (replacement.changedMeanwhile()) {
+            replacement.abandon();
+            result.outcome = SaveEntitiesResult::Outcome::Changed;
+            return result;
+        }
         result.error = replacement.error();
         result.replaced = replacement.replaced();
         if (!result.replaced) {

@@ -5,8 +5,9 @@
 #include <string_view>
 
 #include "entities/entity_events.h"
-#include "entities/entity_file_lock.h"
 #include "entities/entity_text_file.h"
+#include "fileio/byte_source.h"
+#include "fileio/file_lock.h"
 #include "fileio/safe_replacement.h"
 #include "fileio/text_reader.h"
 #include "fileio/text_writer.h"
@@ -31,25 +32,26 @@ PurgeResult PurgeClassname(const std::string& path, const std::string& classname
     if (classname.empty()) {
         return {};
     }
-    // The lock is taken before the file is read and held until it has been replaced.
+    // The lock is taken before the file is read and held until it has been replaced; the text is
+    // read through the locked descriptor, which also gave the stamp.
     fileio::IoError error;
     std::optional<fileio::InputFile> lock;
     fileio::FileStamp stampRead;
-    switch (lockEntityFile(path, lock, stampRead, error)) {
-        case EntityFileLock::Locked:
+    switch (fileio::lockForChange(path, lock, stampRead, error)) {
+        case fileio::ChangeLock::Locked:
             break;
-        case EntityFileLock::Busy:
+        case fileio::ChangeLock::Busy:
             return failure(PurgeResult::Outcome::Busy, path, EWOULDBLOCK);
-        case EntityFileLock::Failed:
+        case fileio::ChangeLock::Failed:
             return failure(PurgeResult::Outcome::NotOpened, path, error.code);
     }
+    fileio::FileSource source;
+    source.open(*lock);
     fileio::TextLineReader reader;
-    if (!openEntityText(reader, path, error)) {
-        return failure(PurgeResult::Outcome::NotOpened, path, error.code);
-    }
+    reader.open(source);
     // The kept blocks replace the file as a whole, so a failure at any point leaves it as it was.
     fileio::SafeReplacement replacement;
-    if (!replacement.begin(path)) {
+    if (!replacement.begin(path, fileio::TargetLock::HeldByCaller)) {
         return failure(PurgeResult::Outcome::NotWritten, path, replacement.error().code);
     }
 
@@ -127,18 +129,16 @@ PurgeResult PurgeClassname(const std::string& path, const std::string& classname
         replacement.abandon();
         return failure(PurgeResult::Outcome::NotWritten, path, replacement.error().code);
     }
-    if (fileio::stampOf(path) != stampRead) {
-        replacement.abandon();
-        return failure(PurgeResult::Outcome::Changed, path, 0);
-    }
     // A folder that could not be flushed after the rename still holds the purged text.
-    if (!replacement.commit() && !replacement.replaced()) {
+    if (!replacement.commitIfUnchanged(stampRead) && !replacement.replaced()) {
         replacement.abandon();
-        return failure(PurgeResult::Outcome::NotWritten, path, replacement.error().code);
+        return replacement.changedMeanwhile()
+                   ? failure(PurgeResult::Outcome::Changed, path, 0)
+                   : failure(PurgeResult::Outcome::NotWritten, path, replacement.error().code);
     }
     if (undo) {
         // The old text is still readable through the lock's descriptor after the rename.
-        *undo = PurgeUndo{path, classname, {}, fileio::stampOf(path).value_or(fileio::FileStamp{})};
+        *undo = PurgeUndo{path, classname, {}, replacement.writtenStamp()};
         undo->replacedText.resize(static_cast<std::size_t>(stampRead.size));
         if (lock->readAt(undo->replacedText.data(), undo->replacedText.size(), 0) !=
             stampRead.size) {
@@ -169,9 +169,8 @@ std::string purgeFailureText(const PurgeResult& result, const std::string& path)
                    "] is not entity text: it holds a zero byte before its last line. It is "
                    "unchanged; nothing was purged.";
         case PurgeResult::Outcome::Busy:
-            return "Another purge of the entities file [" + path +
-                   "] is still running. It is unchanged; nothing was purged. Try again when it "
-                   "is done.";
+            return "Another command is changing the entities file [" + path +
+                   "]. It is unchanged; nothing was purged. Try again when it is done.";
         case PurgeResult::Outcome::Changed:
             return "The entities file [" + path +
                    "] was changed by another program during the purge. Nothing was purged; it "

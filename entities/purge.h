@@ -15,7 +15,7 @@ struct PurgeResult {
         NotOpened,       // the entity file could not be read: unchanged
         NotWritten,      // the purged text could not be written: the entity file is unchanged
         NotEntityText,   // a zero byte before the last line: refused, unchanged
-        Busy,            // another purge of the file went on for the whole wait: unchanged
+        Busy,            // another command held the file for the whole wait: unchanged
         Changed,         // another program replaced or changed the file meanwhile: left to it
         Purged,          // the file holds the kept blocks; untouched when none was removed
     };
@@ -26,8 +26,9 @@ struct PurgeResult {
 };
 
 // Removes every entity block of classname from the entity file at path, replacing the file as a
-// whole; on any failure it stays as it was and no other file remains. Two purges of one file take
-// turns, and a file that another program changes during the purge is left to that program. When
+// whole; on any failure it stays as it was and no other file remains. It takes turns with every
+// other command that replaces the file, and a file that another program changes during the purge
+// is left to that program. When
 // undo is given and the file was replaced, it receives what is needed to put the old text back.
 PurgeResult PurgeClassname(const std::string& path, const std::string& classname,
                            PurgeUndo* undo = nullptr);

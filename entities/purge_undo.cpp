@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "entities/entity_file_lock.h"
+#include "fileio/file_lock.h"
 #include "fileio/safe_replacement.h"
 
 namespace vantor::entities {
@@ -14,13 +14,13 @@ UndoPurgeResult UndoPurge(const PurgeUndo& undo) {
     }
     std::optional<fileio::InputFile> lock;
     fileio::FileStamp now;
-    switch (lockEntityFile(undo.path, lock, now, result.error)) {
-        case EntityFileLock::Locked:
+    switch (fileio::lockForChange(undo.path, lock, now, result.error)) {
+        case fileio::ChangeLock::Locked:
             break;
-        case EntityFileLock::Busy:
+        case fileio::ChangeLock::Busy:
             result.outcome = UndoPurgeResult::Outcome::Busy;
             return result;
-        case EntityFileLock::Failed:
+        case fileio::ChangeLock::Failed:
             result.outcome = result.error.code == ENOENT ? UndoPurgeResult::Outcome::Changed
                                                          : UndoPurgeResult::Outcome::Failed;
             return result;
@@ -30,12 +30,11 @@ UndoPurgeResult UndoPurge(const PurgeUndo& undo) {
         return result;
     }
     fileio::SafeReplacement replacement;
-    if (!replacement.begin(undo.path) ||
+    if (!replacement.begin(undo.path, fileio::TargetLock::HeldByCaller) ||
         !replacement.write(undo.replacedText.data(), undo.replacedText.size()) ||
-        fileio::stampOf(undo.path) != undo.written ||
-        (!replacement.commit() && !replacement.replaced())) {
-        result.outcome = replacement.failed() ? UndoPurgeResult::Outcome::Failed
-                                              : UndoPurgeResult::Outcome::Changed;
+        (!replacement.commitIfUnchanged(undo.written) && !replacement.replaced())) {
+        result.outcome = replacement.changedMeanwhile() ? UndoPurgeResult::Outcome::Changed
+                                                        : UndoPurgeResult::Outcome::Failed;
         result.error = replacement.error();
         replacement.abandon();
         return result;

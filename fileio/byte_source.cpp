@@ -9,15 +9,23 @@ namespace vantor::fileio {
 bool FileSource::open(const std::string& path) {
     m_error = {};
     m_offset = m_end = 0;
-    m_file = InputFile::open(path, &m_error);
-    if (!m_file) {
+    m_file = nullptr;
+    m_ownFile = InputFile::open(path, &m_error);
+    if (!m_ownFile) {
         if (!m_error.isSet()) {
             m_error = IoError{path, EIO};
         }
         return false;
     }
-    m_end = m_file->size();
+    open(*m_ownFile);
     return true;
+}
+
+void FileSource::open(const InputFile& file) {
+    m_error = {};
+    m_offset = 0;
+    m_file = &file;
+    m_end = file.size();
 }
 
 std::int64_t FileSource::read(char* buffer, std::size_t size) {

@@ -29,8 +29,13 @@ public:
 class FileSource final : public ByteSource {
 public:
     FileSource() = default;
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
     // False with error() set when the path is not a regular file that can be read.
     bool open(const std::string& path);
+    // Reads a file the caller has opened and keeps open while this source is read, so that the
+    // descriptor that told what the file is also gives its bytes.
+    void open(const InputFile& file);
 
     std::int64_t read(char* buffer, std::size_t size) override;
     bool exhausted() const override { return m_offset == m_end; }
@@ -41,7 +46,8 @@ public:
     FileIdentity identity() const { return m_file ? m_file->identity() : FileIdentity{}; }
 
 private:
-    std::optional<InputFile> m_file;
+    std::optional<InputFile> m_ownFile;
+    const InputFile* m_file = nullptr;
     std::int64_t m_offset = 0;  // where the next read starts
     std::int64_t m_end = 0;     // the size at open, or where the file turned out to end
     IoError m_error;

@@ -3,12 +3,16 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <thread>
 
 namespace vantor::fileio {
 
 namespace {
+
+// How often a lock follows a file that was replaced while it waited, before it gives up.
+constexpr int kLockAttempts = 100;
 
 FileStamp stampFrom(const struct stat& st) {
     return {FileIdentity{st.st_dev, st.st_ino}, static_cast<std::int64_t>(st.st_size),
@@ -66,6 +70,46 @@ std::optional<FileStamp> stampOf(const std::string& path) {
         return std::nullopt;
     }
     return stampFrom(st);
+}
+
+ChangeLock lockForChange(const std::string& path, std::optional<InputFile>& file, FileStamp& stamp,
+                         IoError& error, std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (int attempt = 0; attempt <= kLockAttempts; ++attempt) {
+        file = InputFile::open(path, &error);
+        if (!file) {
+            return ChangeLock::Failed;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        switch (lockWhileCurrent(file->fd(), path, std::max(left, std::chrono::milliseconds(0)),
+                                 error)) {
+            case LockResult::Locked:
+                if (const auto now = stampOfOpen(file->fd())) {
+                    // Written in place while this one waited: open it again, so that the file is
+                    // read to the size it has now, under the lock.
+                    if (now->size != file->size()) {
+                        continue;
+                    }
+                    stamp = *now;
+                    return ChangeLock::Locked;
+                }
+                error = IoError{path, errno};
+                file.reset();
+                return ChangeLock::Failed;
+            case LockResult::Failed:
+                file.reset();
+                return ChangeLock::Failed;
+            case LockResult::Busy:
+                break;
+            case LockResult::Replaced:
+                continue;
+        }
+        break;
+    }
+    file.reset();
+    error = IoError{path, kFileBusy};
+    return ChangeLock::Busy;
 }
 
 }  // namespace vantor::fileio

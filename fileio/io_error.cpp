@@ -11,6 +11,12 @@ std::string systemMessage(int code) {
     if (code == kNotARegularFile) {
         return "not a regular file";
     }
+    if (code == kFileBusy) {
+        return "another command is changing it";
+    }
+    if (code == kChangedMeanwhile) {
+        return "another program changed it meanwhile";
+    }
     return std::strerror(code);
 }
 

@@ -7,6 +7,10 @@ namespace vantor::fileio {
 // What went wrong with one file: its name and the system's error number.
 // The error code of a path that names a device, a pipe or a folder where a file is needed.
 constexpr int kNotARegularFile = -1;
+// Another command of this program held the file's lock for the whole wait.
+constexpr int kFileBusy = -2;
+// Another program wrote or replaced the file after it was read, so replacing it would lose that.
+constexpr int kChangedMeanwhile = -3;
 
 struct IoError {
     std::string path;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "fileio/file_attributes.h"
@@ -26,6 +27,8 @@ constexpr int kMaxLinkHops = 40;
 constexpr std::size_t kMaxLinkLength = 64 * 1024;
 constexpr const char* kUnfinishedMark = ".vantor-unfinished-";
 constexpr std::size_t kRandomLength = 6;
+// How often begin() follows a target that was replaced while it waited for the lock.
+constexpr int kMaxLockAttempts = 100;
 
 std::string folderOf(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -199,19 +202,25 @@ bool SafeReplacement::fail(const std::string& path, int code) {
     return false;
 }
 
-bool SafeReplacement::begin(const std::string& targetPath) {
-    abandon();
-    m_error = {};
-    m_identity.reset();
-    m_replaced = false;
-    m_position = 0;
-    m_writeBackFrom = 0;
-    if (const int code = resolveLinks(targetPath, m_target)) {
-        m_target = targetPath;
-        return fail(targetPath, code);
-    }
-    struct stat st {};
-    if (::stat(m_target.c_str(), &st) == 0) {
+bool SafeReplacement::failSource(const InputFile& source, int code) {
+    m_sourceFailed = m_sourceFailed || !failed();
+    return fail(source.path(), code);
+}
+
+// Finds the file that will really be replaced and, when it exists, opens it and takes its lock
+// unless the caller holds it. A file replaced by another command while this one waited for its
+// lock is followed to the new one.
+bool SafeReplacement::openExisting(const std::string& targetPath, TargetLock lock) {
+    const auto deadline = std::chrono::steady_clock::now() + kFileLockWait;
+    for (int attempt = 0;; ++attempt) {
+        if (const int code = resolveLinks(targetPath, m_target)) {
+            m_target = targetPath;
+            return fail(targetPath, code);
+        }
+        struct stat st {};
+        if (::stat(m_target.c_str(), &st) != 0) {
+            return errno == ENOENT || fail(targetPath, errno);
+        }
         if (S_ISDIR(st.st_mode)) {
             return fail(targetPath, EISDIR);
         }
@@ -221,7 +230,7 @@ bool SafeReplacement::begin(const std::string& targetPath) {
         }
         // The folder's permission is enough to rename over a file; the user must be able to
         // write the file itself. Opening it changes nothing, and keeps hold of the very file
-        // whose identity, owner and attributes count.
+        // whose identity, owner, attributes and lock count.
         m_existing.reset(
             ::open(m_target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
         if (!m_existing.valid() || ::fstat(m_existing.get(), &st) != 0) {
@@ -231,8 +240,43 @@ bool SafeReplacement::begin(const std::string& targetPath) {
             return fail(targetPath, kNotARegularFile);
         }
         m_identity = FileIdentity{st.st_dev, st.st_ino};
-    } else if (errno != ENOENT) {
-        return fail(targetPath, errno);
+        if (lock == TargetLock::HeldByCaller) {
+            return true;
+        }
+        const auto left = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       deadline - std::chrono::steady_clock::now()),
+                                   std::chrono::milliseconds(0));
+        IoError error;
+        switch (lockWhileCurrent(m_existing.get(), m_target, left, error)) {
+            case LockResult::Locked:
+                return true;
+            case LockResult::Failed:
+                return fail(targetPath, error.code);
+            case LockResult::Busy:
+                return fail(targetPath, kFileBusy);
+            case LockResult::Replaced:
+                if (attempt == kMaxLockAttempts) {
+                    return fail(targetPath, kFileBusy);
+                }
+                m_existing.reset();
+                m_identity.reset();
+                break;
+        }
+    }
+}
+
+bool SafeReplacement::begin(const std::string& targetPath, TargetLock lock) {
+    abandon();
+    m_error = {};
+    m_sourceFailed = false;
+    m_identity.reset();
+    m_replaced = false;
+    m_writtenStamp = {};
+    m_position = 0;
+    m_writeBackFrom = 0;
+    if (!openExisting(targetPath, lock)) {
+        m_existing.reset();
+        return false;
     }
     // A new file is created with 0666 so that the kernel applies the umask (or the folder's
     // default ACL) as for any new file; an existing one's mode is set at commit.
@@ -280,16 +324,17 @@ std::string SafeReplacement::tempName() const {
 bool SafeReplacement::createNamedFile() {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = tempName();
-        m_unfinished.remember(name);
-        const int fd =
-            ::open(name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, m_createMode);
-        if (fd >= 0) {
+        int fd = -1;
+        const int code = m_unfinished.create(name, [&] {
+            fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC,
+                        m_createMode);
+            return fd >= 0 ? 0 : errno;
+        });
+        if (code == 0) {
             m_fd.reset(fd);
             m_tempPath = name;
             return true;
         }
-        const int code = errno;
-        m_unfinished.forget();
         if (code != EEXIST) {
             return fail(m_target, code);
         }
@@ -368,7 +413,7 @@ bool SafeReplacement::copyFrom(const InputFile& source, std::int64_t offset, std
         std::vector<char> piece(static_cast<std::size_t>(size));
         const std::int64_t got = source.readAt(piece.data(), piece.size(), offset);
         if (got != size) {
-            return fail(source.path(), got < 0 ? errno : EIO);
+            return failSource(source, got < 0 ? errno : EIO);
         }
         return write(piece.data(), piece.size());
     }
@@ -398,7 +443,7 @@ bool SafeReplacement::copyFrom(const InputFile& source, std::int64_t offset, std
             std::min<std::int64_t>(left, static_cast<std::int64_t>(kBufferSize)));
         const std::int64_t got = source.readAt(chunk.data(), want, in);
         if (got <= 0) {
-            return fail(source.path(), got < 0 ? errno : EIO);
+            return failSource(source, got < 0 ? errno : EIO);
         }
         if (!writeAll(m_fd.get(), chunk.data(), static_cast<std::size_t>(got))) {
             return fail(m_target, errno);
@@ -448,22 +493,34 @@ bool SafeReplacement::finishFile() {
 }
 
 bool SafeReplacement::commit() {
+    return commitChecked(nullptr);
+}
+
+bool SafeReplacement::commitIfUnchanged(const FileStamp& stamp) {
+    return commitChecked(&stamp);
+}
+
+bool SafeReplacement::commitChecked(const FileStamp* stamp) {
     if (failed() || !m_fd.valid()) {
         fail(m_target, EBADF);
         abandon();
         return false;
     }
-    // An unnamed file is named only now, after the flush, so that a kill can leave a named file
-    // for no longer than the rename takes.
-    const bool ok = flushBuffer() && finishFile() && (!m_tempPath.empty() || giveName());
-    if (!m_fd.close() && ok) {
-        fail(m_target, errno);
+    // Everything that takes time (the flush above all) comes before the file is named, so that a
+    // kill leaves a named file only for the moment of the last check and the rename; and the
+    // stamp is checked last of all, so that a change made during the flush is seen.
+    bool ok = flushBuffer() && finishFile() && (!m_tempPath.empty() || giveName());
+    if (ok && replacementTestHooks().afterFlush) {
+        replacementTestHooks().afterFlush();
     }
-    if (failed()) {
-        abandon();
-        return false;
+    if (ok && stamp && stampOf(m_target) != *stamp) {
+        ok = fail(m_target, kChangedMeanwhile);
     }
-    if (::rename(m_tempPath.c_str(), m_target.c_str()) != 0) {
+    const auto written = ok ? stampOfOpen(m_fd.get()) : std::nullopt;
+    if (ok && !written) {
+        ok = fail(m_target, errno);
+    }
+    if (!ok || ::rename(m_tempPath.c_str(), m_target.c_str()) != 0) {
         fail(m_target, errno);
         abandon();
         return false;
@@ -472,6 +529,11 @@ bool SafeReplacement::commit() {
     m_tempPath.clear();
     m_existing.reset();
     m_replaced = true;
+    m_writtenStamp = *written;
+    // The data is on disk already; a close that fails still leaves the target replaced.
+    if (!m_fd.close()) {
+        return fail(m_target, errno);
+    }
     if (const int code = syncFolder(folderOf(m_target))) {
         return fail(m_target, code);
     }
@@ -482,13 +544,14 @@ bool SafeReplacement::commit() {
 bool SafeReplacement::giveName() {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = tempName();
-        m_unfinished.remember(name);
-        const int code = linkUnnamed(m_fd.get(), name);
+        const int code = m_unfinished.create(name, [&] { return linkUnnamed(m_fd.get(), name); });
         if (code == 0) {
             m_tempPath = name;
             return true;
         }
-        m_unfinished.forget();
+        if (code == EINTR) {
+            return fail(m_target, code);
+        }
         if (code != EEXIST) {
             return copyToNamedFile(code);
         }

@@ -2,23 +2,37 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "fileio/binary_file.h"
 #include "fileio/file_identity.h"
+#include "fileio/file_lock.h"
 #include "fileio/io_error.h"
 #include "fileio/unfinished_files.h"
 #include "fileio/unique_fd.h"
 
 namespace vantor::fileio {
 
+enum class TargetLock {
+    Take,          // begin() locks an existing target, waiting for another command to finish
+    HeldByCaller,  // the caller holds the target's lock already, from before it read the file
+};
+
 // Replaces a file as a whole or not at all. The new content goes to a temporary file in the
 // target's folder: an unnamed one where the system has them, else one created exclusively as
 // ".<target>.vantor-unfinished-XXXXXX" and removed on SIGINT, SIGTERM and SIGHUP. commit()
 // flushes it to disk and renames it over the target. Until then, and after any failure, the
 // target is as it was.
+//
+// An existing target is locked (fileio/file_lock.h) from begin() to the end, so that commands
+// that replace one file take turns. A command that reads the file, changes it and replaces it
+// takes the lock itself before it reads (lockForChange), begins with TargetLock::HeldByCaller
+// and ends with commitIfUnchanged(), which checks after the flush, right before the rename,
+// that nobody wrote or replaced the file meanwhile. A program that takes no lock can then only
+// slip in between that last check and the rename.
 //
 // The replaced file keeps its permission bits, and its owner, group and extended attributes
 // (ACLs included) as far as the system lets this user set them. A new file gets the mode the
@@ -34,9 +48,10 @@ public:
     SafeReplacement& operator=(const SafeReplacement&) = delete;
     ~SafeReplacement();
 
-    // Resolves the target and creates the temporary file; false with error() set (naming
-    // targetPath) when the target cannot be replaced or the file cannot be made.
-    [[nodiscard]] bool begin(const std::string& targetPath);
+    // Resolves the target, locks it (see TargetLock) and creates the temporary file; false with
+    // error() set (naming targetPath) when the target cannot be replaced, another command held
+    // its lock for the whole wait (kFileBusy), or the file cannot be made.
+    [[nodiscard]] bool begin(const std::string& targetPath, TargetLock lock = TargetLock::Take);
 
     // Each write returns whether it and every write before it succeeded: once one fails, every
     // later call fails and commit() returns false with the first error.
@@ -56,13 +71,25 @@ public:
     // disk: the target holds the new content, yet a crash could still bring back the old one;
     // tell the user the file was written but may not be safely on disk, not that it is unchanged.
     [[nodiscard]] bool commit();
+    // As commit(), but only while the target still has stamp, the stamp the caller read it with:
+    // after the flush, right before the rename, it is checked once more. When it differs,
+    // changedMeanwhile() is true, the error is kChangedMeanwhile and the target keeps what the
+    // other program made of it.
+    [[nodiscard]] bool commitIfUnchanged(const FileStamp& stamp);
     // Gives up: the temporary file goes, the target stays as it was.
     void abandon();
 
     bool failed() const { return m_error.isSet(); }
     const IoError& error() const { return m_error; }
+    // True when that first error was a read of the source that copyFrom() was given, not a
+    // write: the caller knows which file failed without comparing names.
+    bool sourceFailed() const { return m_sourceFailed; }
     // True once commit() has renamed the new file over the target.
     bool replaced() const { return m_replaced; }
+    bool changedMeanwhile() const { return m_error.code == kChangedMeanwhile; }
+    // Once replaced(): the stamp of the file written, from its own descriptor, so that a later
+    // change by another program is told apart from this one.
+    const FileStamp& writtenStamp() const { return m_writtenStamp; }
     // The file that will be replaced: the target, or the file its symbolic link names.
     const std::string& resolvedTarget() const { return m_target; }
     // The identity of the existing file that commit() will replace, from the descriptor begin()
@@ -71,6 +98,8 @@ public:
     std::optional<FileIdentity> targetIdentity() const { return m_identity; }
 
 private:
+    bool openExisting(const std::string& targetPath, TargetLock lock);
+    bool commitChecked(const FileStamp* stamp);
     bool flushBuffer();
     void startWriteBack();
     bool createNamedFile();
@@ -79,6 +108,7 @@ private:
     bool copyToNamedFile(int linkError);
     std::string tempName() const;
     bool fail(const std::string& path, int code);
+    bool failSource(const InputFile& source, int code);
 
     std::string m_target;
     std::string m_tempPath;
@@ -91,6 +121,8 @@ private:
     std::int64_t m_position = 0;
     std::int64_t m_writeBackFrom = 0;
     bool m_replaced = false;
+    bool m_sourceFailed = false;
+    FileStamp m_writtenStamp;
     IoError m_error;
 };
 
@@ -100,6 +132,9 @@ struct ReplacementTestHooks {
     bool namedTemporaryFiles = false;
     // Errors that the next attempts to name an unnamed temporary file fail with, in order.
     std::vector<int> linkErrors;
+    // Runs once the new file is flushed to disk, before the last check and the rename: as if the
+    // flush took that long, for another writer to act meanwhile.
+    std::function<void()> afterFlush;
 };
 ReplacementTestHooks& replacementTestHooks();
 

@@ -1,7 +1,9 @@
 #include "fileio/unfinished_files.h"
 
 #include <limits.h>
+#include <pthread.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,25 +20,39 @@ namespace {
 // Armed slots, so it never sees a half-written path.
 enum SlotState : int { kFree, kWriting, kArmed, kRemoving };
 
-struct Slot {
-    std::atomic<int> state{kFree};
-    char path[PATH_MAX];
-};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "the signal handler needs lock-free atomics");
 
-static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs lock-free atomics");
+// Far more than the descriptors a process may hold, and each file holds one. The states lie
+// apart from the paths, so that the handler's pass touches one page, not one per slot.
+constexpr int kSlots = 1024;
+std::atomic<int> g_states[kSlots];
+char g_paths[kSlots][PATH_MAX];
 
-// Enough for every replacement a program runs at once; beyond it a file goes unprotected.
-constexpr int kSlots = 64;
-Slot g_slots[kSlots];
+// Set by the first signal: from then on no name is made. Names being made count in g_making;
+// the handler waits for them, so that each is either known to it or never made.
+std::atomic<bool> g_ending{false};
+std::atomic<int> g_making{0};
+// A name that takes longer than this to make (a file system that hangs) is not waited for.
+constexpr long kMakingWaitMilliseconds = 2000;
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+void waitForNamesBeingMade() {
+    const struct timespec step { 0, 1'000'000 };
+    for (long waited = 0; g_making.load() > 0 && waited < kMakingWaitMilliseconds; ++waited) {
+        ::nanosleep(&step, nullptr);
+    }
+}
+
 extern "C" void removeUnfinishedFiles(int signal) {
     const int savedErrno = errno;
-    for (Slot& slot : g_slots) {
+    g_ending.store(true);
+    waitForNamesBeingMade();
+    for (int i = 0; i < kSlots; ++i) {
         int expected = kArmed;
-        if (slot.state.compare_exchange_strong(expected, kRemoving, std::memory_order_acquire)) {
-            ::unlink(slot.path);
+        if (g_states[i].compare_exchange_strong(expected, kRemoving, std::memory_order_acquire)) {
+            ::unlink(g_paths[i]);
         }
     }
     errno = savedErrno;
@@ -63,25 +79,66 @@ void installHandlers() {
     }
 }
 
+// While a name is made, this thread takes none of the signals: the handler, run by another
+// thread, waits for the name, which it could not do for a name its own thread is making.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signal : kSignals) {
+            sigaddset(&held, signal);
+        }
+        ::pthread_sigmask(SIG_BLOCK, &held, &m_saved);
+    }
+    ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &m_saved, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t m_saved;
+};
+
+int claimSlot(const std::string& path) {
+    for (int i = 0; i < kSlots; ++i) {
+        int expected = kFree;
+        if (g_states[i].compare_exchange_strong(expected, kWriting, std::memory_order_acquire)) {
+            std::memcpy(g_paths[i], path.c_str(), path.size() + 1);
+            g_states[i].store(kArmed, std::memory_order_release);
+            return i;
+        }
+    }
+    return -1;
+}
+
 }  // namespace
 
-void UnfinishedFile::remember(const std::string& path) {
+int UnfinishedFile::create(const std::string& path, const std::function<int()>& make) {
     static std::once_flag installed;
     std::call_once(installed, installHandlers);
     forget();
     if (path.size() >= PATH_MAX) {
-        return;  // no system call could name it anyway
+        return ENAMETOOLONG;
     }
-    for (int i = 0; i < kSlots; ++i) {
-        int expected = kFree;
-        if (g_slots[i].state.compare_exchange_strong(expected, kWriting,
-                                                     std::memory_order_acquire)) {
-            std::memcpy(g_slots[i].path, path.c_str(), path.size() + 1);
-            g_slots[i].state.store(kArmed, std::memory_order_release);
-            m_slot = i;
-            return;
-        }
+    const SignalsHeld held;
+    // Counted before the flag is read, as the handler sets the flag before it reads the count:
+    // one of the two sees the other.
+    g_making.fetch_add(1);
+    struct Leave {
+        ~Leave() { g_making.fetch_sub(1); }
+    } leave;
+    if (g_ending.load()) {
+        return EINTR;
     }
+    m_slot = claimSlot(path);
+    if (m_slot < 0) {
+        return EMFILE;
+    }
+    const int code = make();
+    if (code != 0) {
+        forget();
+    }
+    return code;
 }
 
 void UnfinishedFile::forget() {
@@ -90,7 +147,7 @@ void UnfinishedFile::forget() {
     }
     // If a handler has taken the slot the process is ending; leave it to the handler.
     int expected = kArmed;
-    g_slots[m_slot].state.compare_exchange_strong(expected, kFree, std::memory_order_release);
+    g_states[m_slot].compare_exchange_strong(expected, kFree, std::memory_order_release);
     m_slot = -1;
 }
 

@@ -1,9 +1,11 @@
-// The probe and the export over any map bytes: never a crash, never a read out of bounds, and
-// the exported text is the lump with each LF as CR LF.
+// The probe and the export over any map bytes: never a crash, never a read out of bounds, the
+// exported text is the lump with each LF as CR LF, and a map that ends before its directory or
+// its entity lump does is said to be cut short.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "bsp/bsp_layout.h"
 #include "bsp/bsp_variants.h"
 #include "bsp/export_entities.h"
 #include "bsp/probe.h"
@@ -21,6 +23,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto outcome =
         bsp::ExportEntityLump(workspace.file("map.bsp"), workspace.file("entities.txt"), g_numLumps,
                               g_entityLumpIndex, status);
+    const auto n = static_cast<std::int64_t>(g_numLumps);
+    bool cut = static_cast<std::int64_t>(size) < vantor::bsp::directoryEnd(g_numLumps);
+    if (!cut && n > 0 && outcome.length > 0) {
+        const auto at = static_cast<std::size_t>(8 + 8 * g_entityLumpIndex);
+        const std::int64_t offset = vantor::bsp::readInt32(data + at + 4);
+        cut = offset + outcome.length > static_cast<std::int64_t>(size);
+    }
+    if (outcome.written && (outcome.cutShort.has_value() != cut ||
+                            (cut && status.last().find("is cut short") == std::string::npos))) {
+        std::abort();
+    }
     if (outcome.written) {
         const std::string text = workspace.readFile("entities.txt");
         std::size_t lineFeeds = 0;

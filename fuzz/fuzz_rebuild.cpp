@@ -1,6 +1,6 @@
 // The rebuild over any map bytes and entity bytes. When it finishes, the new map must hold every
 // other lump of the original unchanged at its moved offset and the new entity text in the entity
-// lump; when it refuses, nothing may be written.
+// lump; when it refuses, nothing may be written. A map cut short is always refused.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -52,6 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                      workspace.file("new.bsp"), variant[0], variant[1]},
                                     status);
     check(workspace.readFile("map.bsp") == map);
+    bool cut = static_cast<std::int64_t>(map.size()) < 8 + 8 * std::int64_t{variant[0]};
+    for (std::int32_t i = 0; !cut && i < variant[0]; ++i) {
+        const auto lump = entryOf(map, i);
+        cut = lump.length > 0 && lump.offset >= 0 &&
+              std::int64_t{lump.offset} + lump.length > static_cast<std::int64_t>(map.size());
+    }
+    // Another fault of the directory may be the one named first.
+    check(!cut || (!outcome.finished && outcome.failure));
     if (!outcome.finished) {
         check(workspace.readFile("new.bsp").empty());
         return 0;

@@ -92,7 +92,7 @@ TEST_F(ExportTest, ADirectoryEntryBeyondAShortFileReadsAsNoEntities) {
     EXPECT_EQ(readFile("entities.txt"), "");
 }
 
-TEST_F(ExportTest, ALumpReachingPastTheEndIsFilledWithZeros) {
+TEST_F(ExportTest, ALumpReachingPastTheEndIsFilledWithZerosAndSaidToBeCutShort) {
     const std::string map = m_dir.file("cut.bsp");
     // The lump claims 16 bytes of which the file holds the first 4.
     TestBspWriter writer(46, 17);
@@ -101,7 +101,24 @@ TEST_F(ExportTest, ALumpReachingPastTheEndIsFilledWithZeros) {
     const auto outcome = exportFrom(map, 17, 0);
     EXPECT_TRUE(outcome.written);
     EXPECT_EQ(readFile("entities.txt"), std::string("{\r\n}\r\n") + std::string(12, '\0'));
-    EXPECT_EQ(m_status.texts.back(), "Exported entities to [entities.txt], size 16.");
+    EXPECT_EQ(m_status.texts,
+              (std::vector<std::string>{
+                  "Entities present in this BSP file, size 16.",
+                  "Exported entities to [entities.txt], size 16. The BSP file [" + map +
+                      "] is cut short: it holds 4 of the 16 bytes of lump 0, its entity lump."}));
+    ASSERT_TRUE(outcome.cutShort);
+    EXPECT_EQ(outcome.cutShort->held, 4);
+}
+
+TEST_F(ExportTest, AMapCutInsideItsDirectoryIsSaidToBeCutShort) {
+    writeFile("short.bsp", test::headerBytes(59) + "ab");
+    const auto outcome = exportFrom("short.bsp");
+    EXPECT_TRUE(outcome.written);
+    EXPECT_EQ(m_status.texts.back(),
+              "Exported entities to [entities.txt], size 0. The BSP file [short.bsp] is cut short: "
+              "it holds 10 of the 272 bytes of its header and lump directory.");
+    // A whole map says nothing of the kind.
+    EXPECT_FALSE(exportFrom(mapWith("{\n}\n")).cutShort);
 }
 
 TEST_F(ExportTest, ALumpThatTheFileCannotHoldIsRefusedWithoutWriting) {

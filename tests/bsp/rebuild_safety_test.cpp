@@ -84,8 +84,14 @@ TEST_F(RebuildSafetyTest, AnOriginalThatCannotBeCarriedOverIsRefused) {
     };
     const std::vector<Case> cases = {
         {"negative length", vantor().entry(5, -1, 300), "has a negative length in lump 5"},
-        {"lump outside the file", vantor().entry(31, 0x7fffffff, 300), "lies outside the file"},
-        {"offset past the end", vantor().entry(31, 4, 1 << 20), "lies outside the file"},
+        {"lump longer than the file", vantor().entry(31, 0x7fffffff, 300),
+         "is cut short: it holds 0 of the 2147483647 bytes of lump 31."},
+        {"offset past the end", vantor().entry(31, 4, 1 << 20),
+         "is cut short: it holds 0 of the 4 bytes of lump 31."},
+        {"negative offset", vantor().entry(31, 4, -4),
+         "lump 31 (offset -4, length 4) lies outside"},
+        {"entity lump cut short", vantor().truncateTo(278),
+         "is cut short: it holds 2 of the 4 bytes of lump 29, its entity lump."},
         {"first lump not after the directory", vantor().entry(0, 4, 276),
          "lump 0 (offset 276, length 4) is not where the rebuild puts it (offset 272)"},
         {"lumps out of order", vantor().entry(30, 4, 292).entry(31, 4, 288), "lump 30"},
@@ -94,8 +100,10 @@ TEST_F(RebuildSafetyTest, AnOriginalThatCannotBeCarriedOverIsRefused) {
         {"non-zero gap", vantor().entry(0, 3, 272), "bytes other than zero at offset 275"},
         {"non-zero bytes after the last lump", vantor().trailing("junk"),
          "bytes other than zero at offset 288"},
-        {"zero-length lump far away", vantor().entry(30, 0, 0x7ffffff0), "lump 31"},
-        {"directory cut short", vantor().truncateTo(100), "shorter than its header and lump"},
+        {"zero-length lump far away, its bytes left behind", vantor().entry(30, 0, 0x7ffffff0),
+         "bytes other than zero at offset 280"},
+        {"directory cut short", vantor().truncateTo(100),
+         "[odd.bsp] is cut short: it holds 100 of the 272 bytes of its header and lump directory."},
         {"non-zero padding of the entity lump", vantor().entry(29, 2, 276),
          "bytes other than zero at offset 278"},
         {"zero-length lump that would move below the offsets a map can hold",
@@ -112,6 +120,26 @@ TEST_F(RebuildSafetyTest, AnOriginalThatCannotBeCarriedOverIsRefused) {
         EXPECT_EQ(readFile("odd2.bsp"), "an older new map");
         EXPECT_EQ(listFolder("."),
                   (std::vector<std::string>{"e.txt", "maps", "odd.bsp", "odd2.bsp"}));
+    }
+}
+
+TEST_F(RebuildSafetyTest, AnEmptyLumpAtOffsetZeroRebuildsBeforeAndAfterTheEntityLump) {
+    for (const int index : {5, 30}) {
+        SCOPED_TRACE(index);
+        TestBspWriter(59, 33)
+            .lump(0, "abcd")
+            .lump(29, std::string("{\n}\n\0", 5))
+            .lump(31, "efgh")
+            .entry(index, 0, 0)
+            .writeTo("empty.bsp");
+        writeFile("e.txt", "{\r\n\"a\" \"b\"\r\n}\r\n");
+        ASSERT_TRUE(rebuild("empty2.bsp", "empty.bsp").finished) << m_status.last();
+        const std::string made = readFile("empty2.bsp");
+        const auto lump31 = test::entryOf(made, 31);
+        EXPECT_EQ(made.substr(static_cast<std::size_t>(lump31.offset), 4), "efgh");
+        // The empty lump keeps its offset before the entity lump and moves with it after.
+        EXPECT_EQ(test::entryOf(made, index).offset, index < 29 ? 0 : 8);
+        EXPECT_EQ(made.size(), readFile("empty.bsp").size() + 8);
     }
 }
 

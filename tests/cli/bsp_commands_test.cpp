@@ -51,6 +51,63 @@ TEST_F(BspCommandsTest, InfoListsTheDirectoryWithTheEntityLumpMarked) {
     EXPECT_EQ(run({"info", "missing.bsp"}).status, 1);
 }
 
+TEST_F(BspCommandsTest, AMapCutShortIsSaidToBeCutShortByEveryCommandThatReadsIt) {
+    const std::string whole = readFile("dm.bsp");
+    writeFile("e.txt", "{\r\n\"classname\" \"worldspawn\"\r\n}\r\n");
+    struct Case {
+        const char* name;
+        std::size_t keep;      // bytes of dm.bsp that the cut map holds
+        const char* sentence;  // what every command says of it
+    };
+    const std::vector<Case> cases = {
+        {"inside the directory", 10,
+         "The BSP file [cut.bsp] is cut short: it holds 10 of the 272 bytes of its header and lump "
+         "directory."},
+        {"inside the entity lump", 290,
+         "The BSP file [cut.bsp] is cut short: it holds 14 of the 30 bytes of lump 29, its entity "
+         "lump."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile("cut.bsp", whole.substr(0, c.keep));
+        const std::string said = std::string(c.sentence) + "\n";
+        const std::string onError = "vantor-bsp: " + said;
+
+        const test::CommandRun info = run({"info", "cut.bsp"});
+        EXPECT_EQ(info.status, 2);
+        EXPECT_EQ(info.err, onError);
+        EXPECT_EQ(info.out.substr(info.out.size() - said.size()), said);
+        // No entry is shown that the file does not hold.
+        EXPECT_EQ(info.out.find("lump 1\t") == std::string::npos, c.keep < 24) << info.out;
+        const test::CommandRun json = run({"info", "cut.bsp", "--json"});
+        EXPECT_EQ(json.status, 2);
+        EXPECT_NE(json.out.find("\"cut_short\""), std::string::npos);
+
+        const test::CommandRun exported = run({"export", "cut.bsp", "-o", "cut.txt"});
+        EXPECT_EQ(exported.status, 1);
+        EXPECT_EQ(exported.err, onError);
+        EXPECT_NE(exported.out.find("Exported entities to [cut.txt], size "), std::string::npos);
+        EXPECT_NE(exported.out.find(c.sentence), std::string::npos) << exported.out;
+
+        const test::CommandRun rebuilt = run({"rebuild", "cut.bsp", "e.txt", "new.bsp"});
+        EXPECT_EQ(rebuilt.status, 1);
+        EXPECT_EQ(rebuilt.err, onError);
+        EXPECT_NE(rebuilt.out.find(std::string(c.sentence) + " Nothing was written.\n"),
+                  std::string::npos)
+            << rebuilt.out;
+        EXPECT_FALSE(fileExists("new.bsp"));
+
+        const test::CommandRun diff = run({"diff", "dm.bsp", "cut.bsp"});
+        EXPECT_EQ(diff.status, 2);
+        EXPECT_EQ(diff.err, onError);
+        EXPECT_EQ(diff.out, "");
+    }
+    // The whole map says nothing of the kind.
+    const test::CommandRun info = run({"info", "dm.bsp"});
+    EXPECT_EQ(info.status, 0);
+    EXPECT_EQ(info.err, "");
+}
+
 TEST_F(BspCommandsTest, ExportWritesTheEntityFileAndPrintsEachStatus) {
     const test::CommandRun exported = run({"export", "dm.bsp"});
     EXPECT_EQ(exported.status, 0);

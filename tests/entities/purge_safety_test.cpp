@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <cerrno>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "entities/purge.h"
@@ -110,4 +112,28 @@ TEST(PurgeSafety, AWriteThatFailsMidwayLeavesTheFileAndNoTemporaryFile) {
     EXPECT_EQ(notWrittenCodeInChild(smallFiles, dir.file("e.txt")), EFBIG);
     EXPECT_EQ(readFile(dir.file("e.txt")), text);
     EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"e.txt"});
+}
+
+TEST(PurgeSafety, AFileWrittenInPlaceWhileThePurgeWaitsForTheLockIsReadWhole) {
+    TempDir dir;
+    const std::string path = dir.file("e.txt");
+    writeFile(path, kText);
+    // Another command holds the lock while a program that takes none appends an entity.
+    const int holder = ::open(path.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    std::thread other([&] {
+        ::usleep(100'000);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+        const std::string more = "{\r\n\"classname\" \"target\"\r\n}\r\n";
+        EXPECT_EQ(::write(fd, more.data(), more.size()), static_cast<ssize_t>(more.size()));
+        ::close(fd);
+        ::flock(holder, LOCK_UN);
+    });
+    const PurgeResult result = PurgeClassname(path, "light");
+    other.join();
+    ::close(holder);
+    EXPECT_EQ(result.outcome, PurgeResult::Outcome::Purged);
+    EXPECT_EQ(result.kept, 2);
+    EXPECT_EQ(readFile(path),
+              "{\r\n\"classname\" \"info_null\"\r\n}\r\n{\r\n\"classname\" \"target\"\r\n}\r\n");
 }

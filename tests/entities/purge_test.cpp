@@ -201,8 +201,8 @@ TEST(PurgeFailureText, NamesTheFileAndWhyNothingWasPurged) {
          "Could not write the entities file [e.txt]: No space left on device. It is unchanged; "
          "nothing was purged."},
         {{Outcome::Busy, 0, 0, {"e.txt", EWOULDBLOCK}},
-         "Another purge of the entities file [e.txt] is still running. It is unchanged; nothing "
-         "was purged. Try again when it is done."},
+         "Another command is changing the entities file [e.txt]. It is unchanged; nothing was "
+         "purged. Try again when it is done."},
         {{Outcome::Changed, 0, 0, {"e.txt", 0}},
          "The entities file [e.txt] was changed by another program during the purge. Nothing was "
          "purged; it keeps the other program's text. Purge again to remove the entities from "

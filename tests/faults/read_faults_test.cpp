@@ -113,6 +113,25 @@ TEST_F(ReadFaultsTest, TheRebuildNamesTheFileItCouldNotRead) {
     }
 }
 
+TEST_F(ReadFaultsTest, ARebuildInPlaceTellsAFailedReadOfTheMapFromAFailedWrite) {
+    // The new map and the original have one name here, so only the failure itself can say
+    // which of the two it was.
+    test::TestBspWriter(59, 33)
+        .lump(0, std::string(100000, 'p'))
+        .lump(29, "{\n}\n")
+        .writeTo("dm.bsp");
+    const std::string original = readFile("dm.bsp");
+    const FailingReads bad("dm.bsp", 50000);
+    EXPECT_FALSE(
+        bsp::RebuildBspInPlace({"e.txt", "dm.bsp", "", 33, 29}, "{\n}\n", std::nullopt, m_status)
+            .finished);
+    EXPECT_EQ(m_status.last(),
+              "Could not read the original BSP file [dm.bsp]: Input/output error. The new BSP file "
+              "[dm.bsp] is unchanged.");
+    EXPECT_EQ(readFile("dm.bsp"), original);
+    EXPECT_EQ(listFolder("."), (std::vector<std::string>{"dm.bsp", "e.txt"}));
+}
+
 TEST_F(ReadFaultsTest, TheExportLeavesTheEntityFileAsItWasWhenTheMapCannotBeRead) {
     test::TestBspWriter(59, 33).lump(29, m_text).writeTo("dm.bsp");
     writeFile("entities.txt", "the user's edits");

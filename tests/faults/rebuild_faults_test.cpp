@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
 
 #include "bsp/rebuild.h"
@@ -116,7 +117,19 @@ TEST_F(RebuildFaultsTest, AKilledRebuildLeavesTheOldFileNothingOrTheWholeNewFile
         const std::string now = test::fileExists("new.bsp") ? readFile("new.bsp") : std::string();
         const bool asBefore = hadOldFile ? now == "previous" : !test::fileExists("new.bsp");
         EXPECT_TRUE(asBefore || now == whole) << "new.bsp holds " << now.size() << " bytes";
-        const auto files = listFolder(".");
+        // The one leftover a kill can make: between the moment the finished file gets its name
+        // and the rename, the whole new map under its hidden name, beside new.bsp as it was.
+        std::vector<std::string> files = listFolder(".");
+        const auto leftover = std::find_if(files.begin(), files.end(), [](const std::string& f) {
+            return f.rfind(".new.bsp.vantor-unfinished-", 0) == 0;
+        });
+        if (leftover != files.end()) {
+            EXPECT_EQ(leftover->size(), std::string(".new.bsp.vantor-unfinished-XXXXXX").size());
+            EXPECT_TRUE(asBefore);
+            EXPECT_TRUE(readFile(*leftover) == whole) << *leftover << " is not the whole new map";
+            ::unlink(leftover->c_str());
+            files.erase(leftover);
+        }
         EXPECT_TRUE(files == (std::vector<std::string>{"e.txt", "map.bsp", "new.bsp"}) ||
                     files == (std::vector<std::string>{"e.txt", "map.bsp"}))
             << ::testing::PrintToString(files);

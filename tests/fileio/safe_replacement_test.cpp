@@ -8,7 +8,9 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fileio/file_identity.h"
@@ -395,5 +397,47 @@ TEST(SafeReplacement, ASignalRemovesTheNamedTemporaryFile) {
         EXPECT_EQ(WTERMSIG(status), signal);
         EXPECT_EQ(readFile(dir.file("t.bsp")), "old");
         EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"t.bsp"});
+    }
+}
+
+TEST(SafeReplacement, ASignalAmongThreadsMakingTemporaryFilesLeavesNone) {
+    // As apply -j does: several threads make and drop named temporary files while the signal
+    // comes, in whichever thread the system picks.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        for (int round = 0; round < 10; ++round) {
+            SCOPED_TRACE("signal " + std::to_string(signal) + ", round " + std::to_string(round));
+            TempDir dir;
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                const WayOfReplacing hooks(Way::Named);
+                std::atomic<int> made{0};
+                for (int t = 0; t < 8; ++t) {
+                    std::thread([&made, target = dir.file("t" + std::to_string(t) + ".txt")] {
+                        for (int n = 0;; ++n) {
+                            SafeReplacement out;
+                            if (out.begin(target) && out.write("x", 1) && n % 4 == 0) {
+                                [[maybe_unused]] const bool ok = out.commit();
+                            }
+                            ++made;
+                        }
+                    }).detach();
+                }
+                while (made < 200) {
+                    std::this_thread::yield();
+                }
+                ::kill(::getpid(), signal);
+                for (;;) {
+                    ::pause();
+                }
+            }
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+            EXPECT_EQ(WTERMSIG(status), signal);
+            for (const std::string& name : listFolder(dir.path())) {
+                EXPECT_EQ(name.find(".vantor-unfinished-"), std::string::npos) << name;
+            }
+        }
     }
 }

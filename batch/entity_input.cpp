@@ -1,9 +1,13 @@
-#include "cli/entity_input.h"
+#include "batch/entity_input.h"
 
+#include <algorithm>
+
+#include "bsp/cut_short.h"
 #include "bsp/entity_lump_source.h"
 #include "bsp/probe.h"
+#include "fileio/byte_source.h"
 
-namespace vantor::cli {
+namespace vantor::batch {
 
 namespace {
 
@@ -51,7 +55,16 @@ const char* kindName(EntityInput::Kind kind) {
 }
 
 bool loadEntityInput(const std::string& path, EntityInput& input, std::string& why) {
-    const bsp::ProbeOutcome probe = bsp::ClassifyBspFile(path);
+    fileio::IoError openError;
+    input.file = fileio::InputFile::open(path, &openError);
+    if (!input.file) {
+        why = "Could not read the file [" + path + "]: " + fileio::systemMessage(openError.code) +
+              ".";
+        return false;
+    }
+    const fileio::InputFile& file = *input.file;
+    input.stamp = fileio::stampOfOpen(file.fd());
+    const bsp::ProbeOutcome probe = bsp::ClassifyBspFile(file);
     entities::EntityTextError error;
     if (probe.recognised) {
         if (probe.result != 1) {
@@ -62,8 +75,13 @@ bool loadEntityInput(const std::string& path, EntityInput& input, std::string& w
         input.numLumps = probe.numLumps;
         input.entityLumpIndex = probe.entityLumpIndex;
         bsp::EntityLumpSource lump;
-        if (const auto failure = lump.open(path, input.numLumps, input.entityLumpIndex)) {
-            why = *failure;
+        if (const auto failure = lump.open(file, input.numLumps, input.entityLumpIndex)) {
+            why = bsp::exportFailureText(*failure, path);
+            return false;
+        }
+        // Its zeros stand for bytes the map does not hold: the text would not be the map's.
+        if (lump.cutShort()) {
+            why = bsp::cutShortText(path, *lump.cutShort());
             return false;
         }
         const auto length = static_cast<std::size_t>(std::max(lump.length(), 0));
@@ -74,7 +92,12 @@ bool loadEntityInput(const std::string& path, EntityInput& input, std::string& w
         return true;
     }
     input.kind = EntityInput::Kind::Text;
-    if (entities::readEntityTextFile(path, input.text, error)) {
+    fileio::FileSource source;
+    source.open(file);
+    const auto size = static_cast<std::size_t>(file.size());
+    // CR LF is read as LF and written back as CR LF, so the text is no longer than the file
+    // unless its lines end in a bare LF.
+    if (entities::readEntityText(source, size + size / 32, input.text, error)) {
         return true;
     }
     // A text that breaks the grammar at once may be a map of a version nobody knows.
@@ -88,4 +111,4 @@ bool loadEntityInput(const std::string& path, EntityInput& input, std::string& w
     return false;
 }
 
-}  // namespace vantor::cli
+}  // namespace vantor::batch

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "entities/entity_model.h"
+#include "fileio/binary_file.h"
+#include "fileio/file_lock.h"
+
+namespace vantor::batch {
+
+// An input of apply or diff: a map of an editable version, whose entity lump is read in the
+// exported form, or an entity text file.
+struct EntityInput {
+    enum class Kind { Text, Map };
+    Kind kind = Kind::Text;
+    entities::EntityText text;
+    // For a map: its variant's values, as the probe gives them.
+    std::int32_t numLumps = 0;
+    std::int32_t entityLumpIndex = 0;
+    // The one descriptor the input was classified and read through, kept open so that a rebuild
+    // of the map reads the very file that was read here, and what it was when it was opened.
+    std::optional<fileio::InputFile> file;
+    std::optional<fileio::FileStamp> stamp;
+};
+
+// Reads the input at path through one descriptor: what it is, its text, its identity and its
+// stamp. On failure why is a sentence that names the file and says what is wrong with it; a map
+// cut short inside its directory or its entity lump is such a failure. Safe to call from several
+// threads at once.
+bool loadEntityInput(const std::string& path, EntityInput& input, std::string& why);
+
+// "map" or "text", as the JSON documents name the kinds.
+const char* kindName(EntityInput::Kind kind);
+
+}  // namespace vantor::batch
