@@ -38,7 +38,11 @@ public:
                                2 * option.fontMetrics.horizontalAdvance(QLatin1Char(' '));
         QStyleOptionViewItem name(option);
         name.rect.setRight(option.rect.right() - placeWidth);
+        // Cut where the style would not elide the name.
+        painter->save();
+        painter->setClipRect(name.rect, Qt::IntersectClip);
         QStyledItemDelegate::paint(painter, name, index);
+        painter->restore();
         const QPalette::ColorGroup group =
             (option.state & QStyle::State_Enabled) == 0  ? QPalette::Disabled
             : (option.state & QStyle::State_Active) != 0 ? QPalette::Active

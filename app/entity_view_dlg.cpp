@@ -111,12 +111,21 @@ void CEntityViewDlg::enterTree() {
     if (model->entityIndex().filtered() && model->rowCount(classname) > 0) {
         const QModelIndex entity = model->index(0, 0, classname);
         target = entity;
-        // The line that matched, when the search was for a text on it.
-        const std::string needle =
+        // The line that matched: one that holds the text, or for a search by key its key's line.
+        std::string needle =
             entities::lowerAscii(m_findField ? fromDisplay(m_findField->text()) : std::string());
+        const std::size_t mark = needle.find_first_of("=~?");
+        const bool byKey = mark != std::string::npos && mark > 0 &&
+                           needle.substr(0, mark).find(' ') == std::string::npos;
+        if (byKey) {
+            needle = needle.substr(needle.front() == '!' ? 1 : 0,
+                                   needle.front() == '!' ? mark - 1 : mark) +
+                     " = ";
+        }
         for (int row = 0; row < model->rowCount(entity); ++row) {
             const QModelIndex line = model->index(row, 0, entity);
-            if (fromDisplay(line.data().toString()).find(needle) != std::string::npos) {
+            const std::string text = fromDisplay(line.data().toString());
+            if (byKey ? text.starts_with(needle) : text.find(needle) != std::string::npos) {
                 target = line;
                 break;
             }

@@ -303,10 +303,13 @@ TEST_F(EntityEditorTest, FindTakesKeyAndValueFormsBesideText) {
         EXPECT_EQ(classnames(), c.shown);
     }
     // Down goes into the tree at the first match, its matching line chosen.
-    find->setText(QStringLiteral("nowhere"));
-    find->setFocus();
-    QTest::keyClick(find, Qt::Key_Down);
-    EXPECT_EQ(m_tree->currentIndex().data().toString(), QStringLiteral("target = nowhere"));
+    for (const auto& [text, line] :
+         {std::pair{"nowhere", "target = nowhere"}, std::pair{"target=gate", "target = gate"}}) {
+        find->setText(QString::fromUtf8(text));
+        find->setFocus();
+        QTest::keyClick(find, Qt::Key_Down);
+        EXPECT_EQ(m_tree->currentIndex().data().toString(), QString::fromUtf8(line));
+    }
     EXPECT_TRUE(m_tree->hasFocus() || QApplication::focusWidget() == nullptr);
 }
 
