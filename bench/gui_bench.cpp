@@ -42,6 +42,7 @@
 #include "app/entity_view_dlg.h"
 #include "bench/entity_text_generator.h"
 #include "bench/version59_map_writer.h"
+#include "entities/entity_edits.h"
 #include "entities/plain_entity_tree.h"
 #include "platform/scripted_desktop.h"
 #include "res/resource.h"
@@ -149,6 +150,7 @@ struct ViewerFigures {
     double redoMs = -1;
     double saveMs = -1;
     double copyMs = -1;   // cp of the file and sync of the copy
+    double textMs = -1;   // the text a save writes, made on its own
     double fillMs = -1;   // the tree built from the exported file, on its own
     double indexMs = -1;  // the viewer's look-up over that tree, which the filter searches
     int classnames = 0;
@@ -275,6 +277,17 @@ ViewerFigures measureViewer(const std::filesystem::path& folder) {
             });
             figures.undoMs = timeToPaint(*tree, [&] { dialog.UndoStack().undo(); });
             figures.redoMs = timeToPaint(*tree, [&] { dialog.UndoStack().redo(); });
+            {
+                // The text a save writes, made on its own from the same file.
+                entities::EntityText read;
+                entities::EntityTextError error;
+                if (entities::readEntityTextFile("entities.txt", read, error)) {
+                    const entities::EntityEdits edits(std::move(read));
+                    const double textStartMs = nowMs();
+                    const std::string text = edits.text();
+                    figures.textMs = nowMs() - textStartMs;
+                }
+            }
             const double saveStartMs = nowMs();
             editor->save();
             figures.saveMs = nowMs() - saveStartMs;
@@ -355,7 +368,8 @@ int main(int argc, char** argv) {
     const double saveRatio = viewer.copyMs > 0 ? viewer.saveMs / viewer.copyMs : -1;
     std::printf("%-52s %10.1f %8s %s\n", "(e) Save of the edited entities", viewer.saveMs, "1.5x",
                 saveRatio >= 0 && saveRatio <= 1.5 ? "PASS" : "MISS");
-    std::printf("    cp and sync of the file: %.1f ms; Save takes %.2fx\n", viewer.copyMs,
-                saveRatio);
+    std::printf(
+        "    cp and sync of the file: %.1f ms; Save takes %.2fx, the text it writes %.1f ms\n",
+        viewer.copyMs, saveRatio, viewer.textMs);
     return 0;
 }
