@@ -17,7 +17,8 @@ PairsStep::PairsStep(const std::shared_ptr<EntityEditSession>& session, std::siz
       m_stateBefore(session->state),
       m_stateAfter(session->nextState++) {}
 
-void PairsStep::apply(const std::vector<entities::Pair>& pairs, std::uint64_t state, int pair) {
+void PairsStep::apply(const std::vector<entities::Pair>& pairs, std::uint64_t state, int pair,
+                      const QString& status) {
     const std::shared_ptr<EntityEditSession> session = m_session.lock();
     if (!session || m_entity >= session->edits.size()) {
         return;
@@ -26,16 +27,17 @@ void PairsStep::apply(const std::vector<entities::Pair>& pairs, std::uint64_t st
     (void)session->edits.setPairs(m_entity, pairs);
     session->state = state;
     if (session->changed) {
-        session->changed({static_cast<std::int64_t>(m_entity), pair, true});
+        session->changed({static_cast<std::int64_t>(m_entity), pair, true, status});
     }
 }
 
 void PairsStep::undo() {
-    apply(m_before, m_stateBefore, m_pairBefore);
+    apply(m_before, m_stateBefore, m_pairBefore, QStringLiteral("Undid ") + text());
 }
 
 void PairsStep::redo() {
-    apply(m_after, m_stateAfter, m_pairAfter);
+    apply(m_after, m_stateAfter, m_pairAfter,
+          (std::exchange(m_ran, true) ? QStringLiteral("Redid ") : QString()) + text());
 }
 
 EntitiesStep::EntitiesStep(const std::shared_ptr<EntityEditSession>& session,
@@ -72,7 +74,8 @@ void EntitiesStep::undo() {
     if (session->changed && !m_placed.empty()) {
         const std::size_t at = m_placed.front().at;
         session->changed(
-            {m_adds ? static_cast<std::int64_t>(at) - 1 : static_cast<std::int64_t>(at), -1});
+            {m_adds ? static_cast<std::int64_t>(at) - 1 : static_cast<std::int64_t>(at), -1, false,
+             QStringLiteral("Undid ") + text()});
     }
 }
 
@@ -86,7 +89,8 @@ void EntitiesStep::redo() {
     if (session->changed && !m_placed.empty()) {
         const std::size_t at = m_placed.front().at;
         session->changed(
-            {m_adds ? static_cast<std::int64_t>(at) : static_cast<std::int64_t>(at) - 1, -1});
+            {m_adds ? static_cast<std::int64_t>(at) : static_cast<std::int64_t>(at) - 1, -1, false,
+             (std::exchange(m_ran, true) ? QStringLiteral("Redid ") : QString()) + text()});
     }
 }
 

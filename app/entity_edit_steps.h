@@ -20,6 +20,7 @@ struct EditPlace {
     std::int64_t entity = -1;
     int pair = -1;
     bool pairsOnly = false;  // only the entity's pairs changed; the others stand as they were
+    QString status;          // what was done, for the status line
 };
 
 // The entities of one file while the viewer edits them. Steps hold it weakly: once the viewer
@@ -49,7 +50,8 @@ public:
     void redo() override;
 
 private:
-    void apply(const std::vector<entities::Pair>& pairs, std::uint64_t state, int pair);
+    void apply(const std::vector<entities::Pair>& pairs, std::uint64_t state, int pair,
+               const QString& status);
 
     std::weak_ptr<EntityEditSession> m_session;
     std::size_t m_entity;
@@ -57,6 +59,7 @@ private:
     std::vector<entities::Pair> m_after;
     int m_pairBefore;
     int m_pairAfter;
+    bool m_ran = false;
     std::uint64_t m_stateBefore;
     std::uint64_t m_stateAfter;
 };
@@ -83,6 +86,7 @@ private:
     std::weak_ptr<EntityEditSession> m_session;
     std::vector<Placed> m_placed;
     bool m_adds;
+    bool m_ran = false;
     std::uint64_t m_stateBefore;
     std::uint64_t m_stateAfter;
 };

@@ -359,6 +359,9 @@ void EntityEditorPanel::refill(const EditPlace& place) {
     if (view == nullptr || model == nullptr || !m_session) {
         return;
     }
+    if (!place.status.isEmpty()) {
+        setStatus(place.status + QStringLiteral("."));
+    }
     if (updateInPlace(place)) {
         return;
     }

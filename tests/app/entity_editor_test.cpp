@@ -106,6 +106,7 @@ TEST_F(EntityEditorTest, AnEditSavedChangesOnlyItsEntitysBytesAndItsUndoSavesThe
     EXPECT_EQ(test::readFile(m_path), expected);
 
     m_stack.undo();
+    EXPECT_EQ(status(), "Undid Change origin of light 1.");
     EXPECT_TRUE(m_editor->unsaved()) << "the file holds the edit";
     ASSERT_TRUE(m_editor->save());
     EXPECT_EQ(test::readFile(m_path), kEntities);
