@@ -839,7 +839,14 @@ bool EntityEditorPanel::askToKeepEdits(const std::string& caption, const std::st
     if (answer == IDYES) {
         return save() || !unsaved();
     }
-    return answer == IDNO;
+    if (answer == IDNO) {
+        // Dropped: the viewer shows the file as it stands, and asks nothing more about them.
+        const std::string path = m_path;
+        open(path);
+        setStatus(toDisplay("Dropped the edits of [" + path + "]."));
+        return true;
+    }
+    return false;
 }
 
 }  // namespace vantor::app

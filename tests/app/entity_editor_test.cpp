@@ -421,6 +421,13 @@ TEST_F(EditorBesideWindowTest, InsertAndQuitAskToSaveUnsavedEditsFirst) {
     m_window.GetSafeHwnd()->close();
     EXPECT_TRUE(m_window.GetSafeHwnd()->isVisible()) << "Cancel keeps the window and the edit";
     EXPECT_TRUE(m_editor->unsaved());
+
+    // No drops the edit: the file stays as saved, and nothing more is asked.
+    const std::string saved = readFile(m_dir.file("entities.txt"));
+    m_desktop.answerBox(platform::IDNO);
+    click(IDC_INSERT_ENTITIES);
+    EXPECT_FALSE(m_editor->unsaved());
+    EXPECT_EQ(readFile(m_dir.file("entities.txt")), saved);
 }
 
 }  // namespace
