@@ -8,7 +8,7 @@
 #include <QKeySequence>
 #include <QUndoStack>
 
-#include "app/purge_step.h"
+#include "app/window_step.h"
 #include "bsp/export_entities.h"
 #include "controls/column_combo_box.h"
 #include "entities/purge_undo.h"

@@ -7,6 +7,7 @@
 #include "app/bsp_editor_dlg.h"
 #include "app/export_stamps.h"
 #include "app/full_path.h"
+#include "app/purge_step.h"
 #include "app/window_texts.h"
 #include "app/working_files.h"
 #include "bsp/bsp_variants.h"
@@ -123,13 +124,17 @@ void CBspEditorDlg::PurgeClassname() {
         return;
     }
     const CWaitCursor wait;
+    // Whether the file is as the last step on it left it, or someone else wrote it since.
+    const auto last = m_stepStamps.find(m_strEntitiesPath);
+    const bool follows =
+        last != m_stepStamps.end() && fileio::stampOf(m_strEntitiesPath) == last->second.stamp;
     entities::PurgeUndo undo;
     const entities::PurgeResult result =
         entities::PurgeClassname(m_strEntitiesPath, m_strClassname, &undo);
     if (!undo.empty()) {
         // A purge that replaced the file is a step that can be taken back.
         auto step =
-            std::make_unique<PurgeStep>(std::move(undo), m_stepStamps,
+            std::make_unique<PurgeStep>(std::move(undo), follows, m_stepStamps,
                                         [this](const StepReport& report) { m_lastStep = report; });
         m_undoStack.push(step.release());
     }
@@ -167,7 +172,7 @@ void CBspEditorDlg::runStep(bool undo) {
     }
     const CWaitCursor wait;
     const int index = m_undoStack.index();
-    auto* step = dynamic_cast<PurgeStep*>(
+    auto* step = dynamic_cast<WindowStep*>(
         const_cast<QUndoCommand*>(m_undoStack.command(undo ? index - 1 : index)));
     m_lastStep.reset();
     if (undo) {

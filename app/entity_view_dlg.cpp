@@ -171,7 +171,7 @@ void CEntityViewDlg::RevealEditor() {
     m_grid->activate();
     // The narrower tree keeps room for the names and places beside its texts.
     if (QTreeView* tree = m_treeEntities.view()) {
-        tree->setColumnWidth(EntityTreeModel::kTextColumn, tree->viewport()->width() / 2);
+        tree->setColumnWidth(EntityTreeModel::kBesideColumn, tree->viewport()->width() * 9 / 20);
     }
 }
 
@@ -242,6 +242,10 @@ void CEntityViewDlg::layOut(QWidget& findLabel, QWidget& findField) {
     const QSize first = window->size();
     keepSize(*exit);
     bspPath->setCutInTheMiddle(true);
+    bspLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    if (auto* find = qobject_cast<QLabel*>(&findLabel)) {
+        find->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
     auto* grid = new QGridLayout(window);
     grid->addWidget(&findLabel, 0, 0);
     grid->addWidget(&findField, 0, 1, 1, 2);

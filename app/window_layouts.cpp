@@ -1,5 +1,7 @@
 #include "app/window_layouts.h"
 
+#include <algorithm>
+
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QDialog>
@@ -7,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 
 #include "platform/cdialog.h"
 #include "platform/dialog_layout.h"
@@ -69,10 +72,15 @@ void layOutMainWindow(CDialog& dialog) {
          {kExit, kBrowseBsp, kExtract, kBrowseEntities, kVerifyEntities}) {
         keepSize(*item(button));
     }
-    // The crowded row of the entities file keeps to what its texts need, so that it fits a
-    // small or scaled screen.
-    for (const std::size_t button : {kViewEntities, kVerify, kInsert, kPurge, kRefresh}) {
-        item(button)->setFixedSize(item(button)->sizeHint().width(), item(button)->height());
+    // The crowded row of the entities file keeps to what its texts need, below the style's
+    // least button width, so that it fits a small or scaled screen.
+    for (const std::size_t control : {kViewEntities, kVerify, kInsert, kPurge, kRefresh}) {
+        auto* button = static_cast<QPushButton*>(item(control));
+        const QStyle* style = button->style();
+        const int width = button->fontMetrics().horizontalAdvance(button->text()) +
+                          2 * style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
+                          2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+        button->setFixedSize(std::max(width, button->height()), button->height());
     }
     for (const std::size_t path : {kBspPath, kNewPath, kEntitiesPath}) {
         if (auto* field = dynamic_cast<PathField*>(item(path))) {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "entities/entity_model.h"
 #include "batch/rule_file.h"
+#include "entities/entity_model.h"
 
 namespace vantor::batch {
 

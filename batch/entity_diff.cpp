@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "batch/keyed_hash.h"
 #include "batch/sequence_alignment.h"
 
 namespace vantor::batch {
@@ -80,6 +81,36 @@ private:
     std::size_t m_mask = 0;
     std::vector<EntityRef> m_representatives;
 };
+
+// Each entity's pairs under the keyed hash, on several threads for a long text.
+std::vector<std::uint64_t> hashesOf(const EntityText& text) {
+    const auto& entities = text.entities();
+    std::vector<std::uint64_t> hashes(entities.size());
+    const auto hashRange = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            KeyedHash hash;
+            for (std::uint32_t k = 0; k < entities[i].pairCount; ++k) {
+                const KeyValue pair = text.pair(entities[i].firstPair + k);
+                hash.addPiece(pair.key);
+                hash.addPiece(pair.value);
+            }
+            hashes[i] = hash.finish();
+        }
+    };
+    constexpr std::size_t kPerThread = 1 << 16;
+    const std::size_t threads = std::clamp<std::size_t>(
+        entities.size() / kPerThread, 1, std::max(1u, std::thread::hardware_concurrency()));
+    {
+        std::vector<std::jthread> others;
+        const std::size_t share = (entities.size() + threads - 1) / threads;
+        for (std::size_t t = 1; t < threads; ++t) {
+            others.emplace_back(hashRange, std::min(t * share, entities.size()),
+                                std::min((t + 1) * share, entities.size()));
+        }
+        hashRange(0, std::min(share, entities.size()));
+    }
+    return hashes;
+}
 
 std::string_view classnameOf(const EntityText& text, std::size_t index) {
     return text.valueOf(text.entities()[index], "classname");
@@ -195,31 +226,51 @@ EntityDiff diffEntities(const EntityText& a, const EntityText& b) {
     // Two tables, each for the entities whose hash has its top bit as the table's number, are
     // filled at once; an entity's number is twice its number in its table, plus the table's.
     const std::size_t total = a.entities().size() + b.entities().size();
+    std::vector<std::uint64_t> aHashes;
+    std::vector<std::uint64_t> bHashes;
+    // A thread costs more than a small text takes.
+    constexpr std::size_t kParallelFrom = 1 << 14;
+    const bool parallel = total >= kParallelFrom;
+    {
+        std::jthread other;
+        if (parallel) {
+            other = std::jthread([&] { aHashes = hashesOf(a); });
+        } else {
+            aHashes = hashesOf(a);
+        }
+        bHashes = hashesOf(b);
+    }
     std::vector<std::uint32_t> aIds(a.entities().size());
     std::vector<std::uint32_t> bIds(b.entities().size());
     std::uint32_t counts[2] = {};
     const auto fill = [&](std::uint32_t part) {
         Interner interner(total / 2 + 1);
         constexpr std::size_t kAhead = 16;
-        const auto intern = [&](const EntityText& text, std::vector<std::uint32_t>& ids) {
+        const auto intern = [&](const EntityText& text, const std::vector<std::uint64_t>& hashes,
+                                std::vector<std::uint32_t>& ids) {
             const auto& entities = text.entities();
             for (std::size_t i = 0; i < entities.size(); ++i) {
-                if (i + kAhead < entities.size() && entities[i + kAhead].pairsHash >> 63 == part) {
-                    interner.prefetch(entities[i + kAhead].pairsHash);
+                if (i + kAhead < entities.size() && hashes[i + kAhead] >> 63 == part) {
+                    interner.prefetch(hashes[i + kAhead]);
                 }
-                if (entities[i].pairsHash >> 63 == part) {
-                    ids[i] = 2 * interner.idOf({&text, &entities[i]}, entities[i].pairsHash) + part;
+                if (hashes[i] >> 63 == part) {
+                    ids[i] = 2 * interner.idOf({&text, &entities[i]}, hashes[i]) + part;
                 }
             }
         };
-        intern(a, aIds);
-        intern(b, bIds);
+        intern(a, aHashes, aIds);
+        intern(b, bHashes, bIds);
         counts[part] = interner.count();
     };
-    {
+    if (parallel) {
         std::jthread other(fill, 1u);
         fill(0);
+    } else {
+        fill(1);
+        fill(0);
     }
+    aHashes = {};
+    bHashes = {};
     const auto kept = alignSequences(aIds, bIds, 2 * std::max(counts[0], counts[1]) + 2);
 
     EntityDiff diff;

@@ -1,9 +1,12 @@
 #include "batch/entity_input.h"
 
 #include <algorithm>
+#include <new>
 
+#include "batch/memory_budget.h"
 #include "bsp/cut_short.h"
 #include "bsp/entity_lump_source.h"
+#include "bsp/export_failure.h"
 #include "bsp/probe.h"
 #include "fileio/byte_source.h"
 
@@ -48,13 +51,44 @@ std::string describe(const entities::EntityTextError& error, const std::string& 
     return "The file [" + path + "] is not entity text: " + reasonOf(error) + ".";
 }
 
+// The lump reader's failures as apply and diff say them: they write no entity file, so nothing
+// "was exported".
+std::string lumpFailureText(const bsp::ExportFailure& failure, const std::string& path) {
+    using Cause = bsp::ExportFailure::Cause;
+    switch (failure.cause) {
+        case Cause::DirectoryUnreadable:
+            return "Could not read the BSP file [" + path +
+                   "]: " + fileio::systemMessage(failure.code) + ". Nothing was written.";
+        case Cause::LumpOutside:
+            return "The entity lump (offset " + std::to_string(failure.lump.offset) + ", length " +
+                   std::to_string(failure.lump.length) + ") lies outside the BSP file [" + path +
+                   "] of " + std::to_string(failure.mapSize) + " bytes; nothing was written.";
+        default:
+            return bsp::exportFailureText(failure, path);
+    }
+}
+
 }  // namespace
 
 const char* kindName(EntityInput::Kind kind) {
     return kind == EntityInput::Kind::Map ? "map" : "text";
 }
 
-bool loadEntityInput(const std::string& path, EntityInput& input, std::string& why) {
+bool loadEntityInput(const std::string& path, EntityInput& input, std::string& why,
+                     std::int64_t memoryBudget) {
+    const auto tooLarge = [&](std::int64_t size) {
+        if (memoryToRead(size) <= memoryBudget) {
+            return false;
+        }
+        why = "The entity text of [" + path + "] (" + megabytes(size) +
+              ") is too large to be read in the memory there is (" + megabytes(memoryBudget) + ").";
+        return true;
+    };
+    const auto outOfMemory = [&] {
+        input.text = entities::EntityText();
+        why = "There is not enough memory to read the entity text of [" + path + "].";
+        return false;
+    };
     fileio::IoError openError;
     input.file = fileio::InputFile::open(path, &openError);
     if (!input.file) {
@@ -76,7 +110,7 @@ bool loadEntityInput(const std::string& path, EntityInput& input, std::string& w
         input.entityLumpIndex = probe.entityLumpIndex;
         bsp::EntityLumpSource lump;
         if (const auto failure = lump.open(file, input.numLumps, input.entityLumpIndex)) {
-            why = bsp::exportFailureText(*failure, path);
+            why = lumpFailureText(*failure, path);
             return false;
         }
         // Its zeros stand for bytes the map does not hold: the text would not be the map's.
@@ -85,9 +119,16 @@ bool loadEntityInput(const std::string& path, EntityInput& input, std::string& w
             return false;
         }
         const auto length = static_cast<std::size_t>(std::max(lump.length(), 0));
-        if (!entities::readEntityText(lump, length + length / 16, input.text, error)) {
-            why = describe(error, path);
+        if (tooLarge(static_cast<std::int64_t>(length))) {
             return false;
+        }
+        try {
+            if (!entities::readEntityText(lump, length + length / 16, input.text, error)) {
+                why = describe(error, path);
+                return false;
+            }
+        } catch (const std::bad_alloc&) {
+            return outOfMemory();
         }
         return true;
     }
@@ -95,10 +136,17 @@ bool loadEntityInput(const std::string& path, EntityInput& input, std::string& w
     fileio::FileSource source;
     source.open(file);
     const auto size = static_cast<std::size_t>(file.size());
+    if (tooLarge(file.size())) {
+        return false;
+    }
     // CR LF is read as LF and written back as CR LF, so the text is no longer than the file
     // unless its lines end in a bare LF.
-    if (entities::readEntityText(source, size + size / 32, input.text, error)) {
-        return true;
+    try {
+        if (entities::readEntityText(source, size + size / 32, input.text, error)) {
+            return true;
+        }
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
     }
     // A text that breaks the grammar at once may be a map of a version nobody knows.
     if ((error.kind == entities::EntityTextError::Kind::Grammar && error.line == 1) ||

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "batch/memory_budget.h"
 #include "entities/entity_model.h"
 #include "fileio/binary_file.h"
 #include "fileio/file_lock.h"
@@ -27,9 +28,12 @@ struct EntityInput {
 
 // Reads the input at path through one descriptor: what it is, its text, its identity and its
 // stamp. On failure why is a sentence that names the file and says what is wrong with it; a map
-// cut short inside its directory or its entity lump is such a failure. Safe to call from several
-// threads at once.
-bool loadEntityInput(const std::string& path, EntityInput& input, std::string& why);
+// cut short inside its directory or its entity lump is such a failure. A text that would not fit
+// in memoryBudget bytes once read (by default, all this process may take) is refused before it
+// is read; one that runs out of memory all the same is refused, not fatal. Safe to call from
+// several threads at once.
+bool loadEntityInput(const std::string& path, EntityInput& input, std::string& why,
+                     std::int64_t memoryBudget = batch::memoryBudget());
 
 // "map" or "text", as the JSON documents name the kinds.
 const char* kindName(EntityInput::Kind kind);

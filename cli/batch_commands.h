@@ -7,12 +7,10 @@
 
 namespace vantor::cli {
 
-// The commands that take several inputs draw their progress bar on progress, the raw standard
-// error of a terminal (null when standard error is no terminal): the bar's carriage returns
-// must reach it unescaped.
-int runApply(const CommandLine& line, CliOutput io, std::ostream* progress);
-int runCensusInputs(const CommandLine& line, CliOutput io, std::ostream* progress);
-int runVerifyInputs(const CommandLine& line, CliOutput io, std::ostream* progress);
+// The commands that take several inputs draw their progress bar on io.progress.
+int runApply(const CommandLine& line, CliOutput io);
+int runCensus(const CommandLine& line, CliOutput io);
+int runVerify(const CommandLine& line, CliOutput io);
 int runDiff(const CommandLine& line, CliOutput io);
 
 }  // namespace vantor::cli

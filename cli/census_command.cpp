@@ -67,13 +67,9 @@ Json jsonOf(const std::string& path, const CensusOutcome& outcome) {
 }  // namespace
 
 int runCensus(const CommandLine& line, CliOutput io) {
-    return runCensusInputs(line, io, nullptr);
-}
-
-int runCensusInputs(const CommandLine& line, CliOutput io, std::ostream* progress) {
     InputList list;
-    if (const auto usage = readInputList(line, io, progress, "census",
-                                         "vantor-bsp census FILE... [--json] [-j N]", list)) {
+    if (const auto usage =
+            readInputList(line, io, "census", "vantor-bsp census FILE... [--json] [-j N]", list)) {
         return *usage;
     }
     const bool several = list.files.size() > 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -16,6 +17,12 @@ struct CliOutput {
     // terminal_text.h); into a pipe or a file they stay exact.
     bool outIsTerminal = false;
     bool errIsTerminal = false;
+    // The raw standard error of a terminal, for the progress bar of the commands that take
+    // several inputs (null when standard error is no terminal): the bar's carriage returns must
+    // reach it unescaped.
+    std::ostream* progress = nullptr;
+    // The terminal's width for the bar, asked at each redraw; null when it is not known.
+    std::size_t (*progressColumns)() = nullptr;
 };
 
 using Arguments = std::vector<std::string>;
@@ -30,9 +37,7 @@ int runVantorBsp(const Arguments& args, CliOutput io);
 int runProbe(const CommandLine& line, CliOutput io);
 int runInfo(const CommandLine& line, CliOutput io);
 int runExport(const CommandLine& line, CliOutput io);
-int runVerify(const CommandLine& line, CliOutput io);
 int runRebuild(const CommandLine& line, CliOutput io);
-int runCensus(const CommandLine& line, CliOutput io);
 int runPurge(const CommandLine& line, CliOutput io);
 int runTree(const CommandLine& line, CliOutput io);
 

@@ -1,6 +1,6 @@
 #include <string>
-#include <thread>
 
+#include "batch/diff_files.h"
 #include "batch/entity_diff.h"
 #include "batch/entity_input.h"
 #include "cli/batch_commands.h"
@@ -129,9 +129,9 @@ Json differenceJson(const entities::EntityText& a, const entities::EntityText& b
     return entry;
 }
 
-Json sideJson(const std::string& path, const EntityInput& input) {
+Json sideJson(const std::string& path, const batch::EntityInput& input) {
     return {{"file", jsonText(path)},
-            {"kind", kindName(input.kind)},
+            {"kind", batch::kindName(input.kind)},
             {"entities", input.text.entities().size()}};
 }
 
@@ -145,47 +145,37 @@ int runDiff(const CommandLine& line, CliOutput io) {
     }
     const std::string& pathA = line.operands[0];
     const std::string& pathB = line.operands[1];
-    EntityInput a;
-    EntityInput b;
-    std::string whyA;
-    std::string whyB;
-    bool loadedA = false;
-    {
-        // The two inputs are read at once; each read is independent of the other.
-        std::jthread readA([&] { loadedA = loadEntityInput(pathA, a, whyA); });
-        if (!loadEntityInput(pathB, b, whyB)) {
-            readA.join();
-            if (!loadedA) {
-                io.err << "vantor-bsp: " << whyA << "\n";
-            }
-            io.err << "vantor-bsp: " << whyB << "\n";
-            return kTrouble;
+    batch::DiffOutcome outcome;
+    batch::diffFiles(pathA, pathB, outcome);
+    if (!outcome.failures.empty()) {
+        for (const std::string& failure : outcome.failures) {
+            io.err << "vantor-bsp: " << failure << "\n";
         }
-    }
-    if (!loadedA) {
-        io.err << "vantor-bsp: " << whyA << "\n";
         return kTrouble;
     }
-
-    const batch::EntityDiff diff = batch::diffEntities(a.text, b.text);
+    const entities::EntityText& a = outcome.a.text;
+    const entities::EntityText& b = outcome.b.text;
+    const batch::EntityDiff& diff = outcome.diff;
     if (line.has("--json")) {
-        Json differences = Json::array();
-        for (const EntityDifference& d : diff.differences) {
-            differences.push_back(differenceJson(a.text, b.text, d));
-        }
         Json document;
-        document["a"] = sideJson(pathA, a);
-        document["b"] = sideJson(pathB, b);
+        document["a"] = sideJson(pathA, outcome.a);
+        document["b"] = sideJson(pathB, outcome.b);
         document["same"] = diff.same();
         document["removed"] = diff.removed;
         document["added"] = diff.added;
         document["changed"] = diff.changed;
-        document["differences"] = std::move(differences);
-        printJson(io.out, document);
+        printJson(io.out, std::move(document), "differences", diff.differences.size(),
+                  [&](std::size_t i) { return differenceJson(a, b, diff.differences[i]); });
     } else {
+        // In pieces, so that the text of a large difference is never held whole.
+        constexpr std::size_t kPiece = 64 * 1024;
         std::string out;
         for (const EntityDifference& d : diff.differences) {
-            appendText(out, a.text, b.text, d);
+            appendText(out, a, b, d);
+            if (out.size() >= kPiece) {
+                io.out << out;
+                out.clear();
+            }
         }
         io.out << out;
         io.out.flush();

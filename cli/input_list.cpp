@@ -2,9 +2,8 @@
 
 namespace vantor::cli {
 
-std::optional<int> readInputList(const CommandLine& line, CliOutput io, std::ostream* progress,
-                                 const std::string& command, const std::string& usage,
-                                 InputList& list) {
+std::optional<int> readInputList(const CommandLine& line, CliOutput io, const std::string& command,
+                                 const std::string& usage, InputList& list) {
     if (line.operands.empty()) {
         return usageError(io, command + " takes one or more entities files: " + usage);
     }
@@ -17,8 +16,8 @@ std::optional<int> readInputList(const CommandLine& line, CliOutput io, std::ost
             return usageError(io, "-j takes a number of inputs to run at once, from 1 to 1024.");
         }
     }
-    if (progress && list.files.size() > 1) {
-        list.bar.emplace(*progress, command, list.files.size());
+    if (io.progress && list.files.size() > 1) {
+        list.bar.emplace(*io.progress, command, list.files.size(), io.progressColumns);
     }
     return std::nullopt;
 }

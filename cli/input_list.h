@@ -22,10 +22,9 @@ struct InputList {
 };
 
 // Reads the files, -j and --json; returns a usage error's status when they are wrong, else
-// nothing. The bar is set up when progress is given and there are several files.
-std::optional<int> readInputList(const CommandLine& line, CliOutput io, std::ostream* progress,
-                                 const std::string& command, const std::string& usage,
-                                 InputList& list);
+// nothing. The bar is set up when io has a progress stream and there are several files.
+std::optional<int> readInputList(const CommandLine& line, CliOutput io, const std::string& command,
+                                 const std::string& usage, InputList& list);
 
 // The line before each file's block of results when there are several: "==> FILE <==", with an
 // empty line before every block but the first, as head(1) does.

@@ -1,11 +1,24 @@
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <ostream>
 
 #include "cli/commands.h"
 #include "cli/fd_output.h"
 #include "fileio/io_error.h"
+
+namespace {
+
+constexpr int kOutputLost = 2;
+
+std::size_t standardErrorColumns() {
+    winsize size{};
+    return ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // Past a file-size limit a write then fails with EFBIG and is reported with its reason,
@@ -19,14 +32,16 @@ int main(int argc, char** argv) {
     err.setf(std::ios::unitbuf);
 
     const vantor::cli::Arguments args(argv + 1, argv + argc);
-    const vantor::cli::CliOutput io{out, err, ::isatty(STDOUT_FILENO) == 1,
-                                    ::isatty(STDERR_FILENO) == 1};
+    vantor::cli::CliOutput io{out, err, ::isatty(STDOUT_FILENO) == 1, ::isatty(STDERR_FILENO) == 1};
+    io.progressColumns = standardErrorColumns;
     const int status = vantor::cli::runVantorBsp(args, io);
     out.flush();
     if (outBuffer.error() != 0) {
         err << "vantor-bsp: could not write to standard output: "
             << vantor::fileio::systemMessage(outBuffer.error()) << ".\n";
-        return status == 0 ? 1 : status;
+        // The results are lost, whatever the command found: a script must not read "different"
+        // or "grammar error" into an output that never arrived.
+        return std::max(status, kOutputLost);
     }
     return status;
 }

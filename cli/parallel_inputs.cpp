@@ -13,20 +13,47 @@ namespace vantor::cli {
 
 namespace {
 constexpr std::size_t kBarWidth = 30;
+// A bar narrower than this tells nothing; the counts alone are shown instead.
+constexpr std::size_t kNarrowestBar = 5;
 constexpr unsigned kMaxJobs = 1024;
 constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
 }  // namespace
 
-ProgressBar::ProgressBar(std::ostream& terminal, std::string label, std::size_t total)
-    : m_terminal(terminal), m_label(std::move(label)), m_total(std::max<std::size_t>(total, 1)) {}
+ProgressBar::ProgressBar(std::ostream& terminal, std::string label, std::size_t total,
+                         TerminalColumns columns)
+    : m_terminal(terminal),
+      m_label(std::move(label)),
+      m_total(std::max<std::size_t>(total, 1)),
+      m_columns(columns) {}
 
 void ProgressBar::draw(std::size_t done) {
-    const std::size_t filled = kBarWidth * done / m_total;
-    std::string line = "\r" + m_label + " [" + std::string(filled, '#') +
-                       std::string(kBarWidth - filled, '.') + "] " + std::to_string(done) + "/" +
-                       std::to_string(m_total);
-    m_width = line.size() - 1;
-    m_terminal << line;
+    const std::string counts = std::to_string(done) + "/" + std::to_string(m_total);
+    const std::size_t columns = m_columns ? m_columns() : 0;
+    // A line that reaches the last column makes the terminal wrap.
+    const std::size_t room = columns > 0 ? columns - 1 : std::string::npos;
+    const std::size_t around = m_label.size() + 4 + counts.size();  // " [", "] "
+    std::size_t width = kBarWidth;
+    if (around + width > room) {
+        width = room > around ? room - around : 0;
+    }
+    std::string line;
+    if (width >= kNarrowestBar) {
+        const std::size_t filled = width * done / m_total;
+        line = m_label + " [" + std::string(filled, '#') + std::string(width - filled, '.') + "] " +
+               counts;
+    } else {
+        line = m_label + " " + counts;
+        if (line.size() > room) {
+            line = line.substr(line.size() - room);
+        }
+    }
+    // The rest of a longer line drawn before, as after the terminal was made narrower.
+    const std::size_t drawn = line.size();
+    if (const std::size_t old = std::min(m_width, room); drawn < old) {
+        line += std::string(old - drawn, ' ');
+    }
+    m_width = drawn;
+    m_terminal << '\r' << line;
     m_terminal.flush();
 }
 

@@ -7,11 +7,17 @@
 
 namespace vantor::cli {
 
+// The width of the terminal in columns, asked at each redraw so that a resize is followed; 0 when
+// it is not known.
+using TerminalColumns = std::size_t (*)();
+
 // A bar on a terminal's standard error: "\r" and the bar, drawn over itself; cleared before
-// anything else is printed, so results never share its line.
+// anything else is printed, so results never share its line. The line stays short of the
+// terminal's last column, so it never wraps onto a line of its own at each redraw.
 class ProgressBar {
 public:
-    ProgressBar(std::ostream& terminal, std::string label, std::size_t total);
+    ProgressBar(std::ostream& terminal, std::string label, std::size_t total,
+                TerminalColumns columns = nullptr);
     void draw(std::size_t done);
     void clear();
 
@@ -19,6 +25,7 @@ private:
     std::ostream& m_terminal;
     std::string m_label;
     std::size_t m_total;
+    TerminalColumns m_columns;
     std::size_t m_width = 0;  // of the last line drawn
 };
 

@@ -1,10 +1,40 @@
+#include <algorithm>
+
 #include "cli/commands.h"
+#include "entities/census.h"
+#include "entities/classname_rows.h"
 #include "entities/purge.h"
 
 namespace vantor::cli {
 
 namespace {
+
 constexpr int kNothingDone = 2;
+
+// The purge takes the classname as the window's list shows it, lower-cased: a name typed with
+// capitals, as the file spells it, matches nothing. Says so, with the row it was meant for.
+void noteCapitals(const std::string& path, const std::string& classname, CliOutput io) {
+    std::string lower = classname;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+    if (lower == classname) {
+        return;
+    }
+    entities::PlainClassnameRows rows;
+    if (!entities::CensusClassnames(path, rows).opened) {
+        return;
+    }
+    for (const auto& row : rows.rows()) {
+        if (row.classname == lower) {
+            io.err << "vantor-bsp: no entity has the classname " << classname
+                   << "; the purge compares the names lower-cased, as the window's list shows "
+                      "them, and "
+                   << lower << " has " << row.count << " entities.\n";
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 int runPurge(const CommandLine& line, CliOutput io) {
@@ -22,6 +52,9 @@ int runPurge(const CommandLine& line, CliOutput io) {
         return kNothingDone;
     }
     printLine(io.out, entities::purgeMessageBox(result, classname).text);
+    if (result.purged == 0) {
+        noteCapitals(path, classname, io);
+    }
     return 0;
 }
 

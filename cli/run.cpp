@@ -21,17 +21,12 @@ constexpr KnownOption kApplyOptions[] = {{"-o", "a file name"}, {"--out-dir", "a
                                          {"--in-place", ""},    {"--dry-run", ""},
                                          {"--json", ""},        {"-j", "a number of inputs"}};
 
-// The commands that run several inputs at once also get the raw standard error of a terminal,
-// for their progress bar.
-using ProgressCommand = int (*)(const CommandLine&, CliOutput, std::ostream*);
-
 struct Command {
     std::string_view name;
     std::string_view synopsis;
     std::string_view summary;
     int (*run)(const CommandLine&, CliOutput);
     std::span<const KnownOption> options = {};
-    ProgressCommand runWithProgress = nullptr;
 };
 
 constexpr Command kCommands[] = {
@@ -40,18 +35,17 @@ constexpr Command kCommands[] = {
      kJsonOptions},
     {"export", "export MAP [-o FILE]", "write the entity lump as text (default entities.txt)",
      runExport, kExportOptions},
-    {"verify", "verify FILE... [--json] [-j N]", "check entity text against the grammar", nullptr,
-     kInputsOptions, runVerifyInputs},
-    {"census", "census FILE... [--json] [-j N]", "count the entities of each classname", nullptr,
-     kInputsOptions, runCensusInputs},
+    {"verify", "verify FILE... [--json] [-j N]", "check entity text against the grammar", runVerify,
+     kInputsOptions},
+    {"census", "census FILE... [--json] [-j N]", "count the entities of each classname", runCensus,
+     kInputsOptions},
     {"purge", "purge FILE CLASSNAME", "remove every entity of one classname from FILE", runPurge},
     {"tree", "tree FILE", "show the entities as a tree grouped by classname", runTree},
     {"rebuild", "rebuild MAP ENTITIES [NEWMAP] [--force]",
      "write a new map whose entity lump is ENTITIES' text", runRebuild, kRebuildOptions},
     {"apply",
      "apply RULES INPUT... (-o OUT | --out-dir DIR | --in-place | --dry-run) [--json] [-j N]",
-     "filter, modify and add entities of texts or maps by a rule file", nullptr, kApplyOptions,
-     runApply},
+     "filter, modify and add entities of texts or maps by a rule file", runApply, kApplyOptions},
     {"diff", "diff A B [--json]", "the entities added, removed and changed from A to B", runDiff,
      kJsonOptions},
 };
@@ -76,13 +70,13 @@ void printHelp(std::ostream& out) {
            "\"vantor-bsp verify -- -x\" checks the file \"-x\".\n"
            "On a terminal, control bytes of entity text and file names (below 0x20 other than\n"
            "tab and line feed, and 0x7F) are shown as \\xHH; into a pipe or a file they are\n"
-           "exact.\n"
+           "exact. JSON output escapes them as JSON does, on a terminal too.\n"
            "verify, census and apply take several inputs and run them at once, -j N at a time\n"
            "(one per core by default), then print a summary line; the README describes rule\n"
            "files, diff's output and the fields of --json.\n";
 }
 
-int runCommandLine(const Arguments& args, CliOutput io, std::ostream* progress) {
+int runCommandLine(const Arguments& args, CliOutput io) {
     if (args.empty()) {
         printHelp(io.err);
         return kUsageError;
@@ -102,8 +96,7 @@ int runCommandLine(const Arguments& args, CliOutput io, std::ostream* progress) 
             if (!line.error.empty()) {
                 return usageError(io, line.error + ": vantor-bsp " + std::string(command.synopsis));
             }
-            return command.runWithProgress ? command.runWithProgress(line, io, progress)
-                                           : command.run(line, io);
+            return command.run(line, io);
         }
     }
     return usageError(io, "unknown command \"" + name + "\"; see vantor-bsp --help.");
@@ -131,10 +124,9 @@ int runVantorBsp(const Arguments& args, CliOutput io) {
     if (io.errIsTerminal) {
         err.emplace(io.err);
     }
-    return runCommandLine(args,
-                          {out ? out->stream() : io.out, err ? err->stream() : io.err,
-                           io.outIsTerminal, io.errIsTerminal},
-                          io.errIsTerminal ? &io.err : nullptr);
+    return runCommandLine(
+        args, {out ? out->stream() : io.out, err ? err->stream() : io.err, io.outIsTerminal,
+               io.errIsTerminal, io.errIsTerminal ? &io.err : nullptr, io.progressColumns});
 }
 
 }  // namespace vantor::cli

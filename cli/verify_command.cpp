@@ -37,13 +37,9 @@ Json jsonOf(const std::string& path, const entities::VerifyResult& result) {
 }  // namespace
 
 int runVerify(const CommandLine& line, CliOutput io) {
-    return runVerifyInputs(line, io, nullptr);
-}
-
-int runVerifyInputs(const CommandLine& line, CliOutput io, std::ostream* progress) {
     InputList list;
-    if (const auto usage = readInputList(line, io, progress, "verify",
-                                         "vantor-bsp verify FILE... [--json] [-j N]", list)) {
+    if (const auto usage =
+            readInputList(line, io, "verify", "vantor-bsp verify FILE... [--json] [-j N]", list)) {
         return *usage;
     }
     const bool several = list.files.size() > 1;

@@ -3,6 +3,8 @@
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QFrame>
+#include <QLayout>
 #include <QLineEdit>
 #include <QScreen>
 #include <QStyle>
@@ -158,12 +160,38 @@ void CColumnComboBox::showPopup() {
     if (count() > maxVisibleItems()) {
         chrome += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
     }
-    // The popup grows to its list's minimum width, but no wider than the screen; what still
-    // does not fit is the title tip's.
+    // The popup frames the list; the rows, the list's frame and the popup's must fit the screen.
+    int popupChrome = 0;
+    QWidget* popup = list->window();
+    if (auto* frame = qobject_cast<QFrame*>(popup); frame != nullptr && popup != window()) {
+        popupChrome = 2 * frame->frameWidth();
+        if (const QLayout* layout = popup->layout()) {
+            popupChrome += layout->contentsMargins().left() + layout->contentsMargins().right();
+        }
+    }
     const int screenWidth = screen() != nullptr ? screen()->availableGeometry().width() : 0;
     const int wanted = GetDroppedWidth() + chrome;
-    list->setMinimumWidth(screenWidth > 0 ? std::min(wanted, screenWidth) : wanted);
+    const int overflow = screenWidth > 0 ? wanted + popupChrome - screenWidth : 0;
+    list->setMinimumWidth(wanted - std::max(0, overflow));
+    // Then the name column gives way so that the counts stay in view, and the title tip shows a
+    // row whose name is cut.
+    m_nFirstColumnRoom = overflow > 0 ? firstColumnRoom(overflow) : 0;
     QComboBox::showPopup();
+}
+
+int CColumnComboBox::firstColumnRoom(int overflow) {
+    std::fill(m_bWidthStale.begin(), m_bWidthStale.end(), true);
+    const QFontMetrics metrics(view()->font());
+    int firstColumn = 0;
+    const int rows = std::min(GetCount(), m_strCells.Rows());
+    for (int row = 0; row < rows; ++row) {
+        const std::string& text = m_strCells.Text(0, row);
+        if (!text.empty()) {
+            firstColumn = std::max(
+                firstColumn, metrics.horizontalAdvance(platform::toDisplay(text)) + kFramePadding);
+        }
+    }
+    return std::max(2 * kFramePadding, firstColumn - overflow);
 }
 
 void CColumnComboBox::MeasureItem(MEASUREITEMSTRUCT& request) {

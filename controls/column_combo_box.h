@@ -51,6 +51,10 @@ public:
     // list is made that wide (within the screen) each time it drops down.
     int GetDroppedWidth() const;
     void showPopup() override;
+    // The most pixels the first column may take in the dropped list, so that the list fits the
+    // screen; 0 for as many as it needs. A name cut short ends in "..." and its row's title tip
+    // shows the whole row.
+    int FirstColumnRoom() const { return m_nFirstColumnRoom; }
 
     virtual void DrawItem(const DRAWITEMSTRUCT& request);
     virtual void MeasureItem(MEASUREITEMSTRUCT& request);
@@ -76,6 +80,10 @@ private:
     void PaintItem(const DRAWITEMSTRUCT& request, int drawState);
     platform::CRect PaintRow(platform::CDC& dc, platform::CRect rect, int row);
     int PaintCell(platform::CDC& dc, platform::CRect rect, int column, int row);
+    // The first column's room when the list is overflow pixels too wide for the screen.
+    int firstColumnRoom(int overflow);
+    // True when the first column of row is cut short by FirstColumnRoom.
+    bool FirstCellCut(platform::CDC& dc, int row) const;
     void UpdateColumnWidth(platform::CDC& dc, int column, int row);
     void CheckBox(platform::CDC& dc, const platform::CRect& rect, bool ticked);
     // A row may hold cells once it is inside the first 200 or has (or is about to get) a list
@@ -92,6 +100,7 @@ private:
     int m_nColumns = 1;
     ColumnCells m_strCells;
     int m_nLastRow = -1;
+    int m_nFirstColumnRoom = 0;
 
     // A column's width is measured again when one of its cells, the list or the font changed.
     std::array<bool, ColumnCells::kColumns> m_bWidthStale{true, true, true, true, true};

@@ -76,8 +76,17 @@ void CColumnComboBox::PaintItem(const DRAWITEMSTRUCT& request, int drawState) {
             if (m_bCheckBoxes) {
                 CheckBox(dc, CRect(R - 16, T, R + 1, B), true);
             }
-            m_titleTip.Show(CRect(frame.left + 5, frame.top, frame.right + 5, frame.bottom),
-                            m_strCells.Text(m_nColumns - 1, row), 0);
+            if (FirstCellCut(dc, row)) {
+                // The name is cut short: the tip shows the whole row over it.
+                std::string whole = m_strCells.Text(0, row);
+                for (int column = 1; column < m_nColumns; ++column) {
+                    whole += "  " + m_strCells.Text(column, row);
+                }
+                m_titleTip.Show(CRect(L + 1, T, L + 1 + m_nFirstColumnRoom, B), whole, 0);
+            } else {
+                m_titleTip.Show(CRect(frame.left + 5, frame.top, frame.right + 5, frame.bottom),
+                                m_strCells.Text(m_nColumns - 1, row), 0);
+            }
             break;
         }
         case kPlainNormal:
@@ -137,13 +146,32 @@ int CColumnComboBox::PaintCell(CDC& dc, CRect rect, int column, int row) {
     if (text.empty()) {
         return 0;
     }
+    if (Framed() && column == 0 && FirstCellCut(dc, row)) {
+        // Within the room the screen leaves, ending in "...".
+        const CRect room(rect.left, rect.top, rect.left + m_nFirstColumnRoom - kFramePadding,
+                         rect.bottom);
+        dc.DrawText(text, room,
+                    (m_nTextFormat | platform::kOneLineTextFormat | platform::DT_END_ELLIPSIS) &
+                        ~platform::DT_NOCLIP);
+        UpdateColumnWidth(dc, column, row);
+        return m_nFirstColumnRoom;
+    }
     if (Framed()) {
         dc.DrawText(text, rect, m_nTextFormat | platform::kOneLineTextFormat);
     } else {
         dc.TabbedTextOut(rect.left, rect.top, text, rect.left);
     }
     UpdateColumnWidth(dc, column, row);
-    return m_nColumnWidth[static_cast<std::size_t>(column)];
+    const int width = m_nColumnWidth[static_cast<std::size_t>(column)];
+    return column == 0 && m_nFirstColumnRoom > 0 ? std::min(width, m_nFirstColumnRoom) : width;
+}
+
+bool CColumnComboBox::FirstCellCut(CDC& dc, int row) const {
+    if (m_nFirstColumnRoom <= 0) {
+        return false;
+    }
+    const std::string& text = m_strCells.Text(0, row);
+    return !text.empty() && dc.GetTextExtentPoint32(text).cx + kFramePadding > m_nFirstColumnRoom;
 }
 
 void CColumnComboBox::UpdateColumnWidth(CDC& dc, int column, int row) {

@@ -1,7 +1,6 @@
 #include "entities/entity_model.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 #include "entities/entity_events.h"
@@ -52,28 +51,6 @@ std::string_view EntityText::valueOf(const Entity& entity, std::string_view key)
     return {};
 }
 
-namespace {
-
-// A fast hash of bytes, eight at a time; it need not be strong, for equal hashes are compared.
-std::uint64_t hashBytes(std::string_view bytes, std::uint64_t h) {
-    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-    std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + i, 8);
-        h = (h ^ word) * kMultiplier;
-        h ^= h >> 29;
-    }
-    std::uint64_t rest = bytes.size();
-    for (; i < bytes.size(); ++i) {
-        rest = (rest << 8) | static_cast<unsigned char>(bytes[i]);
-    }
-    h = (h ^ rest) * kMultiplier;
-    return h ^ (h >> 32);
-}
-
-}  // namespace
-
 // Builds the model from the grammar's events: each line's bytes are appended as they stand, and
 // entities and pairs are noted as offsets into them.
 class EntityTextBuilder final : public EntityEvents {
@@ -113,7 +90,7 @@ public:
             return false;
         }
         m_inside = true;
-        m_current = {start, 0, static_cast<std::uint32_t>(m_out.m_pairs.size()), 0, 0};
+        m_current = {start, 0, static_cast<std::uint32_t>(m_out.m_pairs.size()), 0};
         return true;
     }
 
@@ -141,13 +118,6 @@ public:
         m_current.end = m_out.m_text.size();
         m_current.pairCount =
             static_cast<std::uint32_t>(m_out.m_pairs.size()) - m_current.firstPair;
-        // Hashed now, while its bytes are still in the cache.
-        std::uint64_t hash = m_current.pairCount;
-        for (std::uint32_t i = 0; i < m_current.pairCount; ++i) {
-            const KeyValue pair = m_out.pair(m_current.firstPair + i);
-            hash = hashBytes(pair.value, hashBytes(pair.key, hash));
-        }
-        m_current.pairsHash = hash;
         m_out.m_entities.push_back(m_current);
         return true;
     }

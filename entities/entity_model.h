@@ -30,8 +30,6 @@ public:
         std::size_t end = 0;
         std::uint32_t firstPair = 0;
         std::uint32_t pairCount = 0;
-        // A hash of the pairs in order, equal for entities with equal pairs, for the diff.
-        std::uint64_t pairsHash = 0;
     };
 
     // The bytes read, up to the zero byte that ends the text; that zero byte, when there is one,

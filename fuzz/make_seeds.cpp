@@ -104,6 +104,37 @@ int main(int argc, char** argv) {
         write(root + "/purge", name + "_0", std::string(1, '\0') + bytes);
         write(root + "/purge", name + "_1", std::string(1, '\1') + bytes);
     }
+    // The rule files' reader: every section and form of pattern, and some faults.
+    const std::vector<std::pair<std::string, std::string>> rules = {
+        {"filter", "filter:\n{ \"classname\" \"light\" }\n"},
+        {"modify",
+         "modify:\n{\n  match: { \"classname\" \"func_door\" }\n  replace: { \"speed\" \"200\" }\n"
+         "  delete: { \"wait\" \"/./\" }\n  insert: { \"spawnflags\" \"1\" }\n}\n"},
+        {"add", "add:\n{ \"classname\" \"info_player_start\" \"origin\" \"0 0 64\" }\n"},
+        {"regex", "; comment\nfilter:\n{ \"classname\" \"/^weapon_(sniper|rocket)$/i\" }\n"},
+        {"unclosed", "filter:\n{ \"classname\" \"light\"\n"},
+        {"no_section", "{ \"classname\" \"light\" }\n"},
+        {"bad_regex", "filter:\n{ \"classname\" \"/(/\" }\n"},
+    };
+    for (const auto& [name, bytes] : rules) {
+        write(root + "/rules", name, bytes);
+    }
+    // apply's first byte picks the rule file.
+    for (const auto& [name, bytes] : texts) {
+        for (const char pick : {'\0', '\1', '\2', '\3'}) {
+            write(root + "/apply", name + "_" + std::to_string(int{pick}), pick + bytes);
+        }
+    }
+    // diff's two texts are split at the first 0xFF byte.
+    for (const auto& [name, bytes] : texts) {
+        write(root + "/diff", name + "_self", bytes + '\xFF' + bytes);
+        write(root + "/diff", name + "_valid", bytes + '\xFF' + kEntities);
+    }
+    write(root + "/diff", "changed",
+          kEntities + '\xFF' +
+              "{\n\"classname\" \"worldspawn\"\n\"message\" \"b map\"\n}\n"
+              "{\n\"origin\" \"0 0 0\"\n}\n{\n\"classname\" \"light\"\n}\n");
+
     // The rebuild's first byte picks the variant, the next two give the map's size.
     for (const auto& [mapName, mapBytes] : maps) {
         const std::uint8_t variant = mapName.rfind("vantor", 0) == 0 ? 2

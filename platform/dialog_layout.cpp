@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QLayout>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/app_settings.h"
 
@@ -16,12 +17,35 @@ QString geometryKey(const char* key) {
     return QStringLiteral("windows/") + QString::fromLatin1(key);
 }
 
+// Room for the frame the window manager will put around a window it has not framed yet: the
+// frame of a window already on the screen when there is one, else a usual title bar and border.
+QMargins frameAllowance(const QWidget& window) {
+    for (const QWidget* other : QApplication::topLevelWidgets()) {
+        if (other != &window && other->isVisible() && other->windowHandle() != nullptr) {
+            const QMargins frame = other->windowHandle()->frameMargins();
+            if (!frame.isNull()) {
+                return frame;
+            }
+        }
+    }
+    if (window.windowHandle() != nullptr && !window.windowHandle()->frameMargins().isNull()) {
+        return window.windowHandle()->frameMargins();
+    }
+    constexpr int kBorder = 4;
+    constexpr int kTitleBar = 28;
+    return {kBorder, kTitleBar, kBorder, kBorder};
+}
+
 QRect availableArea(const QWidget& window) {
     const QScreen* screen = window.screen();
     if (screen == nullptr) {
         screen = QGuiApplication::primaryScreen();
     }
-    return screen != nullptr ? screen->availableGeometry() : QRect();
+    if (screen == nullptr) {
+        return {};
+    }
+    // The frame must fit as well as the window.
+    return screen->availableGeometry().marginsRemoved(frameAllowance(window));
 }
 
 QSize withinScreen(const QWidget& window, QSize size) {
@@ -50,24 +74,18 @@ void fitToScreen(QWidget& window, QSize first) {
 }
 
 void saveWindowGeometry(const QWidget& window, const char* key) {
-    // The place of the frame, as move() takes it back.
-    openSettings()->setValue(geometryKey(key), QRect(window.pos(), window.size()));
+    // Qt's own record, which knows the frame the window manager puts around the window.
+    openSettings()->setValue(geometryKey(key), window.saveGeometry());
 }
 
 void restoreWindowGeometry(QWidget& window, const char* key) {
-    const QVariant kept = openSettings()->value(geometryKey(key));
-    if (!kept.canConvert<QRect>()) {
+    const QByteArray kept = openSettings()->value(geometryKey(key)).toByteArray();
+    if (kept.isEmpty() || !window.restoreGeometry(kept)) {
         return;
     }
-    const QRect rect = kept.toRect();
-    if (rect.isEmpty()) {
-        return;
-    }
-    window.resize(withinScreen(window, rect.size()));
-    const QRect area = availableArea(window);
-    if (area.isEmpty() || area.contains(rect.topLeft())) {
-        window.move(rect.topLeft());
-    }
+    // Qt brings a window that would be off every screen back onto one; a screen that has become
+    // smaller since must not get a window larger than itself.
+    window.resize(withinScreen(window, window.size()));
 }
 
 }  // namespace vantor::platform

@@ -24,6 +24,7 @@ inline constexpr unsigned DT_SINGLELINE = 0x0020;
 inline constexpr unsigned DT_EXPANDTABS = 0x0040;
 inline constexpr unsigned DT_NOCLIP = 0x0100;
 inline constexpr unsigned DT_NOPREFIX = 0x0800;
+inline constexpr unsigned DT_END_ELLIPSIS = 0x8000;
 // One left-aligned line centred between top and bottom, not clipped, "&" shown as itself (0x924):
 // how the combo box writes its cells and the title tip its text.
 inline constexpr unsigned kOneLineTextFormat =

@@ -102,7 +102,10 @@ void QPainterDC::FillSolidRect(const CRect& rect, COLORREF colour) {
 }
 
 int QPainterDC::DrawText(std::string_view text, const CRect& rect, unsigned format) {
-    const QString qtext = shown(text);
+    QString qtext = shown(text);
+    if ((format & DT_END_ELLIPSIS) != 0) {
+        qtext = m_painter.fontMetrics().elidedText(qtext, Qt::ElideRight, rect.Width());
+    }
     const int flags = qtTextFlags(format);
     const QRect area = ToQRect(rect);
     const QRect bounds = m_painter.boundingRect(area, flags, qtext);

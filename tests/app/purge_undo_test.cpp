@@ -126,6 +126,22 @@ TEST_F(PurgeUndoTest, AStepRefusedBecauseTheFileChangedLeavesItAndGoesFromTheSta
     EXPECT_FALSE(m_window.UndoStack().canRedo());
 }
 
+TEST_F(PurgeUndoTest, AnEditBetweenTwoPurgesIsNeverUndoneOver) {
+    purgeLights();
+    // Another program adds an entity; then a second purge.
+    const std::string edited =
+        "{\r\n\"classname\" \"Info_Null\"\r\n}\r\n{\r\n\"classname\" \"worldspawn\"\r\n}\r\n";
+    writeFile(m_path, edited);
+    combo()->setEditText("info_null");
+    click(IDC_PURGE);
+    m_window.OnUndo();
+    EXPECT_EQ(readFile(m_path), edited);
+    m_window.OnUndo();
+    EXPECT_EQ(readFile(m_path), edited) << "the first purge's undo would lose the other edit";
+    EXPECT_EQ(field(IDC_STATUS), "The purge of <light> was not undone: the entities file [" +
+                                     m_path + "] has changed since it was purged.");
+}
+
 TEST_F(PurgeUndoTest, CtrlZInAFieldWithTypingUndoesTheTypingAndElsewhereThePurge) {
     purgeLights();
     QLineEdit* typed = combo()->lineEdit();

@@ -7,9 +7,14 @@
 #include <cstdlib>
 #include <string>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QImage>
+#include <QLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QSettings>
@@ -60,11 +65,15 @@ std::string g_suffix;
 // The window never opens larger than its screen's available area.
 bool fitsTheScreen(const QWidget& window, const char* name) {
     const QRect area = window.screen()->availableGeometry();
-    if (window.width() <= area.width() && window.height() <= area.height()) {
+    // Nor do its controls need more room than the screen has: they would be squeezed.
+    const QSize least = window.layout() != nullptr ? window.layout()->minimumSize() : QSize();
+    if (window.width() <= area.width() && window.height() <= area.height() &&
+        least.width() <= area.width() && least.height() <= area.height()) {
         return true;
     }
-    std::fprintf(stderr, "window_pictures: %s is %dx%d on a screen of %dx%d\n", name,
-                 window.width(), window.height(), area.width(), area.height());
+    std::fprintf(stderr, "window_pictures: %s is %dx%d (at least %dx%d) on a screen of %dx%d\n",
+                 name, window.width(), window.height(), least.width(), least.height(), area.width(),
+                 area.height());
     return false;
 }
 
@@ -77,6 +86,42 @@ bool save(QWidget& window, const std::string& folder, const char* name) {
     file.insert(file.rfind('.'), g_suffix);
     const std::string path = folder + "/" + file;
     if (!window.grab().save(QString::fromStdString(path))) {
+        std::fprintf(stderr, "window_pictures: cannot write %s\n", path.c_str());
+        return false;
+    }
+    std::printf("%s\n", path.c_str());
+    return true;
+}
+
+// The window with its classname list dropped down on the second row, as the screen shows them.
+bool saveDropped(app::CBspEditorDlg& window, const std::string& folder, const char* name) {
+    QComboBox* combo = window.m_comboClassnames.get();
+    combo->showPopup();
+    combo->view()->setCurrentIndex(combo->model()->index(1, 0));
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+    }
+    QWidget* popup = combo->view()->window();
+    const QRect screen = popup->screen()->availableGeometry();
+    QWidget* main = window.GetSafeHwnd();
+    const QRect area = main->geometry().united(popup->geometry()).intersected(screen);
+    QImage picture(area.size(), QImage::Format_ARGB32);
+    picture.fill(Qt::darkGray);
+    {
+        QPainter painter(&picture);
+        painter.drawPixmap(main->geometry().topLeft() - area.topLeft(), main->grab());
+        painter.drawPixmap(popup->geometry().topLeft() - area.topLeft(), popup->grab());
+    }
+    combo->hidePopup();
+    if (popup->frameGeometry().width() > screen.width()) {
+        std::fprintf(stderr, "window_pictures: the classname list is %d wide on a screen of %d\n",
+                     popup->frameGeometry().width(), screen.width());
+        return false;
+    }
+    std::string file = name;
+    file.insert(file.rfind('.'), g_suffix);
+    const std::string path = folder + "/" + file;
+    if (!picture.save(QString::fromStdString(path))) {
         std::fprintf(stderr, "window_pictures: cannot write %s\n", path.c_str());
         return false;
     }
@@ -107,6 +152,13 @@ int main(int argc, char** argv) {
     desktop.answerFileDialog(map);
     mainWindow.OnBrowseBsp();
     ok = save(*mainWindow.GetSafeHwnd(), folder, "main-window.png") && ok;
+
+    // The classname list with a name longer than the screen is wide, dropped down on its row.
+    const std::string longName = "trigger_" + std::string(292, 'w');
+    test::writeFile(maps.file("long.txt"), "{\n\"classname\" \"light\"\n}\n{\n\"classname\" \"" +
+                                               longName + "\"\n}\n{\n\"classname\" \"light\"\n}\n");
+    mainWindow.ChooseEntitiesFile(maps.file("long.txt"));
+    ok = saveDropped(mainWindow, folder, "classname-list.png") && ok;
 
     app::CAboutDlg about(&mainWindow);
     about.Create();

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "batch/apply_run.h"
 #include "tests/cli/command_run.h"
 #include "tests/support/bsp_writer.h"
 #include "tests/support/temp_dir.h"
@@ -161,8 +162,16 @@ TEST_F(ApplyCommandTest, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) 
     ASSERT_EQ(::mkdir("out", 0755), 0);
     writeFile("out/dm.bsp", "taken");
     ASSERT_EQ(::link("e.txt", "hard.txt"), 0);
+    ASSERT_EQ(::symlink("rules.txt", "rules-link.txt"), 0);
+    // Two outputs that are one file by a link, though nothing is there yet.
+    ASSERT_EQ(::mkdir("linked", 0755), 0);
+    ASSERT_EQ(::symlink("e.txt", "linked/dm.bsp"), 0);
     const std::vector<cli::Arguments> refused = {
         {"apply", "rules.txt", "e.txt", "-o", "./hard.txt"},
+        {"apply", "rules.txt", "e.txt", "-o", "rules.txt"},
+        {"apply", "rules.txt", "e.txt", "-o", "rules-link.txt"},
+        {"apply", "rules.txt", "rules-link.txt", "--in-place"},
+        {"apply", "rules.txt", "dm.bsp", "e.txt", "--out-dir", "linked"},
         {"apply", "rules.txt", "dm.bsp", "e.txt", "--out-dir", "."},
         {"apply", "rules.txt", "out/dm.bsp", "dm.bsp", "--out-dir", "out"},
         {"apply", "rules.txt", "dm.bsp", "./dm.bsp", "--in-place"},
@@ -177,6 +186,31 @@ TEST_F(ApplyCommandTest, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) 
     }
     EXPECT_EQ(readFile("e.txt"), kEntities);
     EXPECT_EQ(readFile("out/dm.bsp"), "taken");
+    EXPECT_EQ(readFile("rules.txt"), kRules);
+    EXPECT_FALSE(fileExists("linked/e.txt"));
+}
+
+TEST_F(ApplyCommandTest, OutputsThatTurnOutToBeOneFileAreWrittenOnce) {
+    // As a file system that folds case makes "Map.txt" and "map.txt" one file: the second
+    // output, found to be the file the first one wrote, is refused.
+    batch::OutputClaims claims;
+    const auto writeA = [] {
+        writeFile("a.txt", "first");
+        return std::optional<std::string>();
+    };
+    EXPECT_EQ(claims.writeOnce("a.txt", writeA), std::nullopt);
+    ASSERT_EQ(::link("a.txt", "b.txt"), 0);
+    bool wroteB = false;
+    const auto refused = claims.writeOnce("b.txt", [&] {
+        wroteB = true;
+        return std::optional<std::string>();
+    });
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_NE(refused->find("[b.txt] is the file [a.txt]"), std::string::npos) << *refused;
+    EXPECT_FALSE(wroteB);
+    EXPECT_EQ(readFile("a.txt"), "first");
+    // A file that is none of the written ones is written.
+    EXPECT_EQ(claims.writeOnce("c.txt", [] { return std::optional<std::string>(); }), std::nullopt);
 }
 
 TEST_F(ApplyCommandTest, InPlaceReplacesWhatChangesKeepingModeAndLeavesTheRestAlone) {
@@ -281,4 +315,14 @@ TEST_F(ApplyCommandTest, WrongArgumentsAreUsageErrors) {
         EXPECT_EQ(result.err.rfind("vantor-bsp: ", 0), 0u);
     }
     EXPECT_EQ(readFile("e.txt"), kEntities);
+}
+
+TEST_F(ApplyCommandTest, AMapWhoseEntityLumpCannotBeReadSaysNothingWasWritten) {
+    test::TestBspWriter(59, 33).lump(29, "{\n}\n").entry(29, 4000, 100000).writeTo("far.bsp");
+    const test::CommandRun applied = run({"apply", "rules.txt", "far.bsp", "-o", "out.bsp"});
+    EXPECT_EQ(applied.status, 1);
+    EXPECT_NE(applied.err.find("lies outside the BSP file [far.bsp]"), std::string::npos)
+        << applied.err;
+    EXPECT_NE(applied.err.find("; nothing was written.\n"), std::string::npos) << applied.err;
+    EXPECT_FALSE(fileExists("out.bsp"));
 }

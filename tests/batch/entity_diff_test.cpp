@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "batch/keyed_hash.h"
 #include "batch/sequence_alignment.h"
 #include "fileio/byte_source.h"
 #include "tests/batch/text_of.h"
@@ -102,6 +103,49 @@ TEST(EntityDiffTest, AChangedEntityListsEachKeyAddedRemovedOrChanged) {
     EXPECT_EQ(keys[2].oldValue, "2");
     EXPECT_EQ(keys[3].kind, KeyChange::Kind::Added);
     EXPECT_EQ(keys[3].newValue, "1");
+}
+
+TEST(EntityDiffTest, KeysMadeToCollideUnderAnUnkeyedHashHashApart) {
+    // Under a multiply-and-shift hash without a key, flipping the top bit of one word and two
+    // bits of the next gives the same hash whatever the seed: k such blocks give 2^k keys that
+    // share one hash, and a table of them becomes a list.
+    constexpr int kBlocks = 8;
+    std::vector<std::string> keys;
+    for (unsigned variant = 0; variant < (1u << kBlocks); ++variant) {
+        std::string key;
+        for (int block = 0; block < kBlocks; ++block) {
+            std::string words = "AAAAAAAABBBBBBBB";
+            if ((variant >> block) & 1) {
+                words[7] = static_cast<char>(words[7] ^ 0x80);
+                words[12] = static_cast<char>(words[12] ^ 0x04);
+                words[15] = static_cast<char>(words[15] ^ 0x80);
+            }
+            key += words;
+        }
+        keys.push_back(key);
+    }
+    std::vector<std::uint64_t> hashes;
+    std::string text;
+    for (const std::string& key : keys) {
+        batch::KeyedHash hash;
+        hash.addPiece(key);
+        hashes.push_back(hash.finish());
+        text += "{\n\"" + key + "\" \"v\"\n}\n";
+    }
+    std::sort(hashes.begin(), hashes.end());
+    EXPECT_EQ(std::adjacent_find(hashes.begin(), hashes.end()), hashes.end());
+    // Pieces are framed: the same bytes cut apart elsewhere hash apart.
+    batch::KeyedHash ab;
+    ab.addPiece("ab");
+    ab.addPiece("c");
+    batch::KeyedHash bc;
+    bc.addPiece("a");
+    bc.addPiece("bc");
+    EXPECT_NE(ab.finish(), bc.finish());
+    // And the diff still tells them apart and pairs equal ones.
+    const std::string dropped = text.substr(text.find("}\n") + 2);
+    EXPECT_EQ(diffOf(text, text), std::vector<std::string>{});
+    EXPECT_EQ(diffOf(text, dropped), std::vector<std::string>{"-0"});
 }
 
 TEST(SequenceAlignmentTest, KeepsALongestCommonSubsequenceOfSmallInputs) {

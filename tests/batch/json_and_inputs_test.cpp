@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "cli/json_text.h"
+#include "cli/parallel_inputs.h"
+#include "cli/terminal_text.h"
 #include "tests/cli/command_run.h"
 #include "tests/support/bsp_writer.h"
 #include "tests/support/temp_dir.h"
@@ -30,27 +34,76 @@ protected:
 
 }  // namespace
 
-TEST(JsonTextTest, ValidUtf8PassesAndEveryOtherByteIsReadAsLatin1) {
+TEST(JsonTextTest, ValidUtf8IsAStringAndAnythingElseKeepsItsBytesBesideIt) {
+    const auto kept = [](std::string text, std::string hex) {
+        return cli::Json{{"text", std::move(text)}, {"bytes", std::move(hex)}};
+    };
+    const std::string bad = "\xEF\xBF\xBD";  // U+FFFD
     const struct {
         std::string bytes;
-        std::string text;
+        cli::Json value;
     } cases[] = {
         {"plain", "plain"},
         {"caf\xC3\xA9", "caf\xC3\xA9"},
-        {"\xE9t\xE9", "\xC3\xA9t\xC3\xA9"},
         {"\xF0\x9F\x99\x82", "\xF0\x9F\x99\x82"},
-        {"\xC3", "\xC3\x83"},                          // cut short
-        {"\xC0\xAF", "\xC3\x80\xC2\xAF"},              // overlong
-        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},  // a surrogate
         {std::string("a\0b", 3), std::string("a\0b", 3)},
+        {"caf\xE9", kept("caf" + bad, "636166e9")},
+        {"\xC3", kept(bad, "c3")},                          // cut short
+        {"\xC0\xAF", kept(bad + bad, "c0af")},              // overlong
+        {"\xED\xA0\x80", kept(bad + bad + bad, "eda080")},  // a surrogate
+        {"\xEF\xBF\xBD", "\xEF\xBF\xBD"},                   // U+FFFD itself stays a string
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
-        EXPECT_EQ(cli::jsonText(c.bytes), c.text);
+        EXPECT_EQ(cli::jsonText(c.bytes), c.value);
     }
-    // The document escapes what JSON must, and reads back as the same code points.
-    const std::string dumped = cli::Json(cli::jsonText("\x01\xFF")).dump();
-    EXPECT_EQ(dumped, "\"\\u0001\xC3\xBF\"");
+    // Bytes that once printed alike stay apart.
+    EXPECT_NE(cli::jsonText("caf\xE9"), cli::jsonText("caf\xC3\xA9"));
+}
+
+TEST(JsonTextTest, ControlCharactersAreEscapedAsJsonEscapesThemOnATerminalToo) {
+    const cli::Json document{{"value", cli::jsonText("a\x01"
+                                                     "b\x7F"
+                                                     "c\xC2\x9B"
+                                                     "d\t")}};
+    const std::string expected = "{\n  \"value\": \"a\\u0001b\\u007fc\\u009bd\\t\"\n}\n";
+    for (const bool terminal : {false, true}) {
+        SCOPED_TRACE(terminal);
+        std::ostringstream raw;
+        std::optional<cli::EscapingStream> escaping;
+        if (terminal) {
+            escaping.emplace(raw);
+        }
+        std::ostream& out = terminal ? escaping->stream() : raw;
+        cli::printJson(out, document);
+        escaping.reset();
+        EXPECT_EQ(raw.str(), expected);
+        EXPECT_EQ(nlohmann::json::parse(raw.str())["value"],
+                  "a\x01"
+                  "b\x7F"
+                  "c\xC2\x9B"
+                  "d\t");
+    }
+}
+
+TEST(JsonTextTest, ADocumentWhoseLastArrayIsMadeOneElementAtATimeDumpsAsAWholeOne) {
+    const cli::Json head{{"name", "n"}, {"count", 2}};
+    const std::vector<cli::Json> elements = {
+        cli::Json{{"op", "removed"}, {"pairs", cli::Json::array({cli::Json::array({"a", "b"})})}},
+        cli::Json{{"op", "added"}, {"keys", cli::Json::array()}}};
+    for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{2}}) {
+        SCOPED_TRACE(count);
+        cli::Json whole = head;
+        whole["items"] = cli::Json::array();
+        for (std::size_t i = 0; i < count; ++i) {
+            whole["items"].push_back(elements[i]);
+        }
+        std::ostringstream expected;
+        cli::printJson(expected, whole);
+        std::ostringstream streamed;
+        cli::printJson(streamed, head, "items", count, [&](std::size_t i) { return elements[i]; });
+        EXPECT_EQ(streamed.str(), expected.str());
+    }
 }
 
 TEST_F(JsonAndInputsTest, InfoJsonHoldsTheProbeAndTheDirectory) {
@@ -84,9 +137,11 @@ TEST_F(JsonAndInputsTest, InfoJsonHoldsTheProbeAndTheDirectory) {
 TEST_F(JsonAndInputsTest, CensusAndVerifyJsonOfOneFile) {
     writeFile("latin.txt", "{\n\"classname\" \"caf\xE9\"\n}\n");
     const auto census = nlohmann::json::parse(test::runTool({"census", "latin.txt", "--json"}).out);
-    EXPECT_EQ(census,
-              (nlohmann::json{{"file", "latin.txt"},
-                              {"classnames", {{{"classname", "caf\xC3\xA9"}, {"count", 1}}}}}));
+    EXPECT_EQ(census, (nlohmann::json{
+                          {"file", "latin.txt"},
+                          {"classnames",
+                           {{{"classname", {{"text", "caf\xEF\xBF\xBD"}, {"bytes", "636166e9"}}},
+                             {"count", 1}}}}}));
 
     const test::CommandRun passed = test::runTool({"verify", "--json", "e.txt"});
     EXPECT_EQ(passed.status, 0);
@@ -134,4 +189,41 @@ TEST_F(JsonAndInputsTest, SeveralFilesGiveABlockEachInOrderThenASummary) {
 
     // One file prints as it always has.
     EXPECT_EQ(test::runTool({"census", "e.txt"}).out, "worldspawn\t1\nlight\t2\n");
+}
+
+namespace {
+std::size_t g_columns = 0;
+std::size_t testColumns() {
+    return g_columns;
+}
+}  // namespace
+
+TEST(ProgressBarTest, EachLineStaysShortOfTheTerminalsLastColumn) {
+    const struct {
+        std::size_t columns;
+        std::string drawn;  // the line for 3 of 4 done
+    } cases[] = {
+        {0, "census [######################........] 3/4"},  // width unknown: as wide as ever
+        {120, "census [######################........] 3/4"},
+        {30, "census [############....] 3/4"},
+        {16, "census 3/4"},  // no room for a bar worth the name
+        {6, "s 3/4"},        // the counts win
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.columns);
+        g_columns = c.columns;
+        std::ostringstream terminal;
+        cli::ProgressBar bar(terminal, "census", 4, testColumns);
+        bar.draw(3);
+        EXPECT_EQ(terminal.str(), "\r" + c.drawn);
+    }
+    // Narrowed between two redraws: the rest of the longer line is blanked, within the width.
+    g_columns = 120;
+    std::ostringstream terminal;
+    cli::ProgressBar bar(terminal, "census", 4, testColumns);
+    bar.draw(1);
+    g_columns = 16;
+    bar.draw(2);
+    const std::string second = terminal.str().substr(terminal.str().rfind('\r'));
+    EXPECT_EQ(second, "\rcensus 2/4     ");
 }

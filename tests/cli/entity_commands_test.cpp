@@ -77,6 +77,21 @@ TEST_F(EntityCommandsTest, PurgePrintsItsMessageAndRewritesTheFile) {
     EXPECT_EQ(listFolder("."), std::vector<std::string>{"e.txt"});
 }
 
+TEST_F(EntityCommandsTest, APurgeByANameWithCapitalsSaysWhichLowerCasedNameHasEntities) {
+    // "Light" and "light" are one row, "light"; the purge matches the row's name only.
+    const test::CommandRun capitals = run({"purge", "e.txt", "Light"});
+    EXPECT_EQ(capitals.status, 0);
+    EXPECT_EQ(capitals.out, "Purged 0 entities of classname <Light>\nThere are now 3 entities.\n");
+    EXPECT_EQ(capitals.err,
+              "vantor-bsp: no entity has the classname Light; the purge compares the names "
+              "lower-cased, as the window's list shows them, and light has 2 entities.\n");
+    EXPECT_EQ(readFile("e.txt"), kEntities);
+    // No note where no lower-cased name has entities either, or where the name was lower-case.
+    for (const std::string name : {"Lamp", "lamp"}) {
+        EXPECT_EQ(run({"purge", "e.txt", name}).err, "") << name;
+    }
+}
+
 TEST_F(EntityCommandsTest, PurgeThatCanDoNothingSaysWhyAndLeavesTheFile) {
     const test::CommandRun empty = run({"purge", "e.txt", ""});
     EXPECT_EQ(empty.status, 2);

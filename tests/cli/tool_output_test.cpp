@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -52,9 +54,9 @@ struct ChildRun {
     std::string out;
 };
 
-ChildRun runToolUnderLimit(const std::string& arguments) {
+ChildRun runToolUnderLimit(const std::string& arguments, const std::string& limit = "ulimit -f 1") {
     const std::string command =
-        "ulimit -f 1; exec '" VANTOR_BSP_BINARY "' " + arguments + " 2>err.txt";
+        limit + "; exec '" VANTOR_BSP_BINARY "' " + arguments + " 2>err.txt";
     ChildRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) {
@@ -169,9 +171,54 @@ TEST_F(ToolOutputTest, UnderAFileSizeLimitAFailedWriteIsReportedWithItsReason) {
     writeFile("many.txt", lights);
     const ChildRun tree = runToolUnderLimit("tree many.txt >tree.txt");
     EXPECT_FALSE(tree.signaled);
-    EXPECT_EQ(tree.status, 1);
+    EXPECT_EQ(tree.status, 2);
     EXPECT_EQ(readFile("err.txt"),
               "vantor-bsp: could not write to standard output: File too large.\n");
     EXPECT_EQ(test::listFolder("."), (std::vector<std::string>{"big.bsp", "dm.bsp", "e.txt",
                                                                "err.txt", "many.txt", "tree.txt"}));
+}
+
+TEST_F(ToolOutputTest, AStandardOutputThatCannotBeWrittenExitsTwoWhateverTheCommandFound) {
+    if (!test::fileExists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full here";
+    }
+    writeFile("other.txt", test::withCrLf("{\n\"classname\" \"light\"\n}\n"));
+    // Each would exit 0 or 1 with its output delivered.
+    for (const std::string arguments : {"verify e.txt", "diff e.txt e.txt --json",
+                                        "diff e.txt other.txt", "census e.txt --json"}) {
+        SCOPED_TRACE(arguments);
+        const ChildRun run = runToolUnderLimit(arguments + " >/dev/full", "true");
+        EXPECT_FALSE(run.signaled);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(readFile("err.txt").find("could not write to standard output"),
+                  std::string::npos);
+    }
+}
+
+TEST_F(ToolOutputTest, ADiffBeyondTheMemoryLimitIsRefusedWithTheFileNamedNeverAnAbort) {
+    constexpr const char* kLimit = "ulimit -v 600000";  // KB
+    // Larger than the limit: refused before it is read (a sparse file, so nothing is written).
+    writeFile("huge.txt", "");
+    ASSERT_EQ(::truncate("huge.txt", 400 << 20), 0);
+    const ChildRun refused = runToolUnderLimit("diff e.txt huge.txt", kLimit);
+    EXPECT_FALSE(refused.signaled);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(readFile("err.txt").find("The entity text of [huge.txt] (400 MB) is too large"),
+              std::string::npos)
+        << readFile("err.txt");
+
+    // Within the estimate, but of the shape that takes the most memory per byte: it either fits
+    // or is reported, named.
+    std::string braces;
+    for (int i = 0; i < 6 << 20; ++i) {
+        braces += "{\r\n}\r\n";
+    }
+    writeFile("braces.txt", braces);
+    const ChildRun dense = runToolUnderLimit("diff braces.txt braces.txt", kLimit);
+    EXPECT_FALSE(dense.signaled);
+    if (dense.status != 0) {
+        EXPECT_EQ(dense.status, 2);
+        EXPECT_NE(readFile("err.txt").find("memory"), std::string::npos) << readFile("err.txt");
+        EXPECT_NE(readFile("err.txt").find("[braces.txt]"), std::string::npos);
+    }
 }

@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 #include <QWidget>
 #include <string>
 
 #include "controls/column_combo_box.h"
 #include "controls/title_tip_window.h"
+#include "platform/recording_dc.h"
 #include "tests/controls/qt_test_environment.h"
 
 namespace vantor::controls {
@@ -83,6 +85,39 @@ TEST_F(DroppedListTest, ATipThatAppearsShowsItsTextAtOnce) {
     auto* tip = static_cast<TitleTipWindow*>(combo->TitleTip().GetSafeWnd());
     EXPECT_EQ(tip->Surface().pixelColor(1, 1), QApplication::palette().color(QPalette::Highlight))
         << "the tip holds the highlighted text, not its bare background";
+    combo->hidePopup();
+}
+
+TEST_F(DroppedListTest, AClassnameWiderThanTheScreenGivesWaySoThatTheCountsStayInView) {
+    const std::string huge = "func_" + std::string(295, 'w');  // 300 characters
+    fill({{"light", "12"}, {huge, "3"}, {"worldspawn", "1"}});
+    const QRect screen = combo->screen()->availableGeometry();
+    dropDownAt(0);
+    QWidget* popup = combo->view()->window();
+    // (Where it goes is the window system's: the offscreen one adds a margin of its own.)
+    EXPECT_LE(popup->frameGeometry().width(), screen.width());
+    ASSERT_GT(combo->FirstColumnRoom(), 0);
+    EXPECT_FALSE(combo->TitleTip().IsWindowVisible()) << "a row that fits needs no tip";
+
+    // The long row: its name ends in an ellipsis inside the room, its count comes after it, and
+    // the tip shows the whole row.
+    dropDownAt(1);
+    EXPECT_TRUE(combo->TitleTip().IsWindowVisible());
+    platform::RecordingDC dc;
+    DRAWITEMSTRUCT request;
+    request.itemID = 1;
+    request.hDC = &dc;
+    request.rcItem = platform::CRect(0, 0, combo->view()->viewport()->width(), 30);
+    combo->DrawItem(request);
+    const auto texts = dc.log().named("DrawText");
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_NE(texts[0].find("0x8"), std::string::npos) << texts[0] << ": cut with an ellipsis";
+    const auto left = [](const std::string& call) {
+        const auto start = call.rfind('\'') + 2;
+        return std::stoi(call.substr(start, call.find(',', start) - start));
+    };
+    EXPECT_LT(left(texts[1]), request.rcItem.right) << texts[1];
+    EXPECT_LE(left(texts[1]), combo->FirstColumnRoom() + 8) << texts[1];
     combo->hidePopup();
 }
 

@@ -1,0 +1,324 @@
+#include "batch/apply_run.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+#include <variant>
+
+#include "batch/ascii.h"
+#include "batch/memory_budget.h"
+#include "bsp/rebuild.h"
+#include "fileio/byte_source.h"
+#include "fileio/file_identity.h"
+#include "fileio/file_lock.h"
+
+namespace vantor::batch {
+
+namespace {
+
+// A rule file is a few pages of text; this keeps a mistaken argument (a map) from being read.
+constexpr std::int64_t kMaxRuleFile = 16 << 20;
+// As the system's own limit on links followed in one path.
+constexpr int kMaxLinks = 40;
+
+class CollectingStatus final : public StatusSink {
+public:
+    explicit CollectingStatus(std::vector<std::string>& texts) : m_texts(texts) {}
+    void status(const std::string& text) override { m_texts.push_back(text); }
+
+private:
+    std::vector<std::string>& m_texts;
+};
+
+std::string baseName(const std::string& path) {
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/') {
+        trimmed.pop_back();
+    }
+    const std::size_t slash = trimmed.rfind('/');
+    return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+}
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::optional<std::string> readRuleFile(const std::string& path, std::string& text) {
+    fileio::FileSource source;
+    if (!source.open(path)) {
+        return "Could not read the rule file [" + path +
+               "]: " + fileio::systemMessage(source.error().code) + ".";
+    }
+    char block[64 * 1024];
+    while (true) {
+        const std::int64_t got = source.read(block, sizeof block);
+        if (got < 0) {
+            return "Could not read the rule file [" + path +
+                   "]: " + fileio::systemMessage(source.error().code) + ".";
+        }
+        if (got == 0) {
+            return std::nullopt;
+        }
+        text.append(block, static_cast<std::size_t>(got));
+        if (static_cast<std::int64_t>(text.size()) > kMaxRuleFile) {
+            return "The rule file [" + path + "] is larger than a rule file can be (16 MB).";
+        }
+    }
+}
+
+// What writing at path would replace: the file it names through any links, or, for a file not
+// there yet, the path it would be created at, its folder spelt without links, "." or "..".
+using Replaced = std::variant<fileio::FileIdentity, std::string>;
+
+Replaced replacedBy(const std::string& path) {
+    if (const auto identity = fileio::identityOf(path)) {
+        return *identity;
+    }
+    std::string at = path;
+    for (int links = 0; links < kMaxLinks; ++links) {
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            break;
+        }
+        std::string target(static_cast<std::size_t>(st.st_size) + 1, '\0');
+        const ssize_t length = ::readlink(at.c_str(), target.data(), target.size());
+        if (length < 0 || static_cast<std::size_t>(length) >= target.size()) {
+            break;
+        }
+        target.resize(static_cast<std::size_t>(length));
+        at = target.front() == '/' ? target : folderOf(at) + "/" + target;
+    }
+    const std::unique_ptr<char, decltype(&std::free)> folder(
+        ::realpath(folderOf(at).c_str(), nullptr), &std::free);
+    return folder ? std::string(folder.get()) + "/" + baseName(at) : at;
+}
+
+std::optional<std::string> planOutputs(const ApplyRequest& request, ApplyRun& run) {
+    for (const std::string& input : run.inputs) {
+        if (const auto identity = fileio::identityOf(input)) {
+            run.read.inputs.push_back(*identity);
+        }
+    }
+    run.read.rules = fileio::identityOf(run.rulesPath);
+    if (run.mode == ApplyMode::DryRun) {
+        return std::nullopt;
+    }
+    if (run.mode == ApplyMode::InPlace) {
+        std::vector<fileio::FileIdentity> seen = run.read.inputs;
+        std::sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) {
+            return std::tie(a.device, a.inode) < std::tie(b.device, b.inode);
+        });
+        if (std::adjacent_find(seen.begin(), seen.end()) != seen.end()) {
+            return "an input is named twice; --in-place would replace it twice. Nothing was "
+                   "written.";
+        }
+        if (run.read.rules && std::find(seen.begin(), seen.end(), *run.read.rules) != seen.end()) {
+            return "the rule file [" + run.rulesPath +
+                   "] is one of the inputs; --in-place would replace the rules. Nothing was "
+                   "written.";
+        }
+        return std::nullopt;
+    }
+    if (run.mode == ApplyMode::Output) {
+        run.outputs.push_back(request.destination);
+    } else {
+        const std::string& folder = request.destination;
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            return "the output folder [" + folder +
+                   "] is not a folder that exists. Nothing was written.";
+        }
+        std::set<std::string> names;
+        for (const std::string& input : run.inputs) {
+            const std::string name = baseName(input);
+            if (!names.insert(name).second) {
+                return "two inputs are named " + name + "; --out-dir would write both to [" +
+                       folder + "/" + name + "]. Nothing was written.";
+            }
+            run.outputs.push_back(folder + "/" + name);
+        }
+    }
+    run.mayShareFile.assign(run.outputs.size(), false);
+    std::vector<Replaced> replaced;
+    std::map<std::string, std::size_t> folded;
+    for (std::size_t i = 0; i < run.outputs.size(); ++i) {
+        const std::string& output = run.outputs[i];
+        const auto identity = fileio::identityOf(output);
+        if (run.read.rules && identity == run.read.rules) {
+            return "the output [" + output +
+                   "] is the rule file; choose another output. Nothing "
+                   "was written.";
+        }
+        if (identity && std::find(run.read.inputs.begin(), run.read.inputs.end(), *identity) !=
+                            run.read.inputs.end()) {
+            return "the output [" + output +
+                   "] is one of the inputs; choose another output, or --in-place to replace the "
+                   "inputs. Nothing was written.";
+        }
+        const Replaced what = replacedBy(output);
+        if (const auto at = std::find(replaced.begin(), replaced.end(), what);
+            at != replaced.end()) {
+            return "the outputs [" + run.outputs[static_cast<std::size_t>(at - replaced.begin())] +
+                   "] and [" + output +
+                   "] are one file; --out-dir would write both to it. Nothing was written.";
+        }
+        replaced.push_back(what);
+        // Two files to be created whose names differ in case alone are one file where the
+        // file system folds case, which only the first write can tell.
+        if (const auto* created = std::get_if<std::string>(&what)) {
+            std::string key = *created;
+            std::transform(key.begin(), key.end(), key.begin(), asciiLower);
+            if (const auto [at, added] = folded.emplace(std::move(key), i); !added) {
+                run.mayShareFile[at->second] = true;
+                run.mayShareFile[i] = true;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> OutputClaims::refusal(const std::string& path) const {
+    const auto identity = fileio::identityOf(path);
+    if (!identity) {
+        return std::nullopt;
+    }
+    for (const auto& [written, name] : m_written) {
+        if (written == *identity) {
+            return "The output [" + path + "] is the file [" + name +
+                   "] just written: this file system does not tell the names apart. Nothing was "
+                   "written to it.";
+        }
+    }
+    return std::nullopt;
+}
+
+void OutputClaims::record(const std::string& path) {
+    if (const auto identity = fileio::identityOf(path)) {
+        m_written.emplace_back(*identity, path);
+    }
+}
+
+std::optional<std::string> prepareApply(const ApplyRequest& request, ApplyRun& run) {
+    run.rulesPath = request.rulesPath;
+    run.inputs = request.inputs;
+    run.mode = request.mode;
+    std::string ruleText;
+    if (auto failure = readRuleFile(run.rulesPath, ruleText)) {
+        return failure;
+    }
+    RuleFileError ruleError;
+    auto rules = parseRules(ruleText, ruleError);
+    if (!rules) {
+        return run.rulesPath + ":" + std::to_string(ruleError.line) + ": " + ruleError.message;
+    }
+    run.rules = std::move(*rules);
+    run.memoryPerInput = memoryBudget();
+    return planOutputs(request, run);
+}
+
+InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
+    InputOutcome outcome;
+    const std::string& path = run.inputs[index];
+    // In place, the input's lock is held from before it is read until it is replaced, as every
+    // command that replaces a file holds it.
+    std::optional<fileio::InputFile> lock;
+    bool locked = false;
+    fileio::IoError lockError;
+    if (run.mode == ApplyMode::InPlace) {
+        fileio::FileStamp stampLocked;
+        switch (fileio::lockForChange(path, lock, stampLocked, lockError)) {
+            case fileio::ChangeLock::Locked:
+                locked = true;
+                break;
+            case fileio::ChangeLock::Busy:
+                outcome.error = "Another command is changing [" + path +
+                                "]. It is unchanged; apply the rules again when it is done.";
+                return outcome;
+            case fileio::ChangeLock::Failed:
+                break;  // the loader says why the input cannot be read
+        }
+    }
+    EntityInput input;
+    if (!loadEntityInput(path, input, outcome.error, run.memoryPerInput)) {
+        return outcome;
+    }
+    if (run.mode == ApplyMode::InPlace && !locked) {
+        outcome.error = "Could not lock [" + path +
+                        "] for the change: " + fileio::systemMessage(lockError.code) +
+                        ". It is unchanged.";
+        return outcome;
+    }
+    // The stamp of the descriptor the input was read through.
+    const std::optional<fileio::FileStamp> stampRead = input.stamp;
+    outcome.loaded = true;
+    outcome.kind = input.kind;
+    std::string text;
+    outcome.report =
+        applyRules(run.rules, input.text, run.mode == ApplyMode::DryRun ? nullptr : &text);
+    if (run.mode == ApplyMode::DryRun) {
+        outcome.ok = true;
+        return outcome;
+    }
+    // Only the new text is needed from here on.
+    input.text = entities::EntityText();
+
+    const bool inPlace = run.mode == ApplyMode::InPlace;
+    if (inPlace && !outcome.report.changesAnything()) {
+        outcome.statuses.push_back("No entity changed; [" + path + "] is unchanged.");
+        outcome.ok = true;
+        return outcome;
+    }
+    const auto write = [&]() -> std::optional<std::string> {
+        if (input.kind == EntityInput::Kind::Text) {
+            const std::string& target = inPlace ? path : run.outputs[index];
+            auto failure = saveText(target, text, inPlace, stampRead, run.read);
+            if (!failure) {
+                outcome.statuses.push_back((inPlace ? "Replaced [" : "Wrote [") + target + "].");
+            }
+            return failure;
+        }
+        bsp::RebuildRequest request;
+        request.entitiesPath = run.rulesPath + " applied to " + path;
+        request.bspPath = path;
+        request.numLumps = input.numLumps;
+        request.entityLumpIndex = input.entityLumpIndex;
+        request.original = input.file ? &*input.file : nullptr;
+        CollectingStatus status(outcome.statuses);
+        if (inPlace) {
+            if (!bsp::RebuildBspInPlace(request, text, stampRead, status).finished) {
+                return "The map [" + path + "] is unchanged.";
+            }
+            outcome.statuses.push_back("Replaced [" + path + "].");
+            return std::nullopt;
+        }
+        request.newBspPath = run.outputs[index];
+        if (!bsp::RebuildBspWithEntityText(request, text, status).finished) {
+            return "The new map [" + request.newBspPath + "] was not written.";
+        }
+        return std::nullopt;
+    };
+    const std::optional<std::string> failure = !inPlace && run.mayShareFile[index]
+                                                   ? run.claims.writeOnce(run.outputs[index], write)
+                                                   : write();
+    if (failure) {
+        outcome.error = *failure;
+        return outcome;
+    }
+    outcome.written = true;
+    outcome.ok = true;
+    return outcome;
+}
+
+}  // namespace vantor::batch

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "batch/apply_rules.h"
+#include "batch/entity_input.h"
+#include "batch/rule_file.h"
+#include "batch/text_output.h"
+
+namespace vantor::batch {
+
+enum class ApplyMode { DryRun, Output, OutDir, InPlace };
+
+// What the command line asks of apply.
+struct ApplyRequest {
+    std::string rulesPath;
+    std::vector<std::string> inputs;
+    ApplyMode mode = ApplyMode::DryRun;
+    std::string destination;  // Output: the output file; OutDir: the folder
+};
+
+// The outputs that may turn out to be one file only once written (names that differ in case
+// alone, on a file system that may fold case): they are written one at a time, and each refuses
+// a file that another of them has just written.
+class OutputClaims {
+public:
+    // Runs write() unless path now names a file an earlier claim wrote; returns write()'s
+    // failure, or the refusal.
+    template <typename Write>
+    std::optional<std::string> writeOnce(const std::string& path, Write write) {
+        const std::lock_guard lock(m_mutex);
+        if (auto refused = refusal(path)) {
+            return refused;
+        }
+        auto failure = write();
+        if (!failure) {
+            record(path);
+        }
+        return failure;
+    }
+
+private:
+    std::optional<std::string> refusal(const std::string& path) const;
+    void record(const std::string& path);
+
+    std::mutex m_mutex;
+    std::vector<std::pair<fileio::FileIdentity, std::string>> m_written;
+};
+
+// A run settled before anything is read or written: the rules, and where each result goes.
+struct ApplyRun {
+    std::string rulesPath;
+    RuleSet rules;
+    std::vector<std::string> inputs;
+    std::vector<std::string> outputs;  // one per input; empty for a dry run and in place
+    std::vector<bool> mayShareFile;    // per output: written through claims
+    ApplyMode mode = ApplyMode::DryRun;
+    ReadFiles read;
+    OutputClaims claims;
+    std::int64_t memoryPerInput = 0;  // what one input may take to be read
+};
+
+// Reads the rule file and plans the outputs; refuses, before anything is written, an output
+// that is an input or the rule file, or that two inputs would share. Returns the refusal as a
+// sentence (a rule file's fault as "FILE:LINE: message").
+std::optional<std::string> prepareApply(const ApplyRequest& request, ApplyRun& run);
+
+struct InputOutcome {
+    bool ok = false;
+    bool loaded = false;
+    EntityInput::Kind kind = EntityInput::Kind::Text;
+    ApplyReport report;
+    bool written = false;               // the output or the input in place was written
+    std::vector<std::string> statuses;  // the rebuild's texts and ours, in order
+    std::string error;                  // why the input failed
+};
+
+// Applies the rules to one input and writes its result. Safe to call for several inputs at once.
+InputOutcome applyToInput(ApplyRun& run, std::size_t index);
+
+}  // namespace vantor::batch

@@ -1,0 +1,65 @@
+#include "batch/text_output.h"
+
+#include <algorithm>
+
+#include "fileio/safe_replacement.h"
+
+namespace vantor::batch {
+
+std::optional<std::string> ReadFiles::refusal(
+    const std::string& path, const std::optional<fileio::FileIdentity>& identity) const {
+    if (!identity) {
+        return std::nullopt;
+    }
+    if (rules && *rules == *identity) {
+        return "The output [" + path + "] is the rule file. Nothing was written to it.";
+    }
+    if (std::find(inputs.begin(), inputs.end(), *identity) != inputs.end()) {
+        return "The output [" + path + "] is one of the inputs. Nothing was written to it.";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> saveText(const std::string& path, std::string_view text, bool inPlace,
+                                    const std::optional<fileio::FileStamp>& stampRead,
+                                    const ReadFiles& read) {
+    const std::string verb = inPlace ? "replace" : "write";
+    const auto unchanged = [&](const fileio::SafeReplacement& out) {
+        return "Could not " + verb + " [" + path + "]: " + fileio::systemMessage(out.error().code) +
+               ". It is unchanged.";
+    };
+    fileio::SafeReplacement out;
+    // In place, the caller holds the input's lock from before it read it.
+    if (!out.begin(path, inPlace ? fileio::TargetLock::HeldByCaller : fileio::TargetLock::Take)) {
+        return unchanged(out);
+    }
+    // Checked on the file begin() opened: a link swapped in after the plan cannot fool it.
+    if (!inPlace) {
+        if (auto refused = read.refusal(path, out.targetIdentity())) {
+            out.abandon();
+            return refused;
+        }
+    }
+    // A failed write fails the commit too, with the first error.
+    const bool wrote = out.write(text.data(), text.size());
+    const bool committed =
+        wrote && (inPlace ? stampRead && out.commitIfUnchanged(*stampRead) : out.commit());
+    if (inPlace && (!stampRead || out.changedMeanwhile())) {
+        out.abandon();
+        return "The file [" + path +
+               "] was changed by another program while the rules were applied. It keeps the "
+               "other program's text; apply the rules again.";
+    }
+    if (!committed) {
+        if (out.replaced()) {
+            return (inPlace ? "Replaced [" : "Wrote [") + path +
+                   "], but it may not be safely on disk: " +
+                   fileio::systemMessage(out.error().code) + ".";
+        }
+        out.abandon();
+        return unchanged(out);
+    }
+    return std::nullopt;
+}
+
+}  // namespace vantor::batch
