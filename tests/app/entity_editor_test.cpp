@@ -45,6 +45,11 @@ protected:
         ASSERT_TRUE(m_viewer.Create());
         m_editor = m_viewer.Editor();
         ASSERT_NE(m_editor, nullptr);
+        // The editor reads the file once the tree has been drawn.
+        EXPECT_FALSE(m_editor->editing());
+        for (int wait = 0; wait < 200 && !m_editor->editing(); ++wait) {
+            QTest::qWait(10);
+        }
         ASSERT_TRUE(m_editor->editing()) << m_editor->status().toStdString();
         m_tree = m_viewer.m_treeEntities.view();
     }
@@ -351,7 +356,10 @@ protected:
         click(IDC_EXTRACT_ENTITIES);
         m_editor = app::g_entityViewDlg.Editor();
         ASSERT_NE(m_editor, nullptr);
-        ASSERT_TRUE(m_editor->editing());
+        for (int wait = 0; wait < 200 && !m_editor->editing(); ++wait) {
+            QTest::qWait(10);
+        }
+        ASSERT_TRUE(m_editor->editing()) << m_editor->status().toStdString();
         m_exported = readFile(m_dir.file("entities.txt"));
         m_desktop.boxes.clear();
     }
