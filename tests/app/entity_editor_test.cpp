@@ -319,6 +319,20 @@ TEST_F(EntityEditorTest, FindTakesKeyAndValueFormsBesideText) {
     EXPECT_TRUE(m_tree->hasFocus() || QApplication::focusWidget() == nullptr);
 }
 
+TEST_F(EntityEditorTest, AnEditUnderAFilterIsFilteredAgain) {
+    auto* find = m_viewer.GetSafeHwnd()->findChild<QLineEdit*>(
+        QStringLiteral("control%1").arg(IDC_ENTITY_FILTER));
+    find->setText(QStringLiteral("gate"));
+    ASSERT_EQ(classnames(), (std::vector<std::string>{"classname = func_door | 1 of 1",
+                                                      "classname = trigger_once | 1 of 1"}));
+    m_editor->selectEntity(2);
+    ASSERT_TRUE(edit(1, EntityPairsModel::kValueColumn, QStringLiteral("portcullis")));
+    EXPECT_EQ(classnames(), std::vector<std::string>{"classname = func_door | 1 of 1"});
+    m_stack.undo();
+    EXPECT_EQ(classnames(), (std::vector<std::string>{"classname = func_door | 1 of 1",
+                                                      "classname = trigger_once | 1 of 1"}));
+}
+
 TEST_F(EntityEditorTest, EachEntityShowsItsNumberAndFirstLineInTheFile) {
     m_editor->selectEntity(3);
     EXPECT_EQ(m_tree->currentIndex()
