@@ -259,17 +259,8 @@ void EntityEditorPanel::buildWidgets() {
     enableButtons();
 }
 
-void EntityEditorPanel::setUndoStack(QUndoStack* stack, std::function<void(bool)> runStep) {
+void EntityEditorPanel::setUndoStack(QUndoStack* stack) {
     m_undoStack = stack;
-    m_runStep = std::move(runStep);
-}
-
-void EntityEditorPanel::runStep(bool undo) {
-    if (m_runStep) {
-        m_runStep(undo);
-    } else if (m_undoStack != nullptr) {
-        undo ? m_undoStack->undo() : m_undoStack->redo();
-    }
 }
 
 QString EntityEditorPanel::status() const {

@@ -46,9 +46,8 @@ public:
     EntityEditorPanel(CEntityTreeCtrl& tree, QWidget* parent);
     ~EntityEditorPanel() override;
 
-    // The window's stack, and how the window runs an undo or redo (the purges' rules); without
-    // a runner the stack's own undo and redo are used.
-    void setUndoStack(QUndoStack* stack, std::function<void(bool undo)> runStep);
+    // The window's stack, for the steps made here; without one the panel keeps its own.
+    void setUndoStack(QUndoStack* stack);
     // Called after every save that wrote the file.
     void setSavedHandler(std::function<void(const std::string& path)> onSaved) {
         m_onSaved = std::move(onSaved);
@@ -107,13 +106,11 @@ private:
     bool editPair(int row, int column, const std::string& bytes);
     void pushPairs(std::int64_t entity, std::vector<entities::Pair> after, int pairBefore,
                    int pairAfter, const QString& text);
-    void runStep(bool undo);
 
     CEntityTreeCtrl& m_tree;
     std::string m_path;
     std::shared_ptr<EntityEditSession> m_session;
     QUndoStack* m_undoStack = nullptr;
-    std::function<void(bool)> m_runStep;
     std::function<void(const std::string&)> m_onSaved;
     // Entities in file order and the tree's entity ordinals; -1 where an entity has no item.
     std::vector<std::int64_t> m_ordinalOfEntity;

@@ -52,7 +52,7 @@ void CEntityViewDlg::DoDataExchange(CDataExchange* pDX) {
 BOOL CEntityViewDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     m_editor = new EntityEditorPanel(m_treeEntities, GetSafeHwnd());
-    m_editor->setUndoStack(m_pUndoStack, m_runStep);
+    m_editor->setUndoStack(m_pUndoStack);
     m_editor->setSavedHandler(m_onSaved);
     addFilterField();
     addKeys();
