@@ -93,6 +93,11 @@ for name in verify census tree; do
     timed "${name}_large" nothing /dev/null -- "$tool" "$name" entities-large.txt
     timed "${name}_classnames" nothing /dev/null -- "$tool" "$name" classnames-1m.txt
 done
+# The whole-map check, without and with a definitions file of 5 000 classes made from the text.
+awk -v classes=5000 -f "$here/definitions.awk" entities.txt >definitions-5000.fgd
+timed check nothing check.out -- "$tool" check entities.txt
+timed check_large nothing /dev/null -- "$tool" check entities-large.txt
+timed check_defs nothing check-defs.out -- "$tool" check --defs definitions-5000.fgd entities.txt
 timed wc_small nothing /dev/null -- wc -l entities-small.txt
 timed wc_large nothing /dev/null -- wc -l entities-large.txt
 timed wc_classnames nothing /dev/null -- wc -l classnames-1m.txt
@@ -111,6 +116,12 @@ timed cp_many fresh_cp_many /dev/null -- sh -c 'cp apply-in/*.bsp cp-out/ && syn
 rm -rf cp-out
 timed apply fresh_apply_many apply.out -- \
     "$tool" apply "$here/apply_rules.txt" apply-in/*.bsp --out-dir apply-out
+# A rule file as large as real ones get, read and applied to the 100 000 entities, against one of
+# a hundred blocks of the same kinds.
+awk -v blocks=100 -f "$here/rule_blocks.awk" >rules-100.cfg
+awk -v blocks=10000 -f "$here/rule_blocks.awk" >rules-10000.cfg
+timed rules_100 nothing rules-100.out -- "$tool" apply rules-100.cfg entities.txt --dry-run
+timed rules_10000 nothing rules-10000.out -- "$tool" apply rules-10000.cfg entities.txt --dry-run
 
 # diff of texts that differ in 1 % of their entities, and of two unrelated texts (the map's
 # entities come from another seed). cmp stops at the first difference, so its baseline is cmp of
@@ -164,8 +175,13 @@ for name in verify census tree; do
     row "${name}_classnames" "vantor-bsp $name classnames-1m.txt" wc_classnames \
         "wc -l classnames-1m"
 done
+row check "vantor-bsp check entities.txt" wc "wc -l entities.txt"
+row check_large "vantor-bsp check entities-large.txt" wc_large "wc -l entities-large"
+row check_defs "vantor-bsp check --defs definitions-5000.fgd entities.txt" wc "wc -l entities.txt"
 row apply "vantor-bsp apply apply_rules.txt $copies maps --out-dir" cp_many \
     "cp $copies maps + sync"
+row rules_10000 "vantor-bsp apply rules-10000.cfg entities.txt --dry-run" rules_100 \
+    "the same, rules-100.cfg"
 row diff "vantor-bsp diff entities.txt entities-1pct.txt" cmp "cmp entities.txt copy"
 row diff_unrelated "vantor-bsp diff entities.txt entities-from-map.txt" cmp \
     "cmp entities.txt copy"
@@ -196,6 +212,11 @@ for name in verify census tree; do
     target "$(ratio "${name}_large" "$name") <= 12" "$name of 10x the entities <= 12x the time" \
         "$(ratio "${name}_large" "$name")x"
 done
+target "$(ratio check wc) <= 3" "check <= 3x wc -l" "$(ratio check wc)x"
+target "$(ratio check_large wc_large) <= 3" "check of 10x the entities <= 3x wc -l of it" \
+    "$(ratio check_large wc_large)x"
+target "$(ratio check_defs wc) <= 4" "check with 5 000 classes of definitions <= 4x wc -l" \
+    "$(ratio check_defs wc)x"
 target "${rss[tree]} <= $tree_limit" "tree peak memory <= 4x entities.txt ($tree_limit MB)" \
     "${rss[tree]} MB"
 target "${rss[rebuild]} <= $rebuild_limit" \
@@ -203,6 +224,8 @@ target "${rss[rebuild]} <= $rebuild_limit" \
     "${rss[rebuild]} MB"
 target "$(ratio apply cp_many) <= 1.5" "apply to $copies maps <= 1.5x cp + sync" \
     "$(ratio apply cp_many)x, $(nproc) cores"
+target "$(ratio rules_10000 rules_100) <= 2" "a 10 000-block rule file <= 2x a 100-block one" \
+    "$(ratio rules_10000 rules_100)x"
 target "$(ratio diff cmp) <= 10" "diff of texts 1 % apart <= 10x cmp" "$(ratio diff cmp)x"
 target "${seconds[diff_unrelated]} <= 3" "diff of unrelated texts <= 3 seconds" \
     "${seconds[diff_unrelated]} s"
@@ -228,11 +251,12 @@ echo "  the first against map59.bsp:" \
 count_ops() { echo "$(grep -c '^- ' "$1") removed, $(grep -c '^+ ' "$1") added," \
     "$(grep -c '^~ ' "$1") changed"; }
 echo "  diff 1 %: $(count_ops diff.out); unrelated: $(count_ops diff-unrelated.out)"
-for name in export verify rebuild census purge tree apply; do
+for name in export verify rebuild census purge tree apply rules_100 rules_10000; do
     if [ "${status[$name]}" != 0 ]; then
         echo "  $name exited ${status[$name]}: $(head -c 300 "$name.err" | tr '\n' ' ')"
     fi
 done
+echo "  check found: $(tail -n 1 check.err 2>/dev/null); with definitions: $(tail -n 1 check_defs.err 2>/dev/null)"
 for name in diff diff_unrelated; do
     if [ "${status[$name]}" != 1 ]; then
         echo "  $name exited ${status[$name]}, not 1: $(head -c 300 "$name.err" | tr '\n' ' ')"

@@ -12,5 +12,6 @@ int runApply(const CommandLine& line, CliOutput io);
 int runCensus(const CommandLine& line, CliOutput io);
 int runVerify(const CommandLine& line, CliOutput io);
 int runDiff(const CommandLine& line, CliOutput io);
+int runCheck(const CommandLine& line, CliOutput io);
 
 }  // namespace vantor::cli

@@ -32,8 +32,19 @@ CommandLine splitCommandLine(std::span<const std::string> args,
             optionsEnded = true;
             continue;
         }
-        const auto option = std::find_if(known.begin(), known.end(),
-                                         [&](const KnownOption& each) { return each.name == arg; });
+        // A long option may carry its value after "=", as getopt_long allows.
+        const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string::npos;
+        const std::string_view name = std::string_view(arg).substr(0, equals);
+        const auto option = std::find_if(
+            known.begin(), known.end(), [&](const KnownOption& each) { return each.name == name; });
+        if (option != known.end() && equals != std::string::npos) {
+            if (option->valueName.empty()) {
+                line.error = std::string(name) + " takes no value";
+                return line;
+            }
+            line.options.emplace_back(option->name, arg.substr(equals + 1));
+            continue;
+        }
         if (option == known.end()) {
             line.error = "unknown option \"" + arg +
                          "\" (put -- before a file name that begins "

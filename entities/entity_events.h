@@ -110,6 +110,12 @@ struct EntityEvents {
 // One pass of the grammar over the text: "{" opens an entity, pairs follow, "}" closes it; before
 // the first entity and between entities no other line may stand. A text that ends inside an
 // entity is no fault. events is a type with the operations of EntityEvents.
+//
+// A consumer that wants every fault rather than the first (the whole-map check) declares
+// `static constexpr bool kResumeAfterFault = true;`: when its fault() returns true for a fault
+// of the grammar, the reading goes on at the next line that is exactly "{", which opens an
+// entity; a "{" that is itself the fault (inside an entity) opens the next one at once. Zero
+// bytes are still reported on the lines passed.
 template <typename Events>
 TextEnd readEntityEvents(fileio::TextLineReader& reader, Events& events);
 
@@ -173,6 +179,14 @@ struct LineFunction {
 };
 
 template <typename Events>
+constexpr bool resumesAfterFault() {
+    if constexpr (requires { Events::kResumeAfterFault; }) {
+        return Events::kResumeAfterFault;
+    }
+    return false;
+}
+
+template <typename Events>
 class GrammarPass {
 public:
     explicit GrammarPass(Events& events) : m_events(events) {}
@@ -181,13 +195,20 @@ public:
         if (line.zeroByte && !m_events.fault(line, EntityFault::ZeroByte)) {
             return false;
         }
+        if (m_skipping) {
+            if (line.kind != EntityLine::Kind::OpenBrace) {
+                return true;
+            }
+            m_skipping = false;
+            m_inside = true;
+            return m_events.entityOpened(line);
+        }
         if (!m_inside) {
             if (line.kind == EntityLine::Kind::OpenBrace) {
                 m_inside = true;
                 return m_events.entityOpened(line);
             }
-            m_events.fault(line, EntityFault::NotASingleOpeningBrace);
-            return false;
+            return afterFault(m_events.fault(line, EntityFault::NotASingleOpeningBrace), line);
         }
         switch (line.kind) {
             case EntityLine::Kind::Pair:
@@ -199,13 +220,26 @@ public:
             case EntityLine::Kind::Malformed:
                 break;
         }
-        m_events.fault(line, line.insideFault());
-        return false;
+        return afterFault(m_events.fault(line, line.insideFault()), line);
     }
 
 private:
+    bool afterFault(bool goOn, const EntityLine& line) {
+        if constexpr (resumesAfterFault<Events>()) {
+            if (goOn) {
+                // A "{" inside an entity most often means its "}" was forgotten: it opens the
+                // next entity.
+                m_inside = line.kind == EntityLine::Kind::OpenBrace;
+                m_skipping = !m_inside;
+                return m_inside ? m_events.entityOpened(line) : true;
+            }
+        }
+        return false;
+    }
+
     Events& m_events;
     bool m_inside = false;
+    bool m_skipping = false;  // after a fault, up to the next line that opens an entity
 };
 
 }  // namespace detail

@@ -99,6 +99,24 @@ int main(int argc, char** argv) {
             write(root + "/" + target, name, bytes);
         }
     }
+    // The definitions' first byte picks the reader: even for .def, odd for FGD.
+    const std::vector<std::pair<std::string, std::string>> definitions = {
+        {"def", std::string(1, '\0') +
+                    "/*QUAKED light (0 1 0) (-8 -8 -8) (8 8 8) START_OFF - QUIET\n"
+                    "-------- KEYS --------\nstyle : flicker\n\"light\" \"300\"\n*/\n"
+                    "/*QUAKED func_door (0 .5 .8) ?\n*/\n/*QUAKED open"},
+        {"fgd", std::string(1, '\1') +
+                    "@mapsize(-4096, 4096)\n@include \"base.fgd\"\n"
+                    "@BaseClass = Named [ targetname(target_source) unique : \"Name\" : : \"x\" ]\n"
+                    "@PointClass base(Named) size(-8 -8 -8, 8 8 8) = light : \"A \" + \"light\" [\n"
+                    "  style(choices) : \"Style\" : 0 = [ 0 : \"Normal\" 1 : \"Flicker\" ]\n"
+                    "  spawnflags(flags) = [ 1 : \"Off\" : 0 2 : \"Quiet\" : 1 ]\n"
+                    "  input Toggle(void) : \"Toggles\"\n]\n"
+                    "@SolidClass base(Named, Missing) = func_door [ speed(float) ]\n@junk ["},
+    };
+    for (const auto& [name, bytes] : definitions) {
+        write(root + "/definitions", name, bytes);
+    }
     // The purge's first byte picks the classname.
     for (const auto& [name, bytes] : texts) {
         write(root + "/purge", name + "_0", std::string(1, '\0') + bytes);
@@ -110,8 +128,11 @@ int main(int argc, char** argv) {
         {"modify",
          "modify:\n{\n  match: { \"classname\" \"func_door\" }\n  replace: { \"speed\" \"200\" }\n"
          "  delete: { \"wait\" \"/./\" }\n  insert: { \"spawnflags\" \"1\" }\n}\n"},
-        {"add", "add:\n{ \"classname\" \"info_player_start\" \"origin\" \"0 0 64\" }\n"},
-        {"regex", "; comment\nfilter:\n{ \"classname\" \"/^weapon_(sniper|rocket)$/i\" }\n"},
+        {"add", "add:\n{\n\"classname\" \"info_player_start\"\n\"origin\" \"0 0 64\"\n}\n"},
+        {"regex", "; comment\nfilter:\n{ \"classname\" \"/^weapon_(sniper|rocket)$/\" }\n"},
+        {"server_file",
+         "\xEF\xBB\xBF// servers' own\r\nFilter:\r\n{\r\n\"OnTrigger\" \"/door/\"\r\n"
+         "\"OnTrigger\" \"/lamp/\"\r\n}\r\nadd:\r\n{\r\n\"k\"\"v\"\r\n}\r\n"},
         {"unclosed", "filter:\n{ \"classname\" \"light\"\n"},
         {"no_section", "{ \"classname\" \"light\" }\n"},
         {"bad_regex", "filter:\n{ \"classname\" \"/(/\" }\n"},

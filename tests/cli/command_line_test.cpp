@@ -27,7 +27,8 @@ struct SplitCase {
     std::string error;  // a part of the error, or "" for none
 };
 
-constexpr cli::KnownOption kKnown[] = {{"-o", "a file name"}, {"--force", ""}};
+constexpr cli::KnownOption kKnown[] = {
+    {"-o", "a file name"}, {"--force", ""}, {"--out", "a file name"}};
 
 }  // namespace
 
@@ -48,6 +49,10 @@ TEST(CommandLineTest, SplitsOptionsFromOperandsUntilTheEndOfOptions) {
         {{"--forc"}, {}, {}, "unknown option \"--forc\""},
         {{"-force"}, {}, {}, "unknown option \"-force\""},
         {{"a", "-o"}, {}, {}, "-o needs a file name"},
+        {{"--out=x=y", "a"}, {"a"}, {{"--out", "x=y"}}, ""},
+        {{"--out="}, {}, {{"--out", ""}}, ""},
+        {{"--force=1"}, {}, {}, "--force takes no value"},
+        {{"-o=x"}, {}, {}, "unknown option \"-o=x\""},
     };
     for (const SplitCase& c : cases) {
         std::string shown;

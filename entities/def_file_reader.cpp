@@ -1,0 +1,201 @@
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "entities/definitions_reader.h"
+
+// A .def file is free text in which each class is a comment block:
+//
+//   /*QUAKED classname (r g b) (minx miny minz) (maxx maxy maxz) FLAG1 FLAG2 ...
+//   description
+//   -------- KEYS --------
+//   key : description
+//   -------- SPAWNFLAGS --------
+//   FLAG1 : description
+//   */
+//
+// "?" in place of the two sizes makes a brush class. Older files give keys as "\"key\" text"
+// lines without sections. Everything outside the blocks is ignored.
+
+namespace vantor::entities {
+
+namespace {
+
+// The four bits the editors offer on every entity beside its own flags (not in easy, medium,
+// hard skill, and not in deathmatch): a .def never lists them.
+constexpr std::uint32_t kEditorFlags = 256 | 512 | 1024 | 2048;
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && isSpace(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isSpace(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// Splits the header after "QUAKED" into words, a parenthesised group being one word.
+bool headerWords(std::string_view header, std::vector<std::string_view>& words) {
+    std::size_t at = 0;
+    while (at < header.size()) {
+        if (isSpace(header[at])) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        if (header[at] == '(') {
+            end = header.find(')', at);
+            if (end == std::string_view::npos) {
+                return false;
+            }
+            ++end;
+        } else {
+            while (end < header.size() && !isSpace(header[end]) && header[end] != '(') {
+                ++end;
+            }
+        }
+        words.push_back(header.substr(at, end - at));
+        at = end;
+    }
+    return true;
+}
+
+// A key named at the start of a body line: "\"key\" ..." anywhere, "key : ..." in a KEYS
+// section.
+std::string_view keyOfLine(std::string_view line, bool inKeys) {
+    if (line.size() >= 2 && line.front() == '"') {
+        const std::size_t close = line.find('"', 1);
+        if (close == std::string_view::npos || close == 1) {
+            return {};
+        }
+        return line.substr(1, close - 1);
+    }
+    if (!inKeys) {
+        return {};
+    }
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) {
+        return {};
+    }
+    const std::string_view name = trim(line.substr(0, colon));
+    for (const char c : name) {
+        if (isSpace(c) || c == '"') {
+            return {};
+        }
+    }
+    return name;
+}
+
+int lineOf(std::string_view text, std::size_t offset, std::size_t& countedTo, int& line) {
+    for (; countedTo < offset; ++countedTo) {
+        if (text[countedTo] == '\n') {
+            ++line;
+        }
+    }
+    return line;
+}
+
+}  // namespace
+
+void readDefFile(std::string_view text, const std::string& file, EntityDefinitions& definitions,
+                 std::vector<DefinitionsFault>& faults) {
+    constexpr std::string_view kOpen = "/*QUAKED";
+    std::size_t countedTo = 0;
+    int line = 1;
+    std::size_t at = 0;
+    while ((at = text.find(kOpen, at)) != std::string_view::npos) {
+        const int blockLine = lineOf(text, at, countedTo, line);
+        const std::size_t bodyStart = at + kOpen.size();
+        std::size_t close = text.find("*/", bodyStart);
+        const bool closed = close != std::string_view::npos;
+        if (!closed) {
+            faults.push_back({file, blockLine, "the QUAKED block is never closed with */"});
+            close = text.size();
+        }
+        const std::string_view block = text.substr(bodyStart, close - bodyStart);
+        at = closed ? close + 2 : text.size();
+
+        const std::size_t headerEnd = std::min(block.find('\n'), block.size());
+        std::vector<std::string_view> words;
+        if (!headerWords(block.substr(0, headerEnd), words) || words.empty() ||
+            words.front().front() == '(') {
+            faults.push_back({file, blockLine, "the QUAKED line should name a class first"});
+            continue;
+        }
+        ClassDefinition definition;
+        definition.name = std::string(words.front());
+        definition.file = file;
+        definition.line = blockLine;
+        definition.kind = ClassKind::Solid;
+        definition.implicitFlags = kEditorFlags;
+        std::size_t word = 1;
+        if (word < words.size() && words[word].front() == '(') {
+            ++word;  // the colour
+        }
+        if (word < words.size() && words[word] == "?") {
+            ++word;
+        } else if (word + 1 < words.size() && words[word].front() == '(' &&
+                   words[word + 1].front() == '(') {
+            definition.kind = ClassKind::Point;
+            word += 2;
+        }
+        KeyDefinition flags{"spawnflags", "flags", "0", {}, false};
+        for (std::uint32_t bit = 0; word < words.size(); ++word, ++bit) {
+            const std::string_view name = words[word];
+            if (bit >= 32) {
+                faults.push_back({file, blockLine, "more than 32 spawnflags"});
+                break;
+            }
+            // "-" and "x" hold the place of a bit the class does not use.
+            if (name != "-" && name != "x" && name != "X" && name.front() != '(') {
+                flags.choices.push_back(
+                    {std::to_string(std::uint32_t{1} << bit), std::string(name)});
+            }
+        }
+        if (!flags.choices.empty()) {
+            definition.keys.push_back(std::move(flags));
+        }
+
+        // The body, line by line: section markers ("---- KEYS ----") and keys.
+        bool sectioned = false;
+        bool inKeys = false;
+        std::size_t from = headerEnd;  // at the line feed that ends the last line read
+        while (from < block.size()) {
+            const std::size_t start = from + 1;
+            const std::size_t end = std::min(block.find('\n', start), block.size());
+            const std::string_view bodyLine = trim(block.substr(start, end - start));
+            from = end;
+            if (bodyLine.starts_with("---")) {
+                sectioned = true;
+                inKeys = bodyLine.find("KEYS") != std::string_view::npos ||
+                         bodyLine.find("keys") != std::string_view::npos;
+                continue;
+            }
+            // Names in a flags or notes section are no keys.
+            if (sectioned && !inKeys) {
+                continue;
+            }
+            const std::string_view key = keyOfLine(bodyLine, inKeys);
+            if (key.empty() || key == "spawnflags") {
+                continue;
+            }
+            bool known = false;
+            for (const KeyDefinition& each : definition.keys) {
+                known = known || each.name == key;
+            }
+            if (!known) {
+                definition.keys.push_back({std::string(key), "", "", {}, false});
+            }
+        }
+        definitions.add(std::move(definition));
+    }
+}
+
+}  // namespace vantor::entities

@@ -1,0 +1,530 @@
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "entities/definitions_reader.h"
+
+// An FGD file is a list of directives, each starting with "@":
+//
+//   @BaseClass = Targetname [ targetname(target_source) : "Name" ]
+//   @PointClass base(Targetname) size(-16 -16 0, 16 16 72) color(0 255 0) = info_player_start :
+//       "Player start" [
+//       angle(integer) : "Yaw" : 0 : "Facing"
+//       rendermode(choices) : "Render mode" : 0 = [ 0 : "Normal" 1 : "Color" ]
+//       spawnflags(flags) = [ 1 : "Start off" : 0 ]
+//       input Toggle(void) : "Toggles"
+//   ]
+//   @include "base.fgd"
+//   @mapsize(-16384, 16384)
+//
+// Strings are in double quotes and may be joined by "+"; "//" starts a comment. A directive that
+// cannot be read is reported and the reading goes on at the next "@".
+
+namespace vantor::entities {
+
+namespace {
+
+// Includes deeper than this, or more of them than this, are a hostile file: a file included
+// twice by each file it includes would be read an exponential number of times.
+constexpr int kMaxIncludeDepth = 16;
+constexpr int kMaxIncludes = 256;
+
+// What the files of one reading share: the includes read so far and the chain of names that
+// led to the file being read.
+struct IncludeState {
+    int count = 0;
+    std::vector<std::string> chain;
+};
+
+struct Token {
+    enum class Kind { Word, String, Punct, End };
+    Kind kind = Kind::End;
+    std::string_view text;  // a string without its quotes
+    int line = 0;
+};
+
+class Tokens {
+public:
+    explicit Tokens(std::string_view text) : m_text(text) { advance(); }
+
+    const Token& peek() const { return m_current; }
+    Token take() {
+        Token taken = m_current;
+        advance();
+        return taken;
+    }
+    bool takePunct(char c) {
+        if (m_current.kind == Token::Kind::Punct && m_current.text[0] == c) {
+            advance();
+            return true;
+        }
+        return false;
+    }
+    bool atPunct(char c) const {
+        return m_current.kind == Token::Kind::Punct && m_current.text[0] == c;
+    }
+    // The line of the first string left open at its line's end, or 0.
+    int unclosedStringLine() const { return m_unclosedLine; }
+
+private:
+    static bool isSpace(char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+    }
+    static bool isPunct(char c) {
+        return c == '(' || c == ')' || c == '[' || c == ']' || c == '=' || c == ':' || c == ',' ||
+               c == '+' || c == '"';
+    }
+
+    void advance() {
+        for (;;) {
+            while (m_at < m_text.size() && isSpace(m_text[m_at])) {
+                m_line += m_text[m_at] == '\n' ? 1 : 0;
+                ++m_at;
+            }
+            if (m_text.compare(m_at, 2, "//") == 0) {
+                while (m_at < m_text.size() && m_text[m_at] != '\n') {
+                    ++m_at;
+                }
+                continue;
+            }
+            break;
+        }
+        m_current.line = m_line;
+        if (m_at >= m_text.size()) {
+            m_current.kind = Token::Kind::End;
+            m_current.text = {};
+            return;
+        }
+        const char c = m_text[m_at];
+        if (c == '"') {
+            // A string ends at its quote; one left open ends at its line's end.
+            const std::size_t start = m_at + 1;
+            std::size_t end = start;
+            while (end < m_text.size() && m_text[end] != '"' && m_text[end] != '\n') {
+                ++end;
+            }
+            if (m_unclosedLine == 0 && (end >= m_text.size() || m_text[end] != '"')) {
+                m_unclosedLine = m_line;
+            }
+            m_current.kind = Token::Kind::String;
+            m_current.text = m_text.substr(start, end - start);
+            m_at = end < m_text.size() && m_text[end] == '"' ? end + 1 : end;
+            return;
+        }
+        if (isPunct(c)) {
+            m_current.kind = Token::Kind::Punct;
+            m_current.text = m_text.substr(m_at, 1);
+            ++m_at;
+            return;
+        }
+        const std::size_t start = m_at;
+        while (m_at < m_text.size() && !isSpace(m_text[m_at]) && !isPunct(m_text[m_at]) &&
+               m_text.compare(m_at, 2, "//") != 0) {
+            ++m_at;
+        }
+        m_current.kind = Token::Kind::Word;
+        m_current.text = m_text.substr(start, m_at - start);
+    }
+
+    std::string_view m_text;
+    std::size_t m_at = 0;
+    int m_line = 1;
+    int m_unclosedLine = 0;
+    Token m_current;
+};
+
+std::string lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return out;
+}
+
+// b is lower-case.
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const char c = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
+        if (c != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct Failure {
+    int line;
+    std::string message;
+};
+
+class FgdParser {
+public:
+    FgdParser(std::string_view text, const std::string& file, EntityDefinitions& definitions,
+              std::vector<DefinitionsFault>& faults, const IncludeLoader& load,
+              IncludeState& includes)
+        : m_tokens(text),
+          m_file(file),
+          m_definitions(definitions),
+          m_faults(faults),
+          m_load(load),
+          m_includes(includes) {}
+
+    void run() {
+        while (m_tokens.peek().kind != Token::Kind::End) {
+            const Token start = m_tokens.peek();
+            std::optional<Failure> failure;
+            if (start.kind != Token::Kind::Word || !start.text.starts_with("@")) {
+                failure = Failure{
+                    start.line, "expected a directive beginning with @, found " + describe(start)};
+            } else {
+                m_tokens.take();
+                failure = directive(start);
+            }
+            if (failure) {
+                m_faults.push_back({m_file, failure->line, failure->message});
+                skipToNextDirective();
+            }
+        }
+        if (m_tokens.unclosedStringLine() != 0) {
+            m_faults.push_back({m_file, m_tokens.unclosedStringLine(), "a string is never closed"});
+        }
+    }
+
+private:
+    static std::string describe(const Token& token) {
+        switch (token.kind) {
+            case Token::Kind::End:
+                return "the end of the file";
+            case Token::Kind::String:
+                return "the string \"" + std::string(token.text) + "\"";
+            default:
+                return "\"" + std::string(token.text) + "\"";
+        }
+    }
+
+    Failure expected(std::string_view what) const {
+        return {m_tokens.peek().line,
+                "expected " + std::string(what) + ", found " + describe(m_tokens.peek())};
+    }
+
+    void skipToNextDirective() {
+        while (
+            m_tokens.peek().kind != Token::Kind::End &&
+            !(m_tokens.peek().kind == Token::Kind::Word && m_tokens.peek().text.starts_with("@"))) {
+            m_tokens.take();
+        }
+    }
+
+    std::optional<Failure> directive(const Token& start) {
+        const std::string name = lower(start.text.substr(1));
+        if (name == "include") {
+            return include(start);
+        }
+        if (name == "mapsize") {
+            return mapSize();
+        }
+        if (name.ends_with("class")) {
+            return classDefinition(start, name);
+        }
+        // Directives that say nothing of entities (@MaterialExclusion, @AutoVisGroup, ...):
+        // skipped with what they hold.
+        skipToNextDirective();
+        return std::nullopt;
+    }
+
+    std::optional<Failure> include(const Token& start) {
+        if (m_tokens.peek().kind != Token::Kind::String) {
+            return expected("the name of the file to include");
+        }
+        const std::string name(m_tokens.take().text);
+        if (std::find(m_includes.chain.begin(), m_includes.chain.end(), name) !=
+            m_includes.chain.end()) {
+            return Failure{start.line, "\"" + name + "\" includes itself"};
+        }
+        if (m_includes.chain.size() >= kMaxIncludeDepth) {
+            return Failure{start.line, "\"" + name + "\" is included too deeply"};
+        }
+        if (++m_includes.count > kMaxIncludes) {
+            return Failure{start.line, "more than " + std::to_string(kMaxIncludes) +
+                                           " files are included; \"" + name + "\" is not read"};
+        }
+        std::optional<IncludedText> included;
+        if (m_load) {
+            included = m_load(name);
+        }
+        if (!included) {
+            return Failure{start.line, "could not read the included file \"" + name + "\""};
+        }
+        m_includes.chain.push_back(name);
+        FgdParser(included->text, included->file, m_definitions, m_faults, m_load, m_includes)
+            .run();
+        m_includes.chain.pop_back();
+        return std::nullopt;
+    }
+
+    std::optional<Failure> number(double& out) {
+        const Token token = m_tokens.peek();
+        if (token.kind != Token::Kind::Word) {
+            return expected("a number");
+        }
+        const char* first = token.text.data();
+        const char* last = first + token.text.size();
+        if (first != last && *first == '+') {
+            ++first;
+        }
+        const auto [end, error] = std::from_chars(first, last, out);
+        if (error != std::errc() || end != last) {
+            return expected("a number");
+        }
+        m_tokens.take();
+        return std::nullopt;
+    }
+
+    std::optional<Failure> mapSize() {
+        MapLimits limits;
+        double low = 0;
+        double high = 0;
+        if (!m_tokens.takePunct('(')) {
+            return expected("\"(\" after @mapsize");
+        }
+        if (auto failure = number(low)) {
+            return failure;
+        }
+        if (!m_tokens.takePunct(',')) {
+            return expected("\",\" between the two sizes");
+        }
+        if (auto failure = number(high)) {
+            return failure;
+        }
+        if (!m_tokens.takePunct(')')) {
+            return expected("\")\"");
+        }
+        limits.minCoordinate = low;
+        limits.maxCoordinate = high;
+        m_definitions.setLimits(limits);
+        return std::nullopt;
+    }
+
+    // Skips a parenthesised list of anything; the opening parenthesis is taken already.
+    std::optional<Failure> skipGroup() {
+        int depth = 1;
+        while (depth > 0) {
+            const Token token = m_tokens.take();
+            if (token.kind == Token::Kind::End) {
+                return Failure{token.line, "a \"(\" is never closed"};
+            }
+            if (token.kind == Token::Kind::Punct) {
+                depth += token.text[0] == '(' ? 1 : token.text[0] == ')' ? -1 : 0;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // A string, or strings joined by "+".
+    std::optional<Failure> description(std::string* out) {
+        if (m_tokens.peek().kind != Token::Kind::String) {
+            return expected("a string");
+        }
+        for (;;) {
+            const Token part = m_tokens.take();
+            if (out != nullptr) {
+                out->append(part.text);
+            }
+            if (!m_tokens.atPunct('+')) {
+                return std::nullopt;
+            }
+            m_tokens.take();
+            if (m_tokens.peek().kind != Token::Kind::String) {
+                return expected("a string after \"+\"");
+            }
+        }
+    }
+
+    std::optional<Failure> classDefinition(const Token& start, const std::string& type) {
+        ClassDefinition definition;
+        definition.file = m_file;
+        definition.line = start.line;
+        definition.kind = type == "baseclass"    ? ClassKind::Base
+                          : type == "solidclass" ? ClassKind::Solid
+                                                 : ClassKind::Point;
+        // Attributes up to "=": base(A, B) is read, the rest (size, color, studio, ...) skipped.
+        while (!m_tokens.atPunct('=')) {
+            if (m_tokens.peek().kind != Token::Kind::Word) {
+                return expected("\"=\" before the class name");
+            }
+            const Token attribute = m_tokens.take();
+            if (!m_tokens.takePunct('(')) {
+                continue;  // an attribute without arguments, such as halfgridsnap
+            }
+            if (!equalsIgnoringCase(attribute.text, "base")) {
+                if (auto failure = skipGroup()) {
+                    return failure;
+                }
+                continue;
+            }
+            while (!m_tokens.takePunct(')')) {
+                if (m_tokens.peek().kind != Token::Kind::Word) {
+                    return expected("a base class name");
+                }
+                definition.bases.emplace_back(m_tokens.take().text);
+                m_tokens.takePunct(',');
+            }
+        }
+        m_tokens.take();
+        if (m_tokens.peek().kind != Token::Kind::Word) {
+            return expected("a class name after \"=\"");
+        }
+        definition.name = m_tokens.take().text;
+        if (m_tokens.takePunct(':')) {
+            if (auto failure = description(nullptr)) {
+                return failure;
+            }
+        }
+        if (!m_tokens.takePunct('[')) {
+            return expected("\"[\" before the keys of " + definition.name);
+        }
+        while (!m_tokens.takePunct(']')) {
+            if (auto failure = member(definition)) {
+                return failure;
+            }
+        }
+        m_definitions.add(std::move(definition));
+        return std::nullopt;
+    }
+
+    // One key, input or output of a class.
+    std::optional<Failure> member(ClassDefinition& definition) {
+        if (m_tokens.peek().kind != Token::Kind::Word) {
+            return expected("a key name or \"]\"");
+        }
+        const Token name = m_tokens.take();
+        if ((equalsIgnoringCase(name.text, "input") || equalsIgnoringCase(name.text, "output")) &&
+            m_tokens.peek().kind == Token::Kind::Word) {
+            m_tokens.take();  // the input's or output's name; they are not keys
+            if (!m_tokens.takePunct('(')) {
+                return expected("\"(\" and the type of " + std::string(name.text));
+            }
+            if (auto failure = skipGroup()) {
+                return failure;
+            }
+            if (m_tokens.takePunct(':')) {
+                return description(nullptr);
+            }
+            return std::nullopt;
+        }
+        KeyDefinition key;
+        key.name = name.text;
+        if (!m_tokens.takePunct('(')) {
+            return expected("\"(\" and the type of key \"" + key.name + "\"");
+        }
+        if (m_tokens.peek().kind != Token::Kind::Word) {
+            return expected("the type of key \"" + key.name + "\"");
+        }
+        key.type = lower(m_tokens.take().text);
+        if (!m_tokens.takePunct(')')) {
+            return expected("\")\" after the type of key \"" + key.name + "\"");
+        }
+        // Flag words after the type: readonly, report, unique.
+        while (m_tokens.peek().kind == Token::Kind::Word) {
+            const std::string flag = lower(m_tokens.peek().text);
+            if (flag != "readonly" && flag != "report" && flag != "unique") {
+                break;
+            }
+            key.unique = key.unique || flag == "unique";
+            m_tokens.take();
+        }
+        // ": label : default : description", each part optional, may be empty.
+        for (int part = 0; part < 3 && m_tokens.takePunct(':'); ++part) {
+            if (m_tokens.atPunct(':') || m_tokens.atPunct('=') || m_tokens.atPunct(']')) {
+                continue;
+            }
+            if (part == 1) {
+                if (m_tokens.peek().kind == Token::Kind::String ||
+                    m_tokens.peek().kind == Token::Kind::Word) {
+                    key.defaultValue = m_tokens.take().text;
+                    continue;
+                }
+                return expected("the default of key \"" + key.name + "\"");
+            }
+            if (m_tokens.peek().kind == Token::Kind::Word) {
+                break;  // the next key: this one ended with an empty part
+            }
+            if (auto failure = description(nullptr)) {
+                return failure;
+            }
+        }
+        if (m_tokens.takePunct('=')) {
+            if (!m_tokens.takePunct('[')) {
+                return expected("\"[\" before the values of key \"" + key.name + "\"");
+            }
+            while (!m_tokens.takePunct(']')) {
+                if (auto failure = choice(key)) {
+                    return failure;
+                }
+            }
+        }
+        definition.keys.push_back(std::move(key));
+        return std::nullopt;
+    }
+
+    // "value : label" for a choice, "bit : label : default" for a flag.
+    std::optional<Failure> choice(KeyDefinition& key) {
+        const Token value = m_tokens.peek();
+        if (value.kind != Token::Kind::Word && value.kind != Token::Kind::String) {
+            return expected("a value of key \"" + key.name + "\" or \"]\"");
+        }
+        m_tokens.take();
+        if (!m_tokens.takePunct(':')) {
+            return expected("\":\" after the value \"" + std::string(value.text) + "\"");
+        }
+        KeyChoice entry{std::string(value.text), {}};
+        if (auto failure = description(&entry.label)) {
+            return failure;
+        }
+        if (m_tokens.takePunct(':')) {
+            if (m_tokens.peek().kind != Token::Kind::Word &&
+                m_tokens.peek().kind != Token::Kind::String) {
+                return expected("whether the flag is set by default");
+            }
+            m_tokens.take();
+        }
+        if (key.isFlags()) {
+            std::uint32_t bit = 0;
+            const auto [end, error] =
+                std::from_chars(value.text.data(), value.text.data() + value.text.size(), bit);
+            if (error != std::errc() || end != value.text.data() + value.text.size()) {
+                return Failure{value.line, "the flag \"" + std::string(value.text) +
+                                               "\" of key \"" + key.name + "\" should be a number"};
+            }
+        }
+        key.choices.push_back(std::move(entry));
+        return std::nullopt;
+    }
+
+    Tokens m_tokens;
+    const std::string& m_file;
+    EntityDefinitions& m_definitions;
+    std::vector<DefinitionsFault>& m_faults;
+    const IncludeLoader& m_load;
+    IncludeState& m_includes;
+};
+
+}  // namespace
+
+void readFgdFile(std::string_view text, const std::string& file, EntityDefinitions& definitions,
+                 std::vector<DefinitionsFault>& faults, const IncludeLoader& load) {
+    IncludeState includes;
+    includes.chain.push_back(file);
+    FgdParser(text, file, definitions, faults, load, includes).run();
+}
+
+}  // namespace vantor::entities

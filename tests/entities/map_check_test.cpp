@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "entities/definitions_reader.h"
+#include "entities/map_check.h"
+#include "fileio/byte_source.h"
+
+namespace vantor::entities {
+namespace {
+
+// "LINE: severity: text [name]" for each problem, as the tool prints them after the file name.
+std::vector<std::string> problemLines(const MapCheckResult& result) {
+    std::vector<std::string> lines;
+    for (const Problem& problem : result.problems) {
+        lines.push_back(std::to_string(problem.line) + ": " +
+                        std::string(severityName(problem.severity)) + ": " + problem.text + " [" +
+                        std::string(infoOf(problem.kind).name) + "]");
+    }
+    return lines;
+}
+
+MapCheckResult check(const std::string& text, const EntityDefinitions* definitions = nullptr,
+                     const ProblemPolicy& policy = {}) {
+    fileio::MemorySource source(text);
+    return checkEntityText(source, definitions, policy);
+}
+
+const std::string kWorld = "{\n\"classname\" \"worldspawn\"\n}\n";
+
+struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> expected;
+};
+
+TEST(MapCheck, FindsEveryProblemOfTheTextWithItsLine) {
+    const std::vector<Case> cases = {
+        {"a clean map", kWorld + "{\n\"classname\" \"light\"\n\"origin\" \"1 -2.5 3e1\"\n}\n", {}},
+        {"an unedited export: the last line's zero byte ends the text",
+         kWorld + std::string("\0", 1),
+         {}},
+        {"every grammar fault, each at its line, the reading going on at the next { (the stray } "
+         "on line 9 is passed over with the broken entity)",
+         "\n" + kWorld + "{\n\"a\"\t\"b\"\n\"c\" \"d\"\n}\n}\n{\n\"x\" \"y\" \"\n}\n",
+         {"1: error: Line should be a single { [syntax]",
+          "6: error: Line should be of the format: \"<string>\" \"<string\" [syntax]",
+          "11: error: Line should contain exactly 4 \"'s, it has 5 [syntax]"}},
+        {"a { inside an entity opens the next one; the first is checked as far as it was read",
+         kWorld + "{\n\"origin\" \"0\"\n{\n\"classname\" \"light\"\n\"origin\" \"0 0\"\n}\n",
+         {"5: warning: entity 1: origin \"0\" should be three numbers [bad-vector]",
+          "6: error: Line should start with a \" [syntax]",
+          "8: warning: entity 2 (light): origin \"0 0\" should be three numbers [bad-vector]"}},
+        {"a zero byte before the last line",
+         kWorld + std::string("{\n\"classname\" \"li\0ght\"\n}\n", 26),
+         {"5: error: Line should hold no zero byte: a map's entities would end there [zero-byte]",
+          "5: error: Line should end with a \" [syntax]"}},
+        {"text after the last entity, empty lines included",
+         kWorld + "\n\njunk\n",
+         {"4: warning: text after the last entity [text-after-end]"}},
+        {"an entity never closed",
+         kWorld + "{\n\"classname\" \"light\"\n",
+         {"4: warning: entity 1 is never closed [unclosed-entity]"}},
+        {"an entity without classname",
+         kWorld + "{\n\"origin\" \"0 0 0\"\n}\n",
+         {"4: warning: entity 1 has no classname [missing-classname]"}},
+        {"a key given twice",
+         kWorld + "{\n\"classname\" \"light\"\n\"light\" \"1\"\n\"light\" \"2\"\n}\n",
+         {"7: warning: entity 1 (light) gives key \"light\" a second time (first on line 6) "
+          "[duplicate-key]"}},
+        {"no worldspawn",
+         "{\n\"classname\" \"light\"\n}\n",
+         {"1: warning: the map has no worldspawn entity [missing-worldspawn]"}},
+        {"worldspawn not first, and given twice",
+         "{\n\"classname\" \"light\"\n}\n" + kWorld + kWorld,
+         {"5: warning: entity 1 (worldspawn) should be the first entity [worldspawn-not-first]",
+          "8: warning: entity 2 (worldspawn) is a second worldspawn; the first is entity 1 (line "
+          "5) [duplicate-worldspawn]"}},
+        {"targets and targetnames",
+         kWorld + "{\n\"classname\" \"trigger\"\n\"target\" \"door\"\n\"killtarget\" \"gone\"\n}\n"
+                  "{\n\"classname\" \"door\"\n\"targetname\" \"door\"\n}\n"
+                  "{\n\"classname\" \"door\"\n\"targetname\" \"door\"\n}\n"
+                  "{\n\"classname\" \"lamp\"\n\"targetname\" \"lonely\"\n\"target\" \"\"\n}\n",
+         {"7: warning: entity 1 (trigger): killtarget \"gone\" names no entity's targetname "
+          "[unknown-target]",
+          "15: note: entity 3 (door): targetname \"door\" is also given to entity 2 (door) (line "
+          "11) [shared-targetname]",
+          "19: note: entity 4 (lamp): no target or killtarget names targetname \"lonely\" "
+          "[untargeted-name]"}},
+        {"values of the usual keys",
+         kWorld + "{\n\"classname\" \"x\"\n\"origin\" \"0 0\"\n\"angles\" \"0 90 0 0\"\n"
+                  "\"mins\" \"-8 -8 a\"\n\"maxs\" \" 8  8 8 \"\n\"_color\" \"1 1 .5\"\n"
+                  "\"color\" \"red\"\n\"angle\" \"east\"\n\"angle\" \"-90.\"\n"
+                  "\"spawnflags\" \"1.0\"\n\"spawnflags\" \"-1\"\n}\n",
+         {"6: warning: entity 1 (x): origin \"0 0\" should be three numbers [bad-vector]",
+          "7: warning: entity 1 (x): angles \"0 90 0 0\" should be three numbers [bad-vector]",
+          "8: warning: entity 1 (x): mins \"-8 -8 a\" should be three numbers [bad-vector]",
+          "11: warning: entity 1 (x): color \"red\" should be three numbers [bad-vector]",
+          "12: warning: entity 1 (x): angle \"east\" should be a number [bad-number]",
+          "13: warning: entity 1 (x) gives key \"angle\" a second time (first on line 12) "
+          "[duplicate-key]",
+          "14: warning: entity 1 (x): spawnflags \"1.0\" should be a whole number [bad-number]",
+          "15: warning: entity 1 (x) gives key \"spawnflags\" a second time (first on line 14) "
+          "[duplicate-key]"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.text);
+        const MapCheckResult result = check(c.text);
+        EXPECT_TRUE(result.readable());
+        EXPECT_EQ(problemLines(result), c.expected);
+    }
+}
+
+TEST(MapCheck, CountsLinesAndEntitiesAndWarnsAboveAThousandEntities) {
+    const std::string entity = "{\n\"classname\" \"info_null\"\n}\n";
+    std::string text = kWorld;
+    for (int i = 0; i < 1000; ++i) {
+        text += entity;
+    }
+    const MapCheckResult result = check(text);
+    EXPECT_EQ(result.entityCount, 1001);
+    EXPECT_EQ(result.lineCount, 3003);
+    EXPECT_EQ(problemLines(result),
+              (std::vector<std::string>{
+                  "3001: warning: the map has 1001 entities; a multiplayer map should keep below "
+                  "1000 [too-many-entities]"}));
+    EXPECT_TRUE(check(text.substr(0, text.size() - entity.size())).problems.empty());
+}
+
+const char* const kFgd = R"(
+@mapsize(-4096, 4096)
+@BaseClass = Named [ targetname(target_source) unique : "Name" ]
+@BaseClass = Targets [ target(target_destination) : "Target" ]
+@SolidClass = worldspawn [ wad(string) ]
+@PointClass base(Named, Targets) = light [
+    style(choices) : "Style" : 0 = [ 0 : "Normal" 10 : "Flicker" ]
+    light(integer) : "Brightness" : 300
+    spawnflags(flags) = [ 1 : "Start off" : 0  4 : "Quiet" : 0 ]
+]
+@SolidClass base(Named) = func_door [ speed(float) : "Speed" ]
+)";
+
+EntityDefinitions fgdDefinitions() {
+    EntityDefinitions definitions;
+    std::vector<DefinitionsFault> faults;
+    readFgdFile(kFgd, "game.fgd", definitions, faults);
+    EXPECT_TRUE(faults.empty());
+    EXPECT_TRUE(definitions.resolve().empty());
+    return definitions;
+}
+
+TEST(MapCheck, ChecksClassesKeysChoicesAndFlagsAgainstTheDefinitions) {
+    const EntityDefinitions definitions = fgdDefinitions();
+    const std::string text =
+        "{\n\"classname\" \"worldspawn\"\n\"wad\" \"a.wad\"\n\"_generator\" \"x\"\n}\n"
+        "{\n\"classname\" \"ligth\"\n\"bogus\" \"1\"\n}\n"
+        "{\n\"classname\" \"light\"\n\"targetnmae\" \"a\"\n\"style\" \"7\"\n\"style\" \"10\"\n"
+        "\"spawnflags\" \"13\"\n\"light\" \"bright\"\n\"origin\" \"0 0 5000\"\n"
+        "\"targetname\" \"d\"\n\"target\" \"d\"\n}\n"
+        "{\n\"classname\" \"func_door\"\n\"model\" \"*1\"\n\"targetname\" \"d\"\n"
+        "\"speed\" \"fast\"\n\"spawnflags\" \"256\"\n}\n";
+    EXPECT_EQ(problemLines(check(text, &definitions)),
+              (std::vector<std::string>{
+                  "7: warning: entity 1: the definitions know no class \"ligth\"; did you mean "
+                  "\"light\"? [unknown-class]",
+                  "12: warning: entity 2 (light): class \"light\" has no key \"targetnmae\"; did "
+                  "you mean \"targetname\"? [unknown-key]",
+                  "13: warning: entity 2 (light): style \"7\" is not one of its values (0, 10) "
+                  "[bad-choice]",
+                  "14: warning: entity 2 (light) gives key \"style\" a second time (first on line "
+                  "13) [duplicate-key]",
+                  "15: warning: entity 2 (light): spawnflags \"13\" sets bit 8, which class "
+                  "\"light\" does not define [unknown-spawnflag]",
+                  "16: warning: entity 2 (light): light \"bright\" should be a whole number "
+                  "[bad-number]",
+                  "17: warning: entity 2 (light): origin \"0 0 5000\" lies outside the map, whose "
+                  "coordinates run from -4096 to 4096 [outside-map]",
+                  "24: warning: entity 3 (func_door): targetname \"d\" is also given to entity 2 "
+                  "(light) (line 18), and must be unique [duplicate-targetname]",
+                  "25: warning: entity 3 (func_door): speed \"fast\" should be a number "
+                  "[bad-number]",
+                  "26: warning: entity 3 (func_door): spawnflags \"256\" sets bit 256, which "
+                  "class \"func_door\" does not define [unknown-spawnflag]",
+              }));
+}
+
+TEST(MapCheck, KnowsTheSkillFlagsOfDefClasses) {
+    EntityDefinitions definitions;
+    std::vector<DefinitionsFault> faults;
+    readDefFile(
+        "/*QUAKED worldspawn (0 0 0) ?\n*/\n"
+        "/*QUAKED item_health (.3 .3 1) (-16 -16 -16) (16 16 16) ROTTEN MEGA\n*/\n",
+        "game.def", definitions, faults);
+    definitions.resolve();
+    const std::string text = kWorld +
+                             "{\n\"classname\" \"item_health\"\n\"spawnflags\" \"1794\"\n}\n"
+                             "{\n\"classname\" \"item_health\"\n\"spawnflags\" \"4\"\n}\n";
+    EXPECT_EQ(problemLines(check(text, &definitions)),
+              (std::vector<std::string>{
+                  "10: warning: entity 2 (item_health): spawnflags \"4\" sets bit 4, which class "
+                  "\"item_health\" does not define [unknown-spawnflag]"}));
+}
+
+TEST(MapCheck, ThePolicyRaisesLowersAndSilencesProblemsByName) {
+    const std::string text = "{\n\"classname\" \"light\"\n\"targetname\" \"a\"\n}\n";
+    ProblemPolicy policy;
+    policy.setSeverity(ProblemKind::UntargetedName, Severity::Error);
+    policy.ignore(ProblemKind::MissingWorldspawn);
+    EXPECT_EQ(problemLines(check(text, nullptr, policy)),
+              (std::vector<std::string>{"3: error: entity 0 (light): no target or killtarget "
+                                        "names targetname \"a\" [untargeted-name]"}));
+    ProblemPolicy warningsUp;
+    warningsUp.setMinimum(Severity::Warning);
+    EXPECT_EQ(problemLines(check(text, nullptr, warningsUp)),
+              (std::vector<std::string>{
+                  "1: warning: the map has no worldspawn entity [missing-worldspawn]"}));
+}
+
+TEST(ProblemKinds, EveryNameLeadsBackToItsKind) {
+    for (const ProblemKindInfo& info : problemKinds()) {
+        SCOPED_TRACE(std::string(info.name));
+        EXPECT_EQ(problemKindNamed(info.name), info.kind);
+    }
+    EXPECT_EQ(problemKindNamed("Syntax"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace vantor::entities
