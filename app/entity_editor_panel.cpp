@@ -300,7 +300,12 @@ void EntityEditorPanel::open(const std::string& path) {
         return;
     }
     session->edits = entities::EntityEdits(std::move(text));
-    session->changed = [this](const EditPlace& place) { refill(place); };
+    session->changed = [this](const EditPlace& place) {
+        refill(place);
+        if (m_onChanged) {
+            m_onChanged();
+        }
+    };
     m_session = std::move(session);
     setStatus(QString());
     refill({});
