@@ -42,6 +42,8 @@ using namespace vantor::platform;
 namespace {
 
 constexpr const char* kSaveCaption = "Save Entities";
+// The editor reads its file after the tree's first paint, or after this long at the latest.
+constexpr int kLoadAtLatestMs = 200;
 
 // Refuses a key or value as it is typed when the grammar could not hold it, and says why. An
 // empty key may stand while it is typed but is not taken.
@@ -125,6 +127,21 @@ QPushButton* button(const char* text, const char* name, QWidget* parent) {
 }
 
 }  // namespace
+
+FirstPaintWatch::FirstPaintWatch(QWidget* watched, std::function<void()> onPaint)
+    : QObject(watched), m_onPaint(std::move(onPaint)) {
+    watched->installEventFilter(this);
+}
+
+bool FirstPaintWatch::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint && m_onPaint) {
+        const std::function<void()> onPaint = std::exchange(m_onPaint, nullptr);
+        watched->removeEventFilter(this);
+        onPaint();
+        deleteLater();
+    }
+    return false;
+}
 
 EntityEditorPanel::EntityEditorPanel(CEntityTreeCtrl& tree, QWidget* parent)
     : QWidget(parent), m_tree(tree) {
@@ -242,17 +259,8 @@ void EntityEditorPanel::buildWidgets() {
     enableButtons();
 }
 
-void EntityEditorPanel::setUndoStack(QUndoStack* stack, std::function<void(bool)> runStep) {
+void EntityEditorPanel::setUndoStack(QUndoStack* stack) {
     m_undoStack = stack;
-    m_runStep = std::move(runStep);
-}
-
-void EntityEditorPanel::runStep(bool undo) {
-    if (m_runStep) {
-        m_runStep(undo);
-    } else if (m_undoStack != nullptr) {
-        undo ? m_undoStack->undo() : m_undoStack->redo();
-    }
 }
 
 QString EntityEditorPanel::status() const {
@@ -266,19 +274,42 @@ void EntityEditorPanel::setStatus(const QString& text) {
 void EntityEditorPanel::open(const std::string& path) {
     close();
     m_path = path;
-    if (path.empty()) {
+    ++m_opening;
+    m_openedItems.clear();
+    m_openedStamp = fileio::stampOf(path);
+    // The tree shows at once, as read from the file; the editor reads the same file once the
+    // tree has been drawn, so that opening costs what showing the tree costs.
+    fileio::FileSource file;
+    if (path.empty() || !file.open(path)) {
         m_tree.FillFrom(path);
         enableButtons();
         return;
     }
+    m_tree.FillFrom(file, &m_openedItems);
+    enableButtons();
+    const std::uint64_t opening = m_opening;
+    const auto load = [this, opening] {
+        if (opening == m_opening && !m_session) {
+            loadForEditing();
+        }
+    };
+    if (QTreeView* view = m_tree.view(); view != nullptr) {
+        m_firstPaint = new FirstPaintWatch(view->viewport(),
+                                           [this, load] { QTimer::singleShot(0, this, load); });
+        QTimer::singleShot(kLoadAtLatestMs, this, load);
+    } else {
+        load();
+    }
+}
+
+void EntityEditorPanel::loadForEditing() {
     auto session = std::make_shared<EntityEditSession>();
-    session->path = path;
+    session->path = m_path;
     // The stamp comes first: a change between it and the read shows as a change at the save.
-    session->stamp = fileio::stampOf(path);
+    session->stamp = fileio::stampOf(m_path);
     entities::EntityText text;
     entities::EntityTextError error;
-    if (!entities::readEntityTextFile(path, text, error)) {
-        m_tree.FillFrom(path);
+    if (!entities::readEntityTextFile(m_path, text, error)) {
         switch (error.kind) {
             case entities::EntityTextError::Kind::Unreadable:
                 setStatus(QString());
@@ -308,10 +339,20 @@ void EntityEditorPanel::open(const std::string& path) {
     };
     m_session = std::move(session);
     setStatus(QString());
-    refill({});
+    if (m_session->stamp && m_session->stamp == m_openedStamp) {
+        // The tree shows the text just read: only the look-ups are made.
+        indexEntities(m_openedItems);
+        showSelection();
+        enableButtons();
+    } else {
+        refill({});
+    }
+    m_openedItems = {};
 }
 
 void EntityEditorPanel::close() {
+    ++m_opening;
+    delete m_firstPaint.data();
     if (m_session) {
         m_session->changed = nullptr;
     }

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include <QPointer>
 #include <QWidget>
 
 #include "app/entity_edit_steps.h"
@@ -24,6 +26,18 @@ namespace vantor::app {
 class CEntityTreeCtrl;
 class EntityPairsModel;
 
+// Calls onPaint once, at the first paint of watched.
+class FirstPaintWatch final : public QObject {
+public:
+    FirstPaintWatch(QWidget* watched, std::function<void()> onPaint);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::function<void()> m_onPaint;
+};
+
 // The viewer's editor: the selected entity's keys and values beside the tree, the buttons that
 // change pairs and entities, the references of an entity and a status line. Every change is a
 // step on the window's undo stack; the tree is shown again from the edited text after each.
@@ -32,17 +46,16 @@ public:
     EntityEditorPanel(CEntityTreeCtrl& tree, QWidget* parent);
     ~EntityEditorPanel() override;
 
-    // The window's stack, and how the window runs an undo or redo (the purges' rules); without
-    // a runner the stack's own undo and redo are used.
-    void setUndoStack(QUndoStack* stack, std::function<void(bool undo)> runStep);
+    // The window's stack, for the steps made here; without one the panel keeps its own.
+    void setUndoStack(QUndoStack* stack);
     // Called after every save that wrote the file.
     void setSavedHandler(std::function<void(const std::string& path)> onSaved) {
         m_onSaved = std::move(onSaved);
     }
 
-    // Reads the file for editing and fills the tree from it; a file that cannot be edited (not
-    // readable, or not entity text) is shown as the tree shows it, read-only, and the status
-    // says why.
+    // Fills the tree from the file, then, once the tree has been drawn, reads the file for
+    // editing; a file that cannot be edited (not readable, or not entity text) stays shown as
+    // the tree shows it, read-only, and the status says why.
     void open(const std::string& path);
     // Lets the file go: steps left on the stack do nothing from now on.
     void close();
@@ -83,6 +96,7 @@ public:
 
 private:
     void buildWidgets();
+    void loadForEditing();
     void refill(const EditPlace& place);
     // After a change of one entity's pairs that keeps its classname item: its lines in place,
     // no refill. False when the tree must be shown anew.
@@ -96,13 +110,11 @@ private:
     bool editPair(int row, int column, const std::string& bytes);
     void pushPairs(std::int64_t entity, std::vector<entities::Pair> after, int pairBefore,
                    int pairAfter, const QString& text);
-    void runStep(bool undo);
 
     CEntityTreeCtrl& m_tree;
     std::string m_path;
     std::shared_ptr<EntityEditSession> m_session;
     QUndoStack* m_undoStack = nullptr;
-    std::function<void(bool)> m_runStep;
     std::function<void(const std::string&)> m_onSaved;
     std::function<void()> m_onChanged;
     // Entities in file order and the tree's entity ordinals; -1 where an entity has no item.
@@ -113,6 +125,12 @@ private:
     std::vector<std::string> m_targetnameOf;
     std::vector<std::size_t> m_pairCountOf;
     std::int64_t m_shown = -1;
+    // The file being opened: which opening (a later one cancels it), its stamp when the tree
+    // was filled and the tree's entity items in file order.
+    std::uint64_t m_opening = 0;
+    std::optional<fileio::FileStamp> m_openedStamp;
+    std::vector<std::uintptr_t> m_openedItems;
+    QPointer<FirstPaintWatch> m_firstPaint;
 
     EntityPairsModel* m_pairs = nullptr;
     QTableView* m_table = nullptr;

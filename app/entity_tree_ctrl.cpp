@@ -69,10 +69,10 @@ bool CEntityTreeCtrl::Attach(QWidget* widget) {
         m_model = new EntityTreeModel(tree);
         tree->setModel(m_model);
         tree->setItemDelegateForColumn(EntityTreeModel::kBesideColumn, new PlaceDelegate(tree));
-        tree->header()->show();
         // The texts take what the window gains when it grows; the names beside them keep their
         // width.
         QHeaderView* header = tree->header();
+        header->show();
         header->setStretchLastSection(false);
         header->setSectionResizeMode(EntityTreeModel::kTextColumn, QHeaderView::Stretch);
         tree->setColumnWidth(EntityTreeModel::kBesideColumn,

@@ -53,7 +53,7 @@ void CEntityViewDlg::DoDataExchange(CDataExchange* pDX) {
 BOOL CEntityViewDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     m_editor = new EntityEditorPanel(m_treeEntities, GetSafeHwnd());
-    m_editor->setUndoStack(m_pUndoStack, m_runStep);
+    m_editor->setUndoStack(m_pUndoStack);
     m_editor->setSavedHandler(m_onSaved);
     // The problems list follows the edits and shows the place of the problem chosen.
     m_problems = new ProblemsList(GetSafeHwnd());
@@ -178,7 +178,7 @@ void CEntityViewDlg::RevealEditor() {
     m_grid->activate();
     // The narrower tree keeps room for the names and places beside its texts.
     if (QTreeView* tree = m_treeEntities.view()) {
-        tree->setColumnWidth(EntityTreeModel::kTextColumn, tree->viewport()->width() / 2);
+        tree->setColumnWidth(EntityTreeModel::kBesideColumn, tree->viewport()->width() * 9 / 20);
     }
 }
 

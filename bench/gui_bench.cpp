@@ -149,10 +149,12 @@ struct ViewerFigures {
     double undoMs = -1;
     double redoMs = -1;
     double saveMs = -1;
-    double copyMs = -1;   // cp of the file and sync of the copy
-    double textMs = -1;   // the text a save writes, made on its own
-    double fillMs = -1;   // the tree built from the exported file, on its own
-    double indexMs = -1;  // the viewer's look-up over that tree, which the filter searches
+    double copyMs = -1;      // cp of the file and sync of the copy
+    double openedMs = 0;     // when Extract was clicked
+    double editableMs = -1;  // from the click to the editor's having read the file
+    double textMs = -1;      // the text a save writes, made on its own
+    double fillMs = -1;      // the tree built from the exported file, on its own
+    double indexMs = -1;     // the viewer's look-up over that tree, which the filter searches
     int classnames = 0;
     std::size_t items = 0;
     // A targetname typed letter by letter (the first letter is in almost every entity), then
@@ -236,6 +238,7 @@ ViewerFigures measureViewer(const std::filesystem::path& folder) {
         QEventLoop loop;
         FirstPaint paint(loop);
         const double clickedMs = nowMs();
+        figures.openedMs = clickedMs;
         extract->click();
         QDialog* window = app::g_entityViewDlg.GetSafeHwnd();
         tree = window != nullptr
@@ -261,7 +264,11 @@ ViewerFigures measureViewer(const std::filesystem::path& folder) {
             }
         }
         app::EntityEditorPanel* editor = app::g_entityViewDlg.Editor();
+        while (editor != nullptr && !editor->editing() && nowMs() - figures.openedMs < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
         if (editor != nullptr && editor->editing()) {
+            figures.editableMs = nowMs() - figures.openedMs;
             editor->selectEntity(50000);
             auto* pairs = static_cast<app::EntityPairsModel*>(editor->table()->model());
             QCoreApplication::processEvents();
@@ -349,6 +356,7 @@ int main(int argc, char** argv) {
         "    viewer: 100000 entities, %d classnames, %zu tree items; the tree alone %.1f ms, "
         "its look-up %.1f ms\n",
         viewer.classnames, viewer.items, viewer.fillMs, viewer.indexMs);
+    std::printf("    the editor ready to edit %.1f ms after the click\n", viewer.editableMs);
     const double slowest = viewer.slowestKeystrokeMs();
     std::printf("%-52s %10.1f %8d %s\n", "(c) filter keystroke to tree painted, slowest", slowest,
                 100, verdict(slowest, 100));

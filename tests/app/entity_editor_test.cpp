@@ -45,6 +45,11 @@ protected:
         ASSERT_TRUE(m_viewer.Create());
         m_editor = m_viewer.Editor();
         ASSERT_NE(m_editor, nullptr);
+        // The editor reads the file once the tree has been drawn.
+        EXPECT_FALSE(m_editor->editing());
+        for (int wait = 0; wait < 200 && !m_editor->editing(); ++wait) {
+            QTest::qWait(10);
+        }
         ASSERT_TRUE(m_editor->editing()) << m_editor->status().toStdString();
         m_tree = m_viewer.m_treeEntities.view();
     }
@@ -314,6 +319,20 @@ TEST_F(EntityEditorTest, FindTakesKeyAndValueFormsBesideText) {
     EXPECT_TRUE(m_tree->hasFocus() || QApplication::focusWidget() == nullptr);
 }
 
+TEST_F(EntityEditorTest, AnEditUnderAFilterIsFilteredAgain) {
+    auto* find = m_viewer.GetSafeHwnd()->findChild<QLineEdit*>(
+        QStringLiteral("control%1").arg(IDC_ENTITY_FILTER));
+    find->setText(QStringLiteral("gate"));
+    ASSERT_EQ(classnames(), (std::vector<std::string>{"classname = func_door | 1 of 1",
+                                                      "classname = trigger_once | 1 of 1"}));
+    m_editor->selectEntity(2);
+    ASSERT_TRUE(edit(1, EntityPairsModel::kValueColumn, QStringLiteral("portcullis")));
+    EXPECT_EQ(classnames(), std::vector<std::string>{"classname = func_door | 1 of 1"});
+    m_stack.undo();
+    EXPECT_EQ(classnames(), (std::vector<std::string>{"classname = func_door | 1 of 1",
+                                                      "classname = trigger_once | 1 of 1"}));
+}
+
 TEST_F(EntityEditorTest, EachEntityShowsItsNumberAndFirstLineInTheFile) {
     m_editor->selectEntity(3);
     EXPECT_EQ(m_tree->currentIndex()
@@ -351,7 +370,10 @@ protected:
         click(IDC_EXTRACT_ENTITIES);
         m_editor = app::g_entityViewDlg.Editor();
         ASSERT_NE(m_editor, nullptr);
-        ASSERT_TRUE(m_editor->editing());
+        for (int wait = 0; wait < 200 && !m_editor->editing(); ++wait) {
+            QTest::qWait(10);
+        }
+        ASSERT_TRUE(m_editor->editing()) << m_editor->status().toStdString();
         m_exported = readFile(m_dir.file("entities.txt"));
         m_desktop.boxes.clear();
     }

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QEventLoop>
 #include <QImage>
 #include <QLayout>
 #include <QLineEdit>
@@ -192,6 +193,11 @@ int main(int argc, char** argv) {
 
     // The editor beside the tree: the relay chosen, its target shown as a link to the gate.
     viewer.Create();
+    // The editor reads the file once the tree has been drawn.
+    for (int wait = 0; wait < 100 && viewer.Editor() != nullptr && !viewer.Editor()->editing();
+         ++wait) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
     if (app::EntityEditorPanel* editor = viewer.Editor(); editor != nullptr && editor->editing()) {
         const std::int64_t relay = 17;
         editor->selectEntity(relay);
