@@ -346,6 +346,10 @@ void EntityEditorPanel::loadForEditing() {
         enableButtons();
     } else {
         refill({});
+        // Another text than the one the tree was first shown from.
+        if (m_onChanged) {
+            m_onChanged();
+        }
     }
     m_openedItems = {};
 }

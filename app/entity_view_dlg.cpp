@@ -60,7 +60,8 @@ BOOL CEntityViewDlg::OnInitDialog() {
     m_problems->onActivated = [this](std::int64_t entity, std::int64_t line) {
         showProblemPlace(*m_editor, m_treeEntities, entity, line);
     };
-    m_editor->setChangedHandler([this] { checkShownEntities(*m_problems, *m_editor); });
+    m_editor->setChangedHandler(
+        [this] { m_problems->checkSoon([this] { checkShownEntities(*m_problems, *m_editor); }); });
     addFilterField();
     addKeys();
     QObject::connect(m_treeEntities.view()->selectionModel(), &QItemSelectionModel::currentChanged,

@@ -7,6 +7,7 @@
 #include <QPromise>
 #include <QPushButton>
 #include <QThreadPool>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -24,6 +25,8 @@ using namespace vantor::platform;
 namespace {
 
 constexpr const char* kDefinitionsKey = "problems/definitions";
+// Long enough to take a burst of steps (a held undo key) as one, short enough to seem at once.
+constexpr int kPauseMs = 50;
 
 }  // namespace
 
@@ -81,6 +84,14 @@ ProblemsList::ProblemsList(QWidget* parent) : QWidget(parent) {
 
     QObject::connect(&m_watcher, &QFutureWatcher<entities::MapCheckResult>::finished, this,
                      [this] { finished(); });
+    m_pause = new QTimer(this);
+    m_pause->setSingleShot(true);
+    m_pause->setInterval(kPauseMs);
+    QObject::connect(m_pause, &QTimer::timeout, this, [this] {
+        if (m_feed) {
+            m_feed();
+        }
+    });
     m_definitionsPath = openSettings()->value(kDefinitionsKey).toString().toStdString();
     loadDefinitions();
 }
@@ -96,7 +107,17 @@ void ProblemsList::checkFile(const std::string& path) {
     ask(Job{{}, path});
 }
 
+bool ProblemsList::checking() const {
+    return m_running || m_pause->isActive();
+}
+
+void ProblemsList::checkSoon(std::function<void()> feed) {
+    m_feed = std::move(feed);
+    m_pause->start();
+}
+
 void ProblemsList::clear() {
+    m_pause->stop();
     m_waiting.reset();
     m_last.reset();
     m_readFailure.clear();
@@ -217,6 +238,7 @@ void ProblemsList::finished() {
     m_readFailure = result.readable() ? QString() : toDisplay(result.readError.describe());
     m_model->setProblems(std::move(result.problems));
     m_summary->setText(summary());
+    ++m_shown;
 }
 
 QString ProblemsList::summary() const {

@@ -14,6 +14,7 @@
 
 class QLabel;
 class QPushButton;
+class QTimer;
 class QTreeView;
 
 namespace vantor::app {
@@ -33,6 +34,9 @@ public:
     // editor could not take).
     void checkText(std::string text);
     void checkFile(const std::string& path);
+    // Calls feed after a short pause without another call: edits in quick succession are
+    // checked once, and the step itself shows without waiting for the text to be taken.
+    void checkSoon(std::function<void()> feed);
     // Nothing to check: the list is emptied.
     void clear();
 
@@ -45,7 +49,9 @@ public:
     // Called when the user activates a problem: its entity (-1 for none) and line.
     std::function<void(std::int64_t entity, std::int64_t line)> onActivated;
 
-    bool checking() const { return m_running; }
+    bool checking() const;
+    // How many checks the list has shown so far.
+    int checksShown() const { return m_shown; }
     ProblemsModel* model() const { return m_model; }
     QTreeView* view() const { return m_view; }
     QString summary() const;
@@ -67,6 +73,9 @@ private:
     QLabel* m_definitionsLabel = nullptr;
     QPushButton* m_choose = nullptr;
     QFutureWatcher<entities::MapCheckResult> m_watcher;
+    QTimer* m_pause = nullptr;
+    std::function<void()> m_feed;
+    int m_shown = 0;
 
     std::string m_definitionsPath;
     std::shared_ptr<const entities::LoadedDefinitions> m_definitions;  // null without a file

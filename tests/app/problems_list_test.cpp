@@ -48,7 +48,8 @@ protected:
         m_viewer.m_pUndoStack = &m_stack;
         ASSERT_TRUE(m_viewer.Create());
         ASSERT_NE(m_viewer.Problems(), nullptr);
-        ASSERT_TRUE(m_viewer.Editor()->editing());
+        // The editor takes the file once the tree has been drawn.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_viewer.Editor()->editing(); }, 5000));
         settle();
     }
     // The check runs on a worker; its result arrives through the event loop.
@@ -153,8 +154,9 @@ TEST_F(ProblemsListTest, AFileTheEditorCannotTakeIsCheckedAsItIsOnDisk) {
                     kEntities + "\"stray\" \"pair\"\r\n{\r\n\"classname\" \"light\"\r\n}\r\n");
     m_viewer.m_strEntitiesPath = m_path;
     ASSERT_TRUE(m_viewer.Create());
-    ASSERT_FALSE(m_viewer.Editor()->editing());
     settle();
+    QTest::qWait(50);
+    ASSERT_FALSE(m_viewer.Editor()->editing());
     const std::vector<std::string> shown = rows();
     ASSERT_FALSE(shown.empty());
     EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& row) {
