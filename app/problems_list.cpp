@@ -62,8 +62,7 @@ ProblemsList::ProblemsList(QWidget* parent) : QWidget(parent) {
                                            QHeaderView::ResizeToContents);
     m_view->header()->setSectionResizeMode(ProblemsModel::kSeverityColumn,
                                            QHeaderView::ResizeToContents);
-    // A few rows are enough to work through; the tree and the editor keep the height.
-    m_view->setMinimumHeight(m_view->fontMetrics().height() * 4);
+    m_view->setMinimumHeight(m_view->fontMetrics().height() * 3);
     QObject::connect(m_view, &QAbstractItemView::activated, this, [this](const QModelIndex& at) {
         if (const entities::Problem* problem = m_model->problemAt(at); problem && onActivated) {
             onActivated(problem->entity, problem->line);
@@ -239,6 +238,14 @@ void ProblemsList::finished() {
     m_model->setProblems(std::move(result.problems));
     m_summary->setText(summary());
     ++m_shown;
+}
+
+QSize ProblemsList::sizeHint() const {
+    constexpr int kRows = 5;
+    const QSize whole = QWidget::sizeHint();
+    const int rows = m_view->fontMetrics().height() * kRows +
+                     m_view->header()->sizeHint().height() + 2 * m_view->frameWidth();
+    return {whole.width(), m_choose->sizeHint().height() + rows + 4};
 }
 
 QString ProblemsList::summary() const {

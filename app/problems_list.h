@@ -55,6 +55,8 @@ public:
     ProblemsModel* model() const { return m_model; }
     QTreeView* view() const { return m_view; }
     QString summary() const;
+    // A few rows: the tree and the editor above keep the height the window has.
+    QSize sizeHint() const override;
 
 private:
     struct Job {
