@@ -99,7 +99,7 @@ ProblemsList::ProblemsList(QWidget* parent) : QWidget(parent) {
 ProblemsList::~ProblemsList() = default;
 
 void ProblemsList::checkText(std::string text) {
-    ask(Job{std::move(text), {}});
+    ask(Job{std::make_shared<const std::string>(std::move(text)), {}});
 }
 
 void ProblemsList::checkFile(const std::string& path) {
@@ -206,10 +206,10 @@ void ProblemsList::start(Job job) {
             definitions && !definitions->readError.isSet() ? &definitions->definitions : nullptr;
         const entities::ProblemPolicy policy;
         entities::MapCheckResult result;
-        if (!job.path.empty()) {
+        if (!job.text) {
             result = entities::checkEntityFile(job.path, known, policy);
         } else {
-            fileio::MemorySource source(job.text);
+            fileio::MemorySource source(*job.text);
             result = entities::checkEntityText(source, known, policy);
         }
         promise->addResult(std::move(result));

@@ -60,8 +60,8 @@ public:
 
 private:
     struct Job {
-        std::string text;
-        std::string path;  // read from disk when set
+        std::shared_ptr<const std::string> text;  // shared: the jobs kept are not copies
+        std::string path;                         // read from disk when set
     };
     void loadDefinitions();
     void ask(Job job);

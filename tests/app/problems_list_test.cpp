@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -146,6 +147,13 @@ TEST_F(ProblemsListTest, TheDefinitionsChosenOnceAreUsedAgainNextTime) {
     open();
     EXPECT_EQ(list().definitionsPath(), defs);
     EXPECT_EQ(rows().at(1), unknown);
+
+    // A file that cannot be read: the label says so and the check goes on without definitions.
+    list().useDefinitions(m_dir.file("gone.def"));
+    settle();
+    EXPECT_EQ(list().findChild<QLabel*>(QStringLiteral("problemsDefinitions"))->text(),
+              QStringLiteral("gone.def (not read)"));
+    EXPECT_EQ(rows().size(), 3U);
 }
 
 TEST_F(ProblemsListTest, AFileTheEditorCannotTakeIsCheckedAsItIsOnDisk) {
