@@ -15,16 +15,16 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStringListModel>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QTreeView>
 #include <QUndoStack>
 #include <QVBoxLayout>
-#include <QValidator>
 
 #include "app/entity_pairs_model.h"
 #include "app/entity_tree_ctrl.h"
+#include "app/first_paint_watch.h"
+#include "app/pair_field_delegate.h"
 #include "entities/entity_lines.h"
 #include "entities/entity_model.h"
 #include "entities/entity_save.h"
@@ -44,52 +44,6 @@ namespace {
 constexpr const char* kSaveCaption = "Save Entities";
 // The editor reads its file after the tree's first paint, or after this long at the latest.
 constexpr int kLoadAtLatestMs = 200;
-
-// Refuses a key or value as it is typed when the grammar could not hold it, and says why. An
-// empty key may stand while it is typed but is not taken.
-class PairFieldValidator final : public QValidator {
-public:
-    PairFieldValidator(bool key, std::function<void(const QString&)> say, QObject* parent)
-        : QValidator(parent), m_key(key), m_say(std::move(say)) {}
-
-    State validate(QString& input, int& /*pos*/) const override {
-        const std::string bytes = fromDisplay(input);
-        if (m_key && bytes.empty()) {
-            m_say(QString::fromStdString(entities::refusalText(PairRefusal::EmptyKey)));
-            return Intermediate;
-        }
-        const PairRefusal refusal =
-            m_key ? entities::refusalOfPair(bytes, {}) : entities::refusalOfPair("key", bytes);
-        if (refusal != PairRefusal::None) {
-            m_say(QString::fromStdString(entities::refusalText(refusal)));
-            return Invalid;
-        }
-        return Acceptable;
-    }
-
-private:
-    bool m_key;
-    std::function<void(const QString&)> m_say;
-};
-
-class PairDelegate final : public QStyledItemDelegate {
-public:
-    PairDelegate(std::function<void(const QString&)> say, QObject* parent)
-        : QStyledItemDelegate(parent), m_say(std::move(say)) {}
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override {
-        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto* field = qobject_cast<QLineEdit*>(editor)) {
-            field->setValidator(new PairFieldValidator(
-                index.column() == EntityPairsModel::kKeyColumn, m_say, field));
-        }
-        return editor;
-    }
-
-private:
-    std::function<void(const QString&)> m_say;
-};
 
 // The table's keys: Ctrl+Enter follows a link, Delete deletes the selected pairs.
 class PairTableKeys final : public QObject {
@@ -127,21 +81,6 @@ QPushButton* button(const char* text, const char* name, QWidget* parent) {
 }
 
 }  // namespace
-
-FirstPaintWatch::FirstPaintWatch(QWidget* watched, std::function<void()> onPaint)
-    : QObject(watched), m_onPaint(std::move(onPaint)) {
-    watched->installEventFilter(this);
-}
-
-bool FirstPaintWatch::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Paint && m_onPaint) {
-        const std::function<void()> onPaint = std::exchange(m_onPaint, nullptr);
-        watched->removeEventFilter(this);
-        onPaint();
-        deleteLater();
-    }
-    return false;
-}
 
 EntityEditorPanel::EntityEditorPanel(CEntityTreeCtrl& tree, QWidget* parent)
     : QWidget(parent), m_tree(tree) {

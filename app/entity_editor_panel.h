@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "app/entity_edit_steps.h"
+#include "app/first_paint_watch.h"
 
 class QLabel;
 class QLineEdit;
@@ -25,18 +26,6 @@ namespace vantor::app {
 
 class CEntityTreeCtrl;
 class EntityPairsModel;
-
-// Calls onPaint once, at the first paint of watched.
-class FirstPaintWatch final : public QObject {
-public:
-    FirstPaintWatch(QWidget* watched, std::function<void()> onPaint);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    std::function<void()> m_onPaint;
-};
 
 // The viewer's editor: the selected entity's keys and values beside the tree, the buttons that
 // change pairs and entities, the references of an entity and a status line. Every change is a

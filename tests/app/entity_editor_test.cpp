@@ -1,6 +1,8 @@
 // The viewer as an editor: edits, steps, saves, links and searches, on real widgets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -437,6 +439,15 @@ TEST_F(EditorBesideWindowTest, InsertAndQuitAskToSaveUnsavedEditsFirst) {
     EXPECT_TRUE(fileExists(m_dir.file("dm2.bsp")));
     EXPECT_FALSE(m_editor->unsaved());
     EXPECT_NE(readFile(m_dir.file("entities.txt")).find("\"edited\""), std::string::npos);
+    // The save counted the classnames again: the edited one is among them.
+    std::vector<std::string> counted;
+    for (int row = 0; row < combo()->count(); ++row) {
+        std::string name;
+        m_window.m_comboClassnames->GetItemText(0, row, name);
+        counted.push_back(name);
+    }
+    EXPECT_NE(std::find(counted.begin(), counted.end(), "edited"), counted.end())
+        << ::testing::PrintToString(counted);
 
     editFirstEntity(QStringLiteral("again"));
     m_desktop.answerBox(platform::IDCANCEL);
