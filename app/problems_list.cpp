@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPromise>
 #include <QPushButton>
@@ -63,11 +64,9 @@ ProblemsList::ProblemsList(QWidget* parent) : QWidget(parent) {
     m_view->header()->setSectionResizeMode(ProblemsModel::kSeverityColumn,
                                            QHeaderView::ResizeToContents);
     m_view->setMinimumHeight(m_view->fontMetrics().height() * 3);
-    QObject::connect(m_view, &QAbstractItemView::activated, this, [this](const QModelIndex& at) {
-        if (const entities::Problem* problem = m_model->problemAt(at); problem && onActivated) {
-            onActivated(problem->entity, problem->line);
-        }
-    });
+    QObject::connect(m_view, &QAbstractItemView::activated, this,
+                     [this](const QModelIndex& at) { activate(at); });
+    m_view->installEventFilter(this);
 
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
@@ -104,6 +103,25 @@ void ProblemsList::checkText(std::string text) {
 
 void ProblemsList::checkFile(const std::string& path) {
     ask(Job{{}, path});
+}
+
+void ProblemsList::activate(const QModelIndex& at) {
+    if (const entities::Problem* problem = m_model->problemAt(at); problem && onActivated) {
+        onActivated(problem->entity, problem->line);
+    }
+}
+
+bool ProblemsList::eventFilter(QObject* watched, QEvent* event) {
+    // Enter goes to the problem chosen; the dialog would take it as its default button's and
+    // close the viewer.
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_view->currentIndex().isValid()) {
+            activate(m_view->currentIndex());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool ProblemsList::checking() const {

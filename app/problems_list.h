@@ -58,7 +58,11 @@ public:
     // A few rows: the tree and the editor above keep the height the window has.
     QSize sizeHint() const override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void activate(const QModelIndex& at);
     struct Job {
         std::shared_ptr<const std::string> text;  // shared: the jobs kept are not copies
         std::string path;                         // read from disk when set

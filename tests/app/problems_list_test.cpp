@@ -111,9 +111,13 @@ TEST_F(ProblemsListTest, ActivatingAProblemSelectsItsEntityAndLine) {
     EXPECT_EQ(m_viewer.Editor()->shownEntity(), 2);
     EXPECT_EQ(m_viewer.Editor()->table()->currentIndex().row(), 2);
 
-    activate(0);
+    ASSERT_TRUE(m_viewer.IsOpen());
+    // Enter in the list, which the viewer's default button must not take.
+    list().view()->setCurrentIndex(list().model()->index(0, 0));
+    QTest::keyClick(list().view(), Qt::Key_Return);
     EXPECT_EQ(tree->currentIndex().data().toString().toStdString(), "target = nowhere");
     EXPECT_EQ(m_viewer.Editor()->shownEntity(), 1);
+    EXPECT_TRUE(m_viewer.IsOpen());
 }
 
 TEST_F(ProblemsListTest, FollowsEditsAndTheirUndo) {
