@@ -28,6 +28,7 @@
 #include "entities/entity_lines.h"
 #include "entities/entity_model.h"
 #include "entities/entity_save.h"
+#include "entities/entity_tree_fill.h"
 #include "entities/pair_refusal.h"
 #include "fileio/byte_source.h"
 #include "platform/byte_text.h"

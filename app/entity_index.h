@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "entities/plain_entity_tree.h"
+#include "entities/entity_tree.h"
 
 namespace vantor::app {
 

@@ -6,7 +6,7 @@
 #include <QStyledItemDelegate>
 #include <QTreeView>
 
-#include "entities/entity_tree.h"
+#include "entities/entity_tree_fill.h"
 
 namespace vantor::app {
 

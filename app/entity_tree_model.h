@@ -7,7 +7,7 @@
 #include <QAbstractItemModel>
 
 #include "app/entity_index.h"
-#include "entities/plain_entity_tree.h"
+#include "entities/entity_tree.h"
 
 namespace vantor::app {
 

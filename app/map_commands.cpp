@@ -29,7 +29,7 @@ int CBspEditorDlg::ProbeBspFile() {
     SetStatus(outcome.message);
     const MessageBoxText box = bsp::probeMessageBox(outcome);
     MessageBox(box.text, box.caption, MB_OK | iconStyle(box.icon));
-    return outcome.result;
+    return outcome.editable ? 1 : 0;
 }
 
 bsp::ExportOutcome CBspEditorDlg::exportEntities(bool openAfter) {

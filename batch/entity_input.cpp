@@ -101,7 +101,7 @@ bool loadEntityInput(const std::string& path, EntityInput& input, std::string& w
     const bsp::ProbeOutcome probe = bsp::ClassifyBspFile(file);
     entities::EntityTextError error;
     if (probe.recognised) {
-        if (probe.result != 1) {
+        if (!probe.editable) {
             why = "The map [" + path + "] is not of an editable version: " + probe.message;
             return false;
         }

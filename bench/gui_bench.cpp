@@ -48,7 +48,8 @@
 #include "bench/entity_text_generator.h"
 #include "bench/version59_map_writer.h"
 #include "entities/entity_edits.h"
-#include "entities/plain_entity_tree.h"
+#include "entities/entity_tree.h"
+#include "entities/entity_tree_fill.h"
 #include "platform/scripted_desktop.h"
 #include "res/resource.h"
 

@@ -98,6 +98,10 @@ awk -v classes=5000 -f "$here/definitions.awk" entities.txt >definitions-5000.fg
 timed check nothing check.out -- "$tool" check entities.txt
 timed check_large nothing /dev/null -- "$tool" check entities-large.txt
 timed check_defs nothing check-defs.out -- "$tool" check --defs definitions-5000.fgd entities.txt
+# apply over the large text, with nothing to write: its memory against the text's size.
+timed apply_large nothing /dev/null -- "$tool" apply "$here/apply_rules.txt" entities-large.txt \
+    --dry-run
+timed tree_large_out nothing tree-large.out -- "$tool" tree entities-large.txt
 timed wc_small nothing /dev/null -- wc -l entities-small.txt
 timed wc_large nothing /dev/null -- wc -l entities-large.txt
 timed wc_classnames nothing /dev/null -- wc -l classnames-1m.txt
@@ -178,6 +182,8 @@ done
 row check "vantor-bsp check entities.txt" wc "wc -l entities.txt"
 row check_large "vantor-bsp check entities-large.txt" wc_large "wc -l entities-large"
 row check_defs "vantor-bsp check --defs definitions-5000.fgd entities.txt" wc "wc -l entities.txt"
+row apply_large "vantor-bsp apply apply_rules.txt entities-large.txt --dry-run" wc_large \
+    "wc -l entities-large"
 row apply "vantor-bsp apply apply_rules.txt $copies maps --out-dir" cp_many \
     "cp $copies maps + sync"
 row rules_10000 "vantor-bsp apply rules-10000.cfg entities.txt --dry-run" rules_100 \
@@ -200,13 +206,36 @@ target "$(ratio rebuild cp_sync) <= 1.15" "rebuild <= 1.15x cp + sync of the map
     "$(ratio rebuild cp_sync)x ($(ratio rebuild cp)x plain cp)"
 target "$(ratio export cp_text_sync) <= 1.6" "export <= 1.6x cp + sync of the entity text" \
     "$(ratio export cp_text_sync)x"
-target "$(ratio verify wc) <= 2.5" "verify <= 2.5x wc -l" "$(ratio verify wc)x"
-target "$(ratio census wc) <= 3.5" "census <= 3.5x wc -l" "$(ratio census wc)x"
+target "$(ratio verify wc) <= 1.6" "verify <= 1.6x wc -l" "$(ratio verify wc)x"
+target "$(ratio census wc) <= 2.5" "census <= 2.5x wc -l" "$(ratio census wc)x"
 target "$(ratio census_awk census) >= 10" "census >= 10x faster than awk" \
     "awk takes $(ratio census_awk census)x as long"
 target "$(ratio purge_awk purge) >= 10" "purge >= 10x faster than awk" \
     "awk takes $(ratio purge_awk purge)x as long"
-target "$(ratio tree wc) <= 6" "tree to a file <= 6x wc -l" "$(ratio tree wc)x"
+target "$(ratio tree wc) <= 5" "tree to a file <= 5x wc -l" "$(ratio tree wc)x"
+target "$(ratio census_large wc_large) <= 2.5" "census of 10x <= 2.5x wc -l" \
+    "$(ratio census_large wc_large)x"
+target "$(ratio tree_large wc_large) <= 5" "tree of 10x <= 5x wc -l" "$(ratio tree_large wc_large)x"
+# Above 32 MB verify checks parts of the text at once, one thread each.
+target "$(ratio verify_large wc_large) <= 0.7" "verify of 10x (in parts) <= 0.7x wc -l" \
+    "$(ratio verify_large wc_large)x, $(nproc) cores"
+target "$(ratio census_classnames wc_classnames) <= 20" \
+    "census of 1 000 000 classnames <= 20x wc -l" "$(ratio census_classnames wc_classnames)x"
+target "$(ratio tree_classnames wc_classnames) <= 15" \
+    "tree of 1 000 000 classnames <= 15x wc -l" "$(ratio tree_classnames wc_classnames)x"
+names_mb=$(awk -F'"' '$2 == "classname" { n += length($4) } END { printf "%.1f", n / 1048576 }' \
+    classnames-1m.txt)
+census_limit=$(calc "%.1f" "2 * $names_mb + $headroom_mb")
+target "${rss[census_classnames]} <= $census_limit" \
+    "census memory <= 2x the names' bytes + ${headroom_mb} MB ($census_limit MB)" \
+    "${rss[census_classnames]} MB"
+large_mb=$(mb "$(stat -L -c %s entities-large.txt)")
+apply_limit=$(calc "%.1f" "$large_mb + $headroom_mb")
+target "${rss[apply_large]} <= $apply_limit" \
+    "apply --dry-run memory <= text + ${headroom_mb} MB ($apply_limit MB)" "${rss[apply_large]} MB"
+tree_out_limit=$(calc "%.1f" "$(stat -c %s tree-large.out) / 1048576 + $headroom_mb")
+target "${rss[tree_large_out]} <= $tree_out_limit" \
+    "tree memory <= its output + ${headroom_mb} MB ($tree_out_limit MB)" "${rss[tree_large_out]} MB"
 # Ten times the text may take at most about ten times as long: no cost grows faster than size.
 for name in verify census tree; do
     target "$(ratio "${name}_large" "$name") <= 12" "$name of 10x the entities <= 12x the time" \

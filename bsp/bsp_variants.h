@@ -17,7 +17,7 @@ struct BspVariant {
     std::int32_t numLumps;
     std::int32_t entityLumpIndex;
     MessageIcon icon;
-    int result;  // 1 for the variants whose entities the window lets the user extract and verify
+    bool editable;  // the window lets the user extract and verify its entities
 };
 
 // The row for a version, or null when the version is not one of the family's.

@@ -40,7 +40,7 @@ ProbeOutcome ClassifyBspFile(const fileio::InputFile& file) {
         outcome.entityLumpIndex = variant->entityLumpIndex;
         outcome.message = variant->message;
         outcome.icon = variant->icon;
-        outcome.result = variant->result;
+        outcome.editable = variant->editable;
         outcome.recognised = true;
         return outcome;
     }

@@ -12,7 +12,7 @@ namespace vantor::bsp {
 struct ProbeOutcome {
     std::string message;  // for the status line and the box
     MessageIcon icon = MessageIcon::Exclamation;
-    int result = 0;           // 1 for the two Vantor versions
+    bool editable = false;    // one of the two Vantor versions
     bool recognised = false;  // the version is a row of the variant table
     BspHeader header;
     // The row's lump count and entity lump index, when the version is known.

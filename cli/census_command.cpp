@@ -1,5 +1,6 @@
 #include <charconv>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/batch_commands.h"
@@ -18,31 +19,26 @@ constexpr int kNotReadable = 2;
 
 struct CensusOutcome {
     bool readable = false;
-    std::vector<entities::PlainClassnameRows::Row> rows;
+    entities::PlainClassnameRows rows;
     std::string failure;  // why the file could not be read
 };
 
 CensusOutcome census(const std::string& path) {
     CensusOutcome outcome;
-    entities::PlainClassnameRows rows;
-    const entities::CensusResult result = entities::CensusClassnames(path, rows);
+    const entities::CensusResult result = entities::CensusClassnames(path, outcome.rows);
     if (!result.opened || result.readError.isSet()) {
         outcome.failure = entities::readFailureText(result.readError);
         return outcome;
     }
     outcome.readable = true;
-    outcome.rows = rows.rows();
     return outcome;
 }
 
 std::string rowsText(const CensusOutcome& outcome) {
     std::string text;
-    for (const auto& row : outcome.rows) {
-        text += row.classname;
-        text += '\t';
-        text += row.count;
-        text += '\n';
-    }
+    outcome.rows.forEachRow([&](std::string_view classname, std::string_view count) {
+        text.append(classname).append(1, '\t').append(count).append(1, '\n');
+    });
     return text;
 }
 
@@ -54,12 +50,12 @@ Json jsonOf(const std::string& path, const CensusOutcome& outcome) {
         return entry;
     }
     Json rows = Json::array();
-    for (const auto& row : outcome.rows) {
+    outcome.rows.forEachRow([&](std::string_view classname, std::string_view countText) {
         // The count cell holds a decimal number; the document gives it as one.
         std::int64_t count = 0;
-        std::from_chars(row.count.data(), row.count.data() + row.count.size(), count);
-        rows.push_back({{"classname", jsonText(row.classname)}, {"count", count}});
-    }
+        std::from_chars(countText.data(), countText.data() + countText.size(), count);
+        rows.push_back({{"classname", jsonText(std::string(classname))}, {"count", count}});
+    });
     entry["classnames"] = std::move(rows);
     return entry;
 }

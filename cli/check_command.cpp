@@ -114,7 +114,7 @@ CheckedInput checkInput(const std::string& path, const entities::EntityDefinitio
     const bsp::ProbeOutcome probe = bsp::ClassifyBspFile(path);
     if (probe.recognised) {
         input.map = true;
-        if (probe.result != 1) {
+        if (!probe.editable) {
             input.unreadable =
                 "The map [" + path + "] is not of an editable version: " + probe.message;
             return input;

@@ -52,7 +52,7 @@ Json infoJson(const std::string& path, const bsp::ProbeOutcome& outcome,
     document["file"] = jsonText(path);
     document["message"] = jsonText(outcome.message);
     document["recognised"] = outcome.recognised;
-    document["editable"] = outcome.result == 1;
+    document["editable"] = outcome.editable;
     document["ident"] = jsonText(bsp::identText(outcome.header));
     document["version"] = outcome.header.version;
     if (!info) {

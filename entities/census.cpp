@@ -2,11 +2,13 @@
 
 #include <charconv>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "entities/entity_events.h"
 #include "entities/entity_text_file.h"
+#include "entities/name_table.h"
+#include "entities/text_parts.h"
 #include "fileio/text_reader.h"
 
 namespace vantor::entities {
@@ -27,43 +29,62 @@ std::int64_t countOf(const std::string& text) {
 // lower-cased, so comparing them ignoring case is comparing them exactly.
 class Tally {
 public:
-    void count(const std::string& classname) {
-        const auto [entry, added] = m_counts.try_emplace(classname, 0);
-        if (added) {
-            m_order.push_back(&*entry);
+    void count(std::string_view classname) {
+        const std::size_t index = m_names.intern(classname);
+        if (index == NameTable::kNone) {
+            return;
         }
-        ++entry->second;
+        if (index == m_counts.size()) {
+            m_counts.push_back(0);
+        }
+        ++m_counts[index];
+    }
+
+    // Adds the counts of a tally of a later part of the text; its new names come after these.
+    void add(const Tally& later) {
+        for (std::size_t i = 0; i < later.m_names.size(); ++i) {
+            const std::size_t index = m_names.intern(later.m_names.name(i));
+            if (index == NameTable::kNone) {
+                continue;
+            }
+            if (index == m_counts.size()) {
+                m_counts.push_back(0);
+            }
+            m_counts[index] += later.m_counts[i];
+        }
     }
 
     // Rows the caller left in place keep their place and add this count to theirs.
     void storeInto(ClassnameRows& rows) const {
-        std::unordered_map<std::string, int> existing;
+        NameTable existing;
+        std::vector<int> existingRows;
         std::string text;
         for (int row = 0; row < rows.GetCount(); ++row) {
             rows.GetItemText(0, row, text);
-            existing.emplace(lowerAscii(text), row);
+            if (existing.intern(lowerAscii(text)) == existingRows.size()) {
+                existingRows.push_back(row);
+            }
         }
-        for (const auto* counted : m_order) {
-            if (const auto found = existing.find(counted->first); found != existing.end()) {
-                rows.GetItemText(1, found->second, text);
-                rows.SetItemText(std::to_string(countOf(text) + counted->second), 1, found->second,
-                                 kFormat, kExtra);
+        for (std::size_t i = 0; i < m_names.size(); ++i) {
+            const std::string_view name = m_names.name(i);
+            if (const std::size_t found = existing.find(name); found != NameTable::kNone) {
+                const int row = existingRows[found];
+                rows.GetItemText(1, row, text);
+                rows.SetItemText(std::to_string(countOf(text) + m_counts[i]), 1, row, kFormat,
+                                 kExtra);
                 continue;
             }
             const int row = rows.GetCount();
-            rows.AddItem(counted->first, 0, row, kFormat, kExtra);
-            rows.AddItem(std::to_string(counted->second), 1, row, kFormat, kExtra);
+            rows.AddItem(std::string(name), 0, row, kFormat, kExtra);
+            rows.AddItem(std::to_string(m_counts[i]), 1, row, kFormat, kExtra);
         }
     }
 
 private:
-    // The counts by name, and the names in the order first met; a map's entries stay put.
-    std::unordered_map<std::string, std::int64_t> m_counts;
-    std::vector<const std::pair<const std::string, std::int64_t>*> m_order;
+    NameTable m_names;
+    std::vector<std::int64_t> m_counts;  // by the name's number
 };
 
-// The census keeps no grammar state: every line is checked by itself, a classname line is
-// counted whether or not it passes, and the first line that fails ends the census.
 class Counter {
 public:
     Counter(Tally& tally, std::int64_t& openingLines)
@@ -93,9 +114,68 @@ private:
 
 }  // namespace
 
-CensusResult CensusClassnames(const std::string& path, ClassnameRows& rows) {
-    return onEntityFile<CensusResult>(
-        path, [&](fileio::ByteSource& file) { return CensusEntityText(file, rows); });
+namespace {
+
+struct CensusPart {
+    Tally tally;
+    std::int64_t openingLines = 0;
+    bool stopped = false;  // at a line that fails, which ends the census
+    fileio::IoError readError;
+};
+
+// The census keeps no state from line to line, so the text may be cut after any line; a part
+// stops where its own reading stops, and one that is not the last ends at no zero byte of the
+// text's end: an empty line there stops the census as it would in one reading.
+CensusResult censusInParts(const fileio::InputFile& file, std::int64_t size, std::int64_t partsFrom,
+                           ClassnameRows& rows) {
+    const std::vector<std::int64_t> starts =
+        partStarts(file, size, partsFrom, PartBoundary::AfterLine);
+    std::vector<CensusPart> parts(starts.size() - 1);
+    readParts(starts, [&](std::size_t i, std::int64_t begin, std::int64_t end) {
+        CensusPart& part = parts[i];
+        fileio::FileRangeSource source(file, begin, end);
+        fileio::TextLineReader reader;
+        reader.open(source);
+        Counter counter(part.tally, part.openingLines);
+        const TextEnd textEnd = readEntityLines(reader, counter);
+        part.stopped = textEnd.stopped || (textEnd.atZero && i + 1 < parts.size());
+        part.readError = textEnd.readError;
+    });
+    CensusResult result;
+    result.opened = true;
+    // The first part's tally takes the others' in turn, each given back once it is added.
+    Tally tally;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        CensusPart& part = parts[i];
+        result.openingLines += part.openingLines;
+        if (part.readError.isSet()) {
+            result.readError = part.readError;
+            return result;
+        }
+        if (i == 0) {
+            tally = std::move(part.tally);
+        } else {
+            tally.add(part.tally);
+            part.tally = Tally();
+        }
+        if (part.stopped) {
+            break;
+        }
+    }
+    tally.storeInto(rows);
+    return result;
+}
+
+}  // namespace
+
+CensusResult CensusClassnames(const std::string& path, ClassnameRows& rows,
+                              std::int64_t partsFrom) {
+    return onEntityFile<CensusResult>(path, [&](fileio::FileSource& file) {
+        if (file.size() >= partsFrom && file.file() != nullptr) {
+            return censusInParts(*file.file(), file.size(), partsFrom, rows);
+        }
+        return CensusEntityText(file, rows);
+    });
 }
 
 CensusResult CensusEntityText(fileio::ByteSource& source, ClassnameRows& rows) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "entities/classname_rows.h"
+#include "entities/text_parts.h"
 #include "fileio/byte_source.h"
 #include "fileio/io_error.h"
 
@@ -22,7 +23,9 @@ struct CensusResult {
 // Counts the entities of the file at path per classname into rows. The caller empties the rows
 // first (ResetContent), as the window does before its export. When a read fails part way, the
 // rows stay as they were and readError says why.
-CensusResult CensusClassnames(const std::string& path, ClassnameRows& rows);
+// A file of partsFrom bytes or more is counted in parts at once, with the rows of one reading.
+CensusResult CensusClassnames(const std::string& path, ClassnameRows& rows,
+                              std::int64_t partsFrom = kReadInPartsFrom);
 // The same of entity text read from source.
 CensusResult CensusEntityText(fileio::ByteSource& source, ClassnameRows& rows);
 

@@ -1,5 +1,7 @@
 #include "entities/classname_rows.h"
 
+#include <limits>
+
 namespace vantor::entities {
 
 void PlainClassnameRows::ResetContent() {
@@ -11,37 +13,76 @@ int PlainClassnameRows::GetCount() const {
     return static_cast<int>(m_entries.size());
 }
 
-const std::string* PlainClassnameRows::cell(int column, int row) const {
-    if (row < 0 || row >= static_cast<int>(m_cells.size()) || column < 0 || column >= kColumns) {
-        return nullptr;
+bool PlainClassnameRows::store(std::string_view text, Span& span) {
+    if (m_text.size() + text.size() > std::numeric_limits<std::uint32_t>::max()) {
+        return false;
     }
-    return &m_cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    // A text the block already ends with is not stored again: a row's entry and its first cell.
+    if (!m_text.empty() && text.size() <= m_text.size() &&
+        std::string_view(m_text).substr(m_text.size() - text.size()) == text) {
+        span = {static_cast<std::uint32_t>(m_text.size() - text.size()),
+                static_cast<std::uint32_t>(text.size())};
+        return true;
+    }
+    span = {static_cast<std::uint32_t>(m_text.size()), static_cast<std::uint32_t>(text.size())};
+    m_text.append(text);
+    return true;
 }
 
-void PlainClassnameRows::storeCell(int column, int row, std::string text) {
+const PlainClassnameRows::Span* PlainClassnameRows::cell(int column, int row) const {
+    if (row < 0 || column < 0 || column >= kColumns) {
+        return nullptr;
+    }
+    const auto r = static_cast<std::size_t>(row);
+    const auto c = static_cast<std::size_t>(column);
+    if (c < 2) {
+        return r < m_cells.size() ? &m_cells[r][c] : nullptr;
+    }
+    return r < m_otherCells.size() ? &m_otherCells[r][c - 2] : nullptr;
+}
+
+std::string_view PlainClassnameRows::cellText(int column, int row) const {
+    const Span* found = cell(column, row);
+    return found ? textOf(*found) : std::string_view();
+}
+
+bool PlainClassnameRows::storeCell(int column, int row, std::string_view text) {
     if (row < 0 || row >= GetCount() || column < 0 || column >= kColumns) {
-        return;
+        return true;
     }
-    if (row >= static_cast<int>(m_cells.size())) {
-        m_cells.resize(static_cast<std::size_t>(row) + 1);
+    const auto r = static_cast<std::size_t>(row);
+    const auto c = static_cast<std::size_t>(column);
+    if (c < 2) {
+        if (r >= m_cells.size()) {
+            m_cells.resize(r + 1);
+        }
+        return store(text, m_cells[r][c]);
     }
-    m_cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = std::move(text);
+    if (r >= m_otherCells.size()) {
+        m_otherCells.resize(r + 1);
+    }
+    return store(text, m_otherCells[r][c - 2]);
 }
 
 int PlainClassnameRows::GetItemText(int column, int row, std::string& text) const {
-    const std::string* found = cell(column, row);
-    text = found ? *found : std::string();
+    text = cellText(column, row);
     return static_cast<int>(text.size());
 }
 
 int PlainClassnameRows::AddItem(std::string text, int column, int row, int, int) {
     int result = row;
     if (row != m_lastRow) {
-        m_entries.push_back(text);
+        Span entry;
+        if (!store(text, entry)) {
+            return -1;
+        }
+        m_entries.push_back(entry);
         result = GetCount() - 1;
     }
     m_lastRow = row;
-    storeCell(column, row, std::move(text));
+    if (!storeCell(column, row, text)) {
+        return -1;
+    }
     return result;
 }
 
@@ -49,17 +90,23 @@ int PlainClassnameRows::SetItemText(std::string text, int column, int row, int, 
     if (row < 0 || row >= GetCount() || column < 0 || column >= kColumns) {
         return -1;
     }
-    storeCell(column, row, std::move(text));
-    return row;
+    return storeCell(column, row, text) ? row : -1;
 }
 
 std::vector<PlainClassnameRows::Row> PlainClassnameRows::rows() const {
     std::vector<Row> result;
     result.reserve(m_entries.size());
-    for (int row = 0; row < GetCount(); ++row) {
-        const std::string* classname = cell(0, row);
-        const std::string* count = cell(1, row);
-        result.push_back({classname ? *classname : std::string(), count ? *count : std::string()});
+    forEachRow([&](std::string_view classname, std::string_view count) {
+        result.push_back({std::string(classname), std::string(count)});
+    });
+    return result;
+}
+
+std::vector<std::string> PlainClassnameRows::entries() const {
+    std::vector<std::string> result;
+    result.reserve(m_entries.size());
+    for (const Span span : m_entries) {
+        result.emplace_back(textOf(span));
     }
     return result;
 }

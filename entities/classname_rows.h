@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vantor::entities {
@@ -20,6 +22,8 @@ public:
 
 // A grid without a row limit, with AddItem's and SetItemText's rules. Cells are kept for rows
 // that have a list entry; like the combo box's, they survive ResetContent until overwritten.
+// The texts share one block, so that a census of a million classnames costs little more than
+// their bytes; AddItem and SetItemText fail (-1) once the block holds 4 GB.
 class PlainClassnameRows final : public ClassnameRows {
 public:
     void ResetContent() override;
@@ -37,17 +41,36 @@ public:
         bool operator==(const Row&) const = default;
     };
     std::vector<Row> rows() const;
+    // The same as views, valid until the next change.
+    template <typename F>
+    void forEachRow(F&& f) const {
+        for (int row = 0; row < GetCount(); ++row) {
+            f(cellText(0, row), cellText(1, row));
+        }
+    }
 
     // The string of each list entry: the text of the cell that started its row.
-    const std::vector<std::string>& entries() const { return m_entries; }
+    std::vector<std::string> entries() const;
 
 private:
     static constexpr int kColumns = 5;
-    void storeCell(int column, int row, std::string text);
-    const std::string* cell(int column, int row) const;
+    struct Span {
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;
+    };
+    bool store(std::string_view text, Span& span);
+    bool storeCell(int column, int row, std::string_view text);
+    std::string_view textOf(Span span) const {
+        return std::string_view(m_text).substr(span.offset, span.length);
+    }
+    std::string_view cellText(int column, int row) const;
+    const Span* cell(int column, int row) const;
 
-    std::vector<std::string> m_entries;
-    std::vector<std::array<std::string, kColumns>> m_cells;  // [row][column]
+    std::string m_text;  // every text stored, one after the other
+    std::vector<Span> m_entries;
+    // [row][column]: the census's two columns for every row, the others only once one is set.
+    std::vector<std::array<Span, 2>> m_cells;
+    std::vector<std::array<Span, kColumns - 2>> m_otherCells;
     int m_lastRow = -1;
 };
 

@@ -1,7 +1,11 @@
 #include "entities/entity_model.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "entities/entity_events.h"
 
@@ -27,9 +31,18 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 KeyValue EntityText::pair(std::uint32_t index) const {
-    const PairSpan& span = m_pairs[index];
-    const std::string_view text(m_text);
-    return {text.substr(span.keyPos, span.keyLength), text.substr(span.valuePos, span.valueLength)};
+    const char* const base = m_text.data();
+    const char* const end = base + m_text.size();
+    const char* const key = base + m_pairs[index];
+    const auto quoteAfter = [end](const char* from) {
+        return static_cast<const char*>(
+            std::memchr(from, '"', static_cast<std::size_t>(end - from)));
+    };
+    const char* const keyEnd = quoteAfter(key);
+    const char* const value = quoteAfter(keyEnd + 1) + 1;
+    const char* const valueEnd = quoteAfter(value);
+    return {std::string_view(key, static_cast<std::size_t>(keyEnd - key)),
+            std::string_view(value, static_cast<std::size_t>(valueEnd - value))};
 }
 
 std::vector<KeyValue> EntityText::pairsOf(const Entity& entity) const {
@@ -62,7 +75,7 @@ public:
         // Room that is never touched costs no memory, so the guesses may be generous; the usual
         // line holds some 20 bytes, the usual entity some 100.
         m_out.m_text.reserve(std::min<std::size_t>(sizeHint, kMaxText));
-        m_out.m_pairs.reserve(sizeHint / 16);
+        m_out.m_pairs.reserve(sizeHint / 24);
         m_out.m_entities.reserve(sizeHint / 64);
         const TextEnd end = readEntityEvents(reader, *this);
         if (end.readError.isSet()) {
@@ -99,14 +112,7 @@ public:
         if (!take(line)) {
             return false;
         }
-        // Key and value lie between the first two quotes and the last two, whatever stands
-        // between them.
-        const std::string_view key = line.key();
-        const std::string_view value = line.value();
-        m_out.m_pairs.push_back({static_cast<std::uint32_t>(start + line.keyOffset()),
-                                 static_cast<std::uint32_t>(start + line.valueOffset()),
-                                 static_cast<std::uint16_t>(key.size()),
-                                 static_cast<std::uint16_t>(value.size())});
+        m_out.m_pairs.push_back(static_cast<std::uint32_t>(start + line.keyOffset()));
         return true;
     }
 
@@ -169,8 +175,36 @@ private:
     EntityText::Entity m_current;
 };
 
+namespace {
+
+// Whether a text of size bytes and its model can be held: the model's offsets are 32-bit, and
+// the text with its entities and pairs takes about twice its size, which must fit within the
+// address space the process may take and the machine's memory.
+bool mayHold(std::size_t size) {
+    if (size > std::numeric_limits<std::uint32_t>::max()) {
+        return false;
+    }
+    const std::uint64_t needed = std::uint64_t{size} * 2;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        needed > limit.rlim_cur) {
+        return false;
+    }
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    return pages <= 0 || pageSize <= 0 ||
+           needed <= static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+}
+
+}  // namespace
+
 bool readEntityText(fileio::ByteSource& source, std::size_t sizeHint, EntityText& text,
                     EntityTextError& error) {
+    if (!mayHold(sizeHint)) {
+        error = EntityTextError();
+        error.kind = EntityTextError::Kind::TooLarge;
+        return false;
+    }
     fileio::TextLineReader reader;
     reader.open(source);
     return EntityTextBuilder(text, error).read(reader, sizeHint);
@@ -187,10 +221,9 @@ bool readEntityTextFile(const std::string& path, EntityText& text, EntityTextErr
         return false;
     }
     const auto size = static_cast<std::size_t>(source.size());
-    // CR LF is read as LF and written back as CR LF, so the text is no longer than the file
-    // unless its lines end in a bare LF.
-    const bool ok = readEntityText(source, size + size / 32, text, error);
-    if (!ok && error.kind == EntityTextError::Kind::Unreadable && error.io.path.empty()) {
+    // The bytes are kept as they stand, so the text is as long as the file.
+    const bool ok = readEntityText(source, size, text, error);
+    if (!ok && error.io.path.empty()) {
         error.io.path = path;
     }
     return ok;

@@ -52,12 +52,9 @@ public:
 
 private:
     friend class EntityTextBuilder;
-    struct PairSpan {
-        std::uint32_t keyPos;
-        std::uint32_t valuePos;
-        std::uint16_t keyLength;
-        std::uint16_t valueLength;
-    };
+    // Where a pair's key starts in the text. A pair's line holds exactly four quotes, so its key
+    // runs to the next quote and its value lies between the two after it: four bytes a pair.
+    using PairSpan = std::uint32_t;
 
     std::string m_text;
     std::vector<Entity> m_entities;
@@ -82,7 +79,10 @@ struct EntityTextError {
 
 // Reads source to its end into text. The text must pass the check of the entity grammar (a text
 // that ends inside an entity passes, as it does there), and may hold a zero byte only in its last
-// line, where the text ends. sizeHint is the number of bytes expected, for one allocation.
+// line, where the text ends. sizeHint is the number of bytes expected, for one allocation; a
+// text whose model could not be held (more than 4 GB, or twice its size beyond the memory the
+// process may take) is refused as TooLarge before anything is read. Running out of memory while
+// reading is left to the caller, which knows what else it holds.
 bool readEntityText(fileio::ByteSource& source, std::size_t sizeHint, EntityText& text,
                     EntityTextError& error);
 

@@ -1,186 +1,231 @@
 #include "entities/entity_tree.h"
 
-#include <charconv>
-#include <string>
-#include <vector>
-
-#include "entities/entity_events.h"
-#include "entities/entity_text_file.h"
-#include "entities/label_map.h"
-#include "fileio/text_reader.h"
+#include <algorithm>
+#include <limits>
 
 namespace vantor::entities {
 
 namespace {
 
-// Collects the item texts of one entity, made as its lines are read, straight from the reader's
-// bytes.
-class EntityCollector {
-public:
-    explicit EntityCollector(EntitySink& sink) : m_sink(sink) {}
+constexpr unsigned kBlockBits = 20;
+constexpr std::size_t kBlockSize = std::size_t{1} << kBlockBits;
+constexpr std::size_t kMaxBlocks = std::size_t{1} << (32 - kBlockBits);
+constexpr std::size_t kMaxText = 0xFFFF;
+constexpr std::size_t kLengthBytes = 2;
+constexpr std::size_t kMaxNodes = std::numeric_limits<std::uint32_t>::max();
 
-    void appendLine(const EntityLine& line) {
-        const std::size_t start = m_texts.size();
-        appendItemText(m_texts, line.text, line.marks());
-        m_spans.push_back(
-            {start, m_texts.size() - start, classnameKeyOf(line.text, line.marks()).anyCase});
+unsigned char foldedByte(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
+}
+
+// Children nearly always differ in their first bytes, so the loop stops early.
+bool lessIgnoringCase(std::string_view a, std::string_view b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const unsigned char x = foldedByte(a[i]);
+        const unsigned char y = foldedByte(b[i]);
+        if (x != y) {
+            return x < y;
+        }
     }
-
-    // False when the sink takes no more.
-    bool endEntity() {
-        if (m_spans.empty()) {
-            return true;
-        }
-        std::string_view label;
-        bool labelled = false;
-        m_lines.clear();
-        for (const Span& span : m_spans) {
-            const std::string_view text = std::string_view(m_texts).substr(span.start, span.size);
-            if (!span.classname) {
-                m_lines.push_back(text);
-            } else if (!labelled) {
-                label = text;
-                labelled = true;
-            }
-        }
-        const bool taken = m_sink.entity(label, m_lines);
-        m_texts.clear();
-        m_spans.clear();
-        return taken;
-    }
-
-private:
-    struct Span {
-        std::size_t start;
-        std::size_t size;
-        bool classname;
-    };
-
-    EntitySink& m_sink;
-    std::string m_texts;  // the entity's item texts, one after the other
-    std::vector<Span> m_spans;
-    std::vector<std::string_view> m_lines;
-};
-
-// The viewer's tree: labels at the top level, numbers under them, lines under the numbers.
-class TreeControlSink final : public EntitySink {
-public:
-    TreeControlSink(EntityTreeControl& tree, std::vector<TreeItem>* entityItems)
-        : m_tree(tree), m_entityItems(entityItems) {}
-
-    bool entity(std::string_view label, std::vector<std::string_view>& lines) override {
-        auto entry = m_labels.find(label);
-        if (entry == m_labels.end()) {
-            entry = m_labels.emplace(std::string(label), LabelItem{}).first;
-            entry->second.item = m_tree.InsertItem(label, kTreeRoot);
-        }
-        LabelItem& labelItem = entry->second;
-        if (labelItem.item == kTreeRoot) {
-            return false;
-        }
-        char digits[24];
-        const char* end = std::to_chars(digits, digits + sizeof digits, ++labelItem.entities).ptr;
-        const TreeItem entityItem = m_tree.InsertItem(
-            std::string_view(digits, static_cast<std::size_t>(end - digits)), labelItem.item);
-        if (entityItem == kTreeRoot) {
-            return false;
-        }
-        if (m_entityItems != nullptr) {
-            m_entityItems->push_back(entityItem);
-        }
-        for (const std::string_view line : lines) {
-            if (m_tree.InsertItem(line, entityItem) == kTreeRoot) {
-                return false;
-            }
-        }
-        m_tree.SortChildren(entityItem);
-        return true;
-    }
-
-private:
-    struct LabelItem {
-        TreeItem item = kTreeRoot;
-        std::int64_t entities = 0;
-    };
-    EntityTreeControl& m_tree;
-    std::vector<TreeItem>* m_entityItems;
-    LabelMap<LabelItem> m_labels;
-};
-
-// The fill accepts exactly what the validator accepts and stops silently where it would not; a
-// zero byte ends a line's text, as it does for every tool that only reads.
-class TreeEvents final : public EntityEvents {
-public:
-    explicit TreeEvents(EntitySink& sink) : m_collector(sink) {}
-
-    bool pair(const EntityLine& line) {
-        m_collector.appendLine(line);
-        return true;
-    }
-    bool entityClosed(const EntityLine&) { return m_collector.endEntity(); }
-    bool fault(const EntityLine&, EntityFault fault) { return fault == EntityFault::ZeroByte; }
-
-private:
-    EntityCollector m_collector;
-};
+    return a.size() < b.size();
+}
 
 }  // namespace
 
-TreeFillResult ReadEntityTree(const std::string& path, EntitySink& sink) {
-    return onEntityFile<TreeFillResult>(
-        path, [&](fileio::ByteSource& file) { return ReadEntityTree(file, sink); });
+EntityTree::EntityTree() {
+    m_nodes.emplace_back();
 }
 
-TreeFillResult ReadEntityTree(fileio::ByteSource& source, EntitySink& sink) {
-    fileio::TextLineReader reader;
-    reader.open(source);
-    TreeFillResult result;
-    result.opened = true;
-    TreeEvents events(sink);
-    result.readError = readEntityEvents(reader, events).readError;
-    return result;
+void EntityTree::DeleteAllItems() {
+    m_nodes.clear();
+    m_nodes.emplace_back();
+    m_blocks.clear();
+    m_indexed = false;
+    m_parent = {};
+    m_slotOf = {};
+    m_firstSlot = {};
+    m_slots = {};
 }
 
-bool EntityItemTexts(std::string_view text, std::string& label, std::vector<std::string>& lines) {
-    class Capture final : public EntitySink {
-    public:
-        Capture(std::string& label, std::vector<std::string>& lines)
-            : m_label(label), m_lines(lines) {}
-        bool entity(std::string_view label, std::vector<std::string_view>& lines) override {
-            m_label = label;
-            m_lines.assign(lines.begin(), lines.end());
-            taken = true;
+bool EntityTree::storeText(std::string_view text, std::uint32_t& where) {
+    text = text.substr(0, kMaxText);
+    const std::size_t record = kLengthBytes + text.size();
+    if (m_blocks.empty() || m_blocks.back().size() + record > kBlockSize) {
+        if (m_blocks.size() == kMaxBlocks) {
             return false;
         }
-        bool taken = false;
+        m_blocks.emplace_back();
+        // Reserved once, so views into a block stay valid while it fills.
+        m_blocks.back().reserve(kBlockSize);
+    }
+    std::string& block = m_blocks.back();
+    where = static_cast<std::uint32_t>(((m_blocks.size() - 1) << kBlockBits) | block.size());
+    const char length[kLengthBytes] = {static_cast<char>(text.size() & 0xFF),
+                                       static_cast<char>(text.size() >> 8)};
+    block.append(length, kLengthBytes).append(text);
+    return true;
+}
 
-    private:
-        std::string& m_label;
-        std::vector<std::string>& m_lines;
+TreeItem EntityTree::InsertItem(std::string_view text, TreeItem parent) {
+    if (!isParent(parent) || m_nodes.size() >= kMaxNodes) {
+        return kTreeRoot;
+    }
+    Node node;
+    if (!storeText(text, node.text)) {
+        return kTreeRoot;
+    }
+    const auto id = static_cast<std::uint32_t>(m_nodes.size());
+    m_nodes.push_back(node);
+    Node& owner = m_nodes[parent];
+    if (owner.lastChild == 0) {
+        owner.firstChild = id;
+    } else {
+        m_nodes[owner.lastChild].nextSibling = id;
+    }
+    owner.lastChild = id;
+    m_indexed = false;
+    return id;
+}
+
+TreeItem EntityTree::GetRootItem() const {
+    return m_nodes.front().firstChild;
+}
+
+TreeItem EntityTree::GetNextSiblingItem(TreeItem item) const {
+    return isItem(item) ? m_nodes[item].nextSibling : kTreeRoot;
+}
+
+TreeItem EntityTree::GetChildItem(TreeItem item) const {
+    return isParent(item) ? m_nodes[item].firstChild : kTreeRoot;
+}
+
+std::string_view EntityTree::text(TreeItem item) const {
+    if (!isItem(item)) {
+        return {};
+    }
+    const std::uint32_t where = m_nodes[item].text;
+    const std::string& block = m_blocks[where >> kBlockBits];
+    const std::size_t offset = where & (kBlockSize - 1);
+    const std::size_t length =
+        static_cast<unsigned char>(block[offset]) |
+        static_cast<std::size_t>(static_cast<unsigned char>(block[offset + 1])) << 8;
+    return std::string_view(block).substr(offset + kLengthBytes, length);
+}
+
+std::string EntityTree::GetItemText(TreeItem item) const {
+    return std::string(text(item));
+}
+
+void EntityTree::SortChildren(TreeItem parent) {
+    if (!isParent(parent)) {
+        return;
+    }
+    m_sortBuffer.clear();
+    for (std::uint32_t c = m_nodes[parent].firstChild; c != 0; c = m_nodes[c].nextSibling) {
+        m_sortBuffer.push_back({c, text(c)});
+    }
+    if (m_sortBuffer.size() < 2) {
+        return;
+    }
+    const auto less = [](const SortEntry& a, const SortEntry& b) {
+        return lessIgnoringCase(a.text, b.text);
     };
-    label.clear();
-    lines.clear();
-    Capture capture(label, lines);
-    fileio::MemorySource source(text);
-    ReadEntityTree(source, capture);
-    return capture.taken;
+    std::stable_sort(m_sortBuffer.begin(), m_sortBuffer.end(), less);
+    Node& owner = m_nodes[parent];
+    owner.firstChild = m_sortBuffer.front().item;
+    owner.lastChild = m_sortBuffer.back().item;
+    for (std::size_t i = 0; i + 1 < m_sortBuffer.size(); ++i) {
+        m_nodes[m_sortBuffer[i].item].nextSibling = m_sortBuffer[i + 1].item;
+    }
+    m_nodes[m_sortBuffer.back().item].nextSibling = 0;
+    m_indexed = false;
 }
 
-TreeFillResult FillEntityTree(const std::string& path, EntityTreeControl& tree) {
-    tree.DeleteAllItems();
-    TreeControlSink sink(tree, nullptr);
-    const TreeFillResult result = ReadEntityTree(path, sink);
-    tree.SortChildren(kTreeRoot);
-    return result;
+bool EntityTree::ReplaceChildren(TreeItem parent, const std::vector<std::string>& texts) {
+    if (!isParent(parent)) {
+        return false;
+    }
+    // As many children as before (a value changed) keep the index: the new ones take the old
+    // ones' slots, so that an edit costs what the entity holds.
+    const bool keepIndex = m_indexed && texts.size() == childCount(parent);
+    m_nodes[parent].firstChild = 0;
+    m_nodes[parent].lastChild = 0;
+    m_indexed = false;
+    for (const std::string& text : texts) {
+        if (InsertItem(text, parent) == kTreeRoot) {
+            return false;
+        }
+    }
+    SortChildren(parent);
+    if (keepIndex) {
+        const std::uint32_t end = m_firstSlot.back();
+        m_firstSlot.resize(m_nodes.size() + 1, end);
+        m_parent.resize(m_nodes.size(), static_cast<std::uint32_t>(parent));
+        m_slotOf.resize(m_nodes.size(), 0);
+        std::uint32_t slot = m_firstSlot[parent];
+        for (std::uint32_t c = m_nodes[parent].firstChild; c != 0; c = m_nodes[c].nextSibling) {
+            m_slots[slot] = c;
+            m_slotOf[c] = slot++;
+        }
+        m_indexed = true;
+    }
+    return true;
 }
 
-TreeFillResult FillEntityTree(fileio::ByteSource& source, EntityTreeControl& tree,
-                              std::vector<TreeItem>* entityItems) {
-    tree.DeleteAllItems();
-    TreeControlSink sink(tree, entityItems);
-    const TreeFillResult result = ReadEntityTree(source, sink);
-    tree.SortChildren(kTreeRoot);
-    return result;
+void EntityTree::buildIndex() const {
+    if (m_indexed) {
+        return;
+    }
+    const std::size_t count = m_nodes.size();
+    m_parent.assign(count, 0);
+    m_slotOf.assign(count, 0);
+    m_firstSlot.assign(count + 1, 0);
+    m_slots.assign(count - 1, 0);
+    std::uint32_t slot = 0;
+    for (std::size_t id = 0; id < count; ++id) {
+        m_firstSlot[id] = slot;
+        for (std::uint32_t c = m_nodes[id].firstChild; c != 0; c = m_nodes[c].nextSibling) {
+            m_slots[slot] = c;
+            m_slotOf[c] = slot;
+            m_parent[c] = static_cast<std::uint32_t>(id);
+            ++slot;
+        }
+    }
+    m_firstSlot[count] = slot;
+    m_indexed = true;
+}
+
+std::size_t EntityTree::childCount(TreeItem parent) const {
+    if (!isParent(parent)) {
+        return 0;
+    }
+    buildIndex();
+    return m_firstSlot[parent + 1] - m_firstSlot[parent];
+}
+
+TreeItem EntityTree::child(TreeItem parent, std::size_t row) const {
+    if (row >= childCount(parent)) {
+        return kTreeRoot;
+    }
+    return m_slots[m_firstSlot[parent] + row];
+}
+
+TreeItem EntityTree::parent(TreeItem item) const {
+    if (!isItem(item)) {
+        return kTreeRoot;
+    }
+    buildIndex();
+    return m_parent[item];
+}
+
+std::size_t EntityTree::row(TreeItem item) const {
+    if (!isItem(item)) {
+        return 0;
+    }
+    buildIndex();
+    return m_slotOf[item] - m_firstSlot[m_parent[item]];
 }
 
 }  // namespace vantor::entities

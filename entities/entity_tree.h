@@ -1,69 +1,69 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "fileio/byte_source.h"
-#include "fileio/io_error.h"
+#include "entities/entity_tree_control.h"
 
 namespace vantor::entities {
 
-// A tree item handle; kTreeRoot stands for the top level and for "no item".
-using TreeItem = std::uintptr_t;
-constexpr TreeItem kTreeRoot = 0;
-
-// The tree control operations that the fill relies on. The viewer passes its tree; the tool and
-// the tests pass EntityTree.
-class EntityTreeControl {
+// A tree of text items kept compact enough for a map's whole entity lump: the texts share a few
+// large blocks and each item is four 32-bit numbers. Item texts are at most 65535 bytes; a longer
+// one is cut.
+class EntityTree final : public EntityTreeControl {
 public:
-    virtual ~EntityTreeControl() = default;
-    virtual void DeleteAllItems() = 0;
-    // Appends an item as the last child of parent (kTreeRoot: the top level). Returns kTreeRoot
-    // when no item can be added.
-    virtual TreeItem InsertItem(std::string_view text, TreeItem parent) = 0;
-    virtual TreeItem GetRootItem() const = 0;  // the first top-level item, or kTreeRoot
-    virtual TreeItem GetNextSiblingItem(TreeItem item) const = 0;
-    virtual TreeItem GetChildItem(TreeItem item) const = 0;
-    virtual std::string GetItemText(TreeItem item) const = 0;
-    // Sorts the children of parent (kTreeRoot: the top level) by text ignoring case, one level.
-    virtual void SortChildren(TreeItem parent) = 0;
+    EntityTree();
+
+    void DeleteAllItems() override;
+    TreeItem InsertItem(std::string_view text, TreeItem parent) override;
+    TreeItem GetRootItem() const override;
+    TreeItem GetNextSiblingItem(TreeItem item) const override;
+    TreeItem GetChildItem(TreeItem item) const override;
+    std::string GetItemText(TreeItem item) const override;
+    void SortChildren(TreeItem parent) override;
+    // Gives parent these children instead of the ones it had, sorted as SortChildren sorts them.
+    // The old children stay stored but belong to no item.
+    bool ReplaceChildren(TreeItem parent, const std::vector<std::string>& texts);
+
+    // Read access for an item model. The first call after a change builds an index of 16 bytes
+    // per item; every call after it takes constant time. kTreeRoot is the top level's parent.
+    std::size_t itemCount() const { return m_nodes.size() - 1; }
+    std::string_view text(TreeItem item) const;
+    std::size_t childCount(TreeItem parent) const;
+    TreeItem child(TreeItem parent, std::size_t row) const;  // kTreeRoot past the last row
+    TreeItem parent(TreeItem item) const;
+    std::size_t row(TreeItem item) const;
+
+private:
+    struct Node {
+        std::uint32_t text = 0;  // where the text's length and bytes stand in the blocks
+        std::uint32_t firstChild = 0;
+        std::uint32_t lastChild = 0;
+        std::uint32_t nextSibling = 0;
+    };
+
+    bool isItem(TreeItem item) const { return item != kTreeRoot && item < m_nodes.size(); }
+    bool isParent(TreeItem item) const { return item < m_nodes.size(); }
+    bool storeText(std::string_view text, std::uint32_t& where);
+    void buildIndex() const;
+
+    std::vector<Node> m_nodes;  // [0] stands for the top level
+    std::vector<std::string> m_blocks;
+    struct SortEntry {
+        std::uint32_t item;
+        std::string_view text;
+    };
+    std::vector<SortEntry> m_sortBuffer;
+
+    // The model's index: children grouped by parent in item order.
+    mutable bool m_indexed = false;
+    mutable std::vector<std::uint32_t> m_parent;
+    mutable std::vector<std::uint32_t> m_slotOf;     // where each item stands in m_slots
+    mutable std::vector<std::uint32_t> m_firstSlot;  // one more than there are nodes
+    mutable std::vector<std::uint32_t> m_slots;
 };
-
-struct TreeFillResult {
-    bool opened = false;
-    // Set when the file could not be opened, or a read failed part way through it.
-    fileio::IoError readError;
-
-    bool readable() const { return opened && !readError.isSet(); }
-};
-
-// Receives the entities of a text as the viewer groups them, in file order.
-class EntitySink {
-public:
-    virtual ~EntitySink() = default;
-    // One entity with at least one line: label is the item text of its first classname line
-    // (the key matched in any case), empty when it has none; lines are the item texts of its
-    // other lines in file order, for the sink to reorder. False when the sink takes no more.
-    virtual bool entity(std::string_view label, std::vector<std::string_view>& lines) = 0;
-};
-
-// Reads the entity text file at path up to where the validator would stop, and hands each
-// entity to sink. The viewer shows nothing when the file cannot be read; the result is for the
-// tool.
-TreeFillResult ReadEntityTree(const std::string& path, EntitySink& sink);
-TreeFillResult ReadEntityTree(fileio::ByteSource& source, EntitySink& sink);
-
-// The item texts the tree gives the one entity of text: its label and its other lines in file
-// order; false when text holds no entity with lines.
-bool EntityItemTexts(std::string_view text, std::string& label, std::vector<std::string>& lines);
-
-// Fills tree from the entity text file at path: a classname item per label in sorted order, the
-// entities numbered under it in file order, each entity's lines sorted under its number.
-TreeFillResult FillEntityTree(const std::string& path, EntityTreeControl& tree);
-// The same from source; entityItems, when given, receives each entity's item in file order.
-TreeFillResult FillEntityTree(fileio::ByteSource& source, EntityTreeControl& tree,
-                              std::vector<TreeItem>* entityItems);
 
 }  // namespace vantor::entities

@@ -1,10 +1,12 @@
 #include "entities/verify_entity_file.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
 #include "entities/entity_events.h"
 #include "entities/entity_text_file.h"
+#include "entities/text_parts.h"
 #include "fileio/text_reader.h"
 
 namespace vantor::entities {
@@ -34,9 +36,56 @@ private:
 
 }  // namespace
 
-VerifyResult VerifyEntityFile(const std::string& path) {
-    return onEntityFile<VerifyResult>(
-        path, [](fileio::ByteSource& file) { return VerifyEntityText(file); });
+namespace {
+
+VerifyResult verifyPart(const fileio::InputFile& file, std::int64_t begin, std::int64_t end) {
+    fileio::FileRangeSource source(file, begin, end);
+    return VerifyEntityText(source);
+}
+
+// The parts' results as one: lines and entities add up, and the first part with a fault or a
+// failed read gives it, at its line counted from the start of the text.
+VerifyResult joinParts(const std::vector<VerifyResult>& parts) {
+    VerifyResult result;
+    result.opened = true;
+    for (const VerifyResult& part : parts) {
+        result.entityCount += part.entityCount;
+        if (part.readError.isSet()) {
+            result.readError = part.readError;
+            return result;
+        }
+        if (part.hasError) {
+            result.hasError = true;
+            result.lineCount += part.lineCount;
+            result.errorLine = part.errorLine;
+            result.errorMessage = part.errorMessage;
+            return result;
+        }
+        result.lineCount += part.lineCount;
+    }
+    return result;
+}
+
+VerifyResult verifyInParts(const fileio::InputFile& file, std::int64_t size,
+                           std::int64_t partsFrom) {
+    const std::vector<std::int64_t> starts =
+        partStarts(file, size, partsFrom, PartBoundary::AfterClosingLine);
+    std::vector<VerifyResult> parts(starts.size() - 1);
+    readParts(starts, [&](std::size_t i, std::int64_t begin, std::int64_t end) {
+        parts[i] = verifyPart(file, begin, end);
+    });
+    return joinParts(parts);
+}
+
+}  // namespace
+
+VerifyResult VerifyEntityFile(const std::string& path, std::int64_t partsFrom) {
+    return onEntityFile<VerifyResult>(path, [&](fileio::FileSource& file) {
+        if (file.size() >= partsFrom && file.file() != nullptr) {
+            return verifyInParts(*file.file(), file.size(), partsFrom);
+        }
+        return VerifyEntityText(file);
+    });
 }
 
 VerifyResult VerifyEntityText(fileio::ByteSource& source) {

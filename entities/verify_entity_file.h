@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "entities/text_parts.h"
 #include "fileio/byte_source.h"
 #include "fileio/io_error.h"
 #include "report/message_box_text.h"
@@ -26,8 +27,10 @@ struct VerifyResult {
 };
 
 // Checks the entity text file at path against the line grammar. A last line that begins with a
-// zero byte, as an exported lump ends, ends the text: it is counted but is no error.
-VerifyResult VerifyEntityFile(const std::string& path);
+// zero byte, as an exported lump ends, ends the text: it is counted but is no error. A file of
+// partsFrom bytes or more is cut after "}" lines into parts checked at once, with the result of
+// one reading.
+VerifyResult VerifyEntityFile(const std::string& path, std::int64_t partsFrom = kReadInPartsFrom);
 // The same check of text read from source, such as a map's entity lump in the exported form.
 VerifyResult VerifyEntityText(fileio::ByteSource& source);
 

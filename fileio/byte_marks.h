@@ -16,7 +16,9 @@ struct ByteMarks {
     std::uint64_t* quotePairs;  // a quote with another ten bytes on: "\"classname\"" may start
 };
 
-// Marks bytes [0, size) of data, which has room for 64 bytes more; bits from size on are clear.
+// Marks bytes [0, size) of data, which has room for 64 bytes more, set by the caller up to the end
+// of the last word (a reader that marks bytes it never set would branch on unknown values); bits
+// from size on are clear.
 void markBytes(const char* data, std::size_t size, const ByteMarks& marks);
 
 constexpr std::size_t kNoMark = static_cast<std::size_t>(-1);

@@ -48,6 +48,25 @@ std::int64_t FileSource::read(char* buffer, std::size_t size) {
     return got;
 }
 
+std::int64_t FileRangeSource::read(char* buffer, std::size_t size) {
+    if (m_error.isSet()) {
+        return -1;
+    }
+    const auto want = static_cast<std::size_t>(
+        std::min<std::int64_t>(m_end - m_offset, static_cast<std::int64_t>(size)));
+    if (want == 0) {
+        return 0;
+    }
+    const std::int64_t got = m_file->readAt(buffer, want, m_offset);
+    if (got < 0) {
+        m_error = IoError{m_file->path(), errno};
+        return -1;
+    }
+    m_end = got == 0 ? m_offset : m_end;
+    m_offset += got;
+    return got;
+}
+
 std::int64_t MemorySource::read(char* buffer, std::size_t size) {
     const std::size_t n = std::min(size, m_rest.size());
     if (n == 0) {

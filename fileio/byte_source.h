@@ -41,6 +41,8 @@ public:
     bool exhausted() const override { return m_offset == m_end; }
     const IoError& error() const override { return m_error; }
 
+    // The file opened, for readers of parts of it; null before a successful open.
+    const InputFile* file() const { return m_file ? &*m_file : nullptr; }
     // Of the file opened: the size it had then, and which file it is.
     std::int64_t size() const { return m_file ? m_file->size() : 0; }
     FileIdentity identity() const { return m_file ? m_file->identity() : FileIdentity{}; }
@@ -50,6 +52,24 @@ private:
     const InputFile* m_file = nullptr;
     std::int64_t m_offset = 0;  // where the next read starts
     std::int64_t m_end = 0;     // the size at open, or where the file turned out to end
+    IoError m_error;
+};
+
+// Bytes [begin, end) of a file opened elsewhere, which must outlive the reading: several readers
+// can read parts of one file at once, each at its own offsets.
+class FileRangeSource final : public ByteSource {
+public:
+    FileRangeSource(const InputFile& file, std::int64_t begin, std::int64_t end)
+        : m_file(&file), m_offset(begin), m_end(end) {}
+
+    std::int64_t read(char* buffer, std::size_t size) override;
+    bool exhausted() const override { return m_offset >= m_end; }
+    const IoError& error() const override { return m_error; }
+
+private:
+    const InputFile* m_file;
+    std::int64_t m_offset;
+    std::int64_t m_end;
     IoError m_error;
 };
 

@@ -88,6 +88,9 @@ void TextLineReader::fill() {
     } else {
         m_end += static_cast<std::size_t>(got);
     }
+    // The last word is marked whole: its bytes past the end are set first, so that the marking
+    // never looks at a byte nobody wrote.
+    std::memset(m_buffer.get() + m_end, ' ', 64);
     markBytes(m_buffer.get(), m_end, m_marks);
     m_lineFeedWord = 0;
     m_lineFeedBits = m_end == 0 ? 0 : m_marks.lineFeeds[0];

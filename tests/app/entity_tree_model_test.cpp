@@ -11,6 +11,7 @@
 #include <QTreeView>
 
 #include "app/entity_view_dlg.h"
+#include "entities/entity_tree_fill.h"
 #include "platform/dialog_units.h"
 #include "platform/scripted_desktop.h"
 #include "res/dialog_templates.h"

@@ -58,7 +58,7 @@ TEST_F(ProbeTest, ClassifiesHeadersAsTheVariantTableSays) {
         const bsp::ProbeOutcome outcome = bsp::ProbeBspFile(m_dir.file("m.bsp"));
         EXPECT_EQ(outcome.message, c.message);
         EXPECT_EQ(outcome.icon, c.icon);
-        EXPECT_EQ(outcome.result, c.result);
+        EXPECT_EQ(outcome.editable, c.result == 1);
         EXPECT_EQ(g_numLumps, c.numLumps);
         EXPECT_EQ(g_entityLumpIndex, c.entityLumpIndex);
         EXPECT_EQ(bsp::probeMessageBox(outcome),
@@ -74,7 +74,7 @@ TEST_F(ProbeTest, AFileThatCannotBeOpenedIsNotABspFileAndKeepsTheVariant) {
         const auto outcome = bsp::ProbeBspFile(path);
         EXPECT_EQ(outcome.message, "This is not a BSP file.");
         EXPECT_EQ(outcome.icon, MessageIcon::Exclamation);
-        EXPECT_EQ(outcome.result, 0);
+        EXPECT_FALSE(outcome.editable);
     }
     writeFile(m_dir.file("odd.bsp"), headerBytes(38));
     bsp::ProbeBspFile(m_dir.file("odd.bsp"));

@@ -169,6 +169,19 @@ TEST_F(BspCommandsTest, RebuildStopsAtAGrammarErrorUnlessForced) {
     EXPECT_TRUE(fileExists("new.bsp"));
 }
 
+TEST_F(BspCommandsTest, RebuildRefusesATextWhoseZeroByteWouldCutTheNewMapsEntitiesShort) {
+    // The map's text would end at the zero byte, taking the second entity with it.
+    writeFile("cut.txt", std::string("{\n\"classname\" \"worldspawn\"\0 stray\n}\n{\n}\n", 40));
+    const test::CommandRun stopped = run({"rebuild", "dm.bsp", "cut.txt", "new.bsp"});
+    EXPECT_EQ(stopped.status, 1);
+    EXPECT_NE(stopped.out.find("Error on line 2:"), std::string::npos);
+    EXPECT_NE(stopped.out.find("a map's entities would end there"), std::string::npos);
+    EXPECT_FALSE(fileExists("new.bsp"));
+    // A zero byte in the last line is where an export ends: that text goes in.
+    writeFile("export.txt", std::string("{\n}\n{\n}\0", 9));
+    EXPECT_EQ(run({"rebuild", "dm.bsp", "export.txt", "new.bsp"}).status, 0);
+}
+
 TEST_F(BspCommandsTest, RebuildOfAPathWithoutLowerCaseExtensionRefusesToOverwriteIt) {
     writeFile("e.txt", "{\n}\n");
     writeFile("UP.BSP", readFile("dm.bsp"));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -159,5 +160,37 @@ TEST(Census, AFileThatCannotBeOpenedLeavesTheRowsEmptyAndPurgeDisabled) {
         EXPECT_EQ(result.readError.path, path);
         EXPECT_FALSE(result.purgeEnabled());
         EXPECT_EQ(rows.GetCount(), 0);
+    }
+}
+
+TEST(Census, ATextCountedInPartsGivesTheRowsOfOneReading) {
+    // Many classnames in a changing order, lines read in pieces, and a line that stops the
+    // census planted in the first, a middle and the last part.
+    std::string text;
+    for (int i = 0; i < 600; ++i) {
+        const std::string end = i % 3 == 0 ? "\r\n" : "\n";
+        text += "{" + end + "\"classname\" \"Class_" + std::to_string(i * 7 % 41) + "\"" + end;
+        if (i % 97 == 5) {
+            text += "\"k\" \"" + std::string(2100, 'v') + "\"" + end;
+        }
+        text += "}" + end;
+    }
+    std::vector<std::string> cases = {text, text + std::string(1, '\0'), text + "{\n\0"s};
+    for (const std::size_t at : {text.size() / 10, text.size() / 2, text.size() - 50}) {
+        const std::size_t line = text.find('\n', at) + 1;
+        cases.push_back(text.substr(0, line) + " \"classname\" \"stop\"\n" + text.substr(line));
+        cases.push_back(text.substr(0, line) + "\0\n"s + text.substr(line));
+    }
+    TempDir dir;
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        SCOPED_TRACE(c);
+        writeFile(dir.file("e.txt"), cases[c]);
+        PlainClassnameRows whole;
+        const CensusResult one = CensusClassnames(dir.file("e.txt"), whole, INT64_MAX);
+        PlainClassnameRows inParts;
+        const CensusResult parts = CensusClassnames(dir.file("e.txt"), inParts, 4096);
+        EXPECT_TRUE(parts.purgeEnabled());
+        EXPECT_EQ(parts.openingLines, one.openingLines);
+        EXPECT_EQ(inParts.rows(), whole.rows());
     }
 }

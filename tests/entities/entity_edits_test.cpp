@@ -6,7 +6,7 @@
 #include <string>
 
 #include "entities/entity_save.h"
-#include "entities/plain_entity_tree.h"
+#include "entities/entity_tree.h"
 #include "fileio/byte_source.h"
 #include "tests/support/temp_dir.h"
 

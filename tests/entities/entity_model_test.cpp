@@ -107,3 +107,13 @@ TEST(EntityModelTest, RefusesWhatTheCheckRefusesAtTheSameLineWithItsMessage) {
         EXPECT_EQ(error.message, check.errorMessage);
     }
 }
+
+TEST(EntityModelTest, ATextTooLargeToHoldIsRefusedBeforeItIsRead) {
+    // The size expected is what decides: nothing is read or taken for a text that cannot fit.
+    fileio::MemorySource source("{\n}\n");
+    EntityText text;
+    EntityTextError error;
+    EXPECT_FALSE(entities::readEntityText(source, std::size_t{5} << 30, text, error));
+    EXPECT_EQ(error.kind, EntityTextError::Kind::TooLarge);
+    EXPECT_FALSE(source.exhausted());
+}

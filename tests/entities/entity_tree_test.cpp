@@ -2,138 +2,100 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <string>
+#include <vector>
 
-#include "entities/entity_tree_text.h"
-#include "entities/plain_entity_tree.h"
-#include "tests/support/temp_dir.h"
-
-using namespace vantor::entities;
-using namespace std::string_literals;
-using vantor::test::TempDir;
-using vantor::test::writeFile;
+using vantor::entities::EntityTree;
+using vantor::entities::kTreeRoot;
+using vantor::entities::TreeItem;
 
 namespace {
 
-void dumpChildren(const EntityTreeControl& tree, TreeItem first, int depth, std::string& out) {
-    for (TreeItem item = first; item != kTreeRoot; item = tree.GetNextSiblingItem(item)) {
-        out += std::string(2 * depth, ' ') + tree.GetItemText(item) + "\n";
-        dumpChildren(tree, tree.GetChildItem(item), depth + 1, out);
+std::vector<std::string> childTexts(const EntityTree& tree, TreeItem parent) {
+    std::vector<std::string> texts;
+    for (TreeItem c = tree.GetChildItem(parent); c != kTreeRoot; c = tree.GetNextSiblingItem(c)) {
+        texts.push_back(tree.GetItemText(c));
     }
-}
-
-// The tree as the tool prints it: one item a line, two spaces of indent per level.
-std::string dump(const EntityTreeControl& tree) {
-    std::string out;
-    dumpChildren(tree, tree.GetRootItem(), 0, out);
-    return out;
-}
-
-// The window's tree; the tool's text of the same file, built without a tree, must equal it.
-std::string treeOf(const std::string& text) {
-    TempDir dir;
-    writeFile(dir.file("entities.txt"), text);
-    EntityTree tree;
-    EXPECT_TRUE(FillEntityTree(dir.file("entities.txt"), tree).readable());
-    std::string rendered;
-    EXPECT_TRUE(RenderEntityTree(dir.file("entities.txt"), [&](std::string_view part) {
-                    rendered += part;
-                }).readable());
-    EXPECT_EQ(rendered, dump(tree));
-    return dump(tree);
+    return texts;
 }
 
 }  // namespace
 
-TEST(FillEntityTree, GroupsEntitiesUnderSortedClassnamesInFileOrder) {
-    EXPECT_EQ(treeOf("{\n\"classname\" \"worldspawn\"\n\"wad\" \"base.wad\"\n}\n"
-                     "{\n\"origin\" \"64 128 0\"\n\"classname\" \"light\"\n\"Light\" \"300\"\n}\n"
-                     "{\n\"classname\" \"light\"\n}\n"),
-              "classname = light\n"
-              "  1\n"
-              "    light = 300\n"
-              "    origin = 64 128 0\n"
-              "  2\n"
-              "classname = worldspawn\n"
-              "  1\n"
-              "    wad = base.wad\n");
-}
-
-TEST(FillEntityTree, LabelsAndPropertiesFollowTheClassnameLines) {
-    struct Case {
-        std::string name;
-        std::string text;
-        std::string tree;
-    };
-    const Case cases[] = {
-        {"key spelled with a capital", "{\n\"Classname\" \"Light\"\n\"Origin\" \"1 2 3\"\n}\n",
-         "classname = light\n  1\n    origin = 1 2 3\n"},
-        {"no classname line", "{\n\"b\" \"2\"\n\"a\" \"\"\n}\n", "\n  1\n    a = \n    b = 2\n"},
-        {"two classname lines", "{\n\"classname\" \"a\"\n\"x\" \"1\"\n\"classname\" \"b\"\n}\n",
-         "classname = a\n  1\n    x = 1\n"},
-        {"value that is the word classname", "{\n\"target\" \"classname\"\n}\n",
-         "target = classname\n  1\n"},
-        {"nothing between the braces", "{\n}\n{\n\"classname\" \"a\"\n}\n", "classname = a\n  1\n"},
-        {"bytes above 127 stay", "{\n\"classname\" \"L\xC3\x89ON\"\n}\n",
-         "classname = l\xC3\x89on\n  1\n"},
-        {"CR LF line ends and no final line feed",
-         "{\r\n\"classname\" \"a\"\r\n}\r\n{\r\n\"classname\" \"a\"\r\n}",
-         "classname = a\n  1\n  2\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(treeOf(c.text), c.tree);
+TEST(EntityTree, SortsOneLevelIgnoringCaseAndKeepsEqualTextsInOrder) {
+    EntityTree tree;
+    const TreeItem parent = tree.InsertItem("p", kTreeRoot);
+    for (const char* text : {"b", "Ab", "_x", "a", "aB", "\xC3\xA9", "B"}) {
+        tree.InsertItem(text, parent);
+    }
+    const TreeItem grandchild = tree.InsertItem("z", tree.GetChildItem(parent));
+    tree.SortChildren(parent);
+    EXPECT_EQ(childTexts(tree, parent),
+              (std::vector<std::string>{"_x", "a", "Ab", "aB", "b", "B", "\xC3\xA9"}));
+    // The first child before the sort still owns its child.
+    for (TreeItem c = tree.GetChildItem(parent); c != kTreeRoot; c = tree.GetNextSiblingItem(c)) {
+        if (tree.GetItemText(c) == "b") {
+            EXPECT_EQ(tree.GetChildItem(c), grandchild);
+        }
     }
 }
 
-TEST(FillEntityTree, NumbersEntitiesInFileOrderWithoutSortingThem) {
-    std::string text;
-    for (int i = 1; i <= 11; ++i) {
-        text += "{\n\"classname\" \"a\"\n\"n\" \"" + std::to_string(i) + "\"\n}\n";
-    }
-    std::string expected = "classname = a\n";
-    for (int i = 1; i <= 11; ++i) {
-        expected += "  " + std::to_string(i) + "\n    n = " + std::to_string(i) + "\n";
-    }
-    EXPECT_EQ(treeOf(text), expected);
+TEST(EntityTree, ModelAccessAgreesWithTheLinksAfterEveryChange) {
+    EntityTree tree;
+    const TreeItem b = tree.InsertItem("b", kTreeRoot);
+    const TreeItem a = tree.InsertItem("a", kTreeRoot);
+    const TreeItem b1 = tree.InsertItem("1", b);
+    EXPECT_EQ(tree.childCount(kTreeRoot), 2u);
+    EXPECT_EQ(tree.child(kTreeRoot, 0), b);
+    EXPECT_EQ(tree.row(a), 1u);
+
+    tree.SortChildren(kTreeRoot);
+    const TreeItem b2 = tree.InsertItem("2", b);
+    EXPECT_EQ(tree.child(kTreeRoot, 0), a);
+    EXPECT_EQ(tree.row(b), 1u);
+    EXPECT_EQ(tree.childCount(b), 2u);
+    EXPECT_EQ(tree.child(b, 1), b2);
+    EXPECT_EQ(tree.parent(b1), b);
+    EXPECT_EQ(tree.parent(b), kTreeRoot);
+    EXPECT_EQ(tree.row(b2), 1u);
+    EXPECT_EQ(tree.childCount(a), 0u);
+    EXPECT_EQ(tree.child(b, 2), kTreeRoot);
+    EXPECT_EQ(tree.itemCount(), 4u);
 }
 
-TEST(FillEntityTree, StopsSilentlyWhereTheValidatorWouldFail) {
-    const std::string a = "{\n\"classname\" \"a\"\n}\n";
-    struct Case {
-        std::string name;
-        std::string text;
-        std::string tree;
-    };
-    const Case cases[] = {
-        {"first line not a brace", " {\n\"classname\" \"a\"\n}\n", ""},
-        {"bad line inside an entity", a + "{\n\"classname\" \"b\"\n\"x\"\t\"1\"\n}\n" + a,
-         "classname = a\n  1\n"},
-        {"ends inside an entity", a + "{\n\"classname\" \"b\"\n", "classname = a\n  1\n"},
-        {"empty line between entities", a + "\n" + a, "classname = a\n  1\n"},
-        {"last line only a NUL", a + "\0"s, "classname = a\n  1\n"},
-        {"only NUL bytes", std::string(3000, '\0'), ""},
-        {"line longer than one read", "{\n\"m\" \"" + std::string(3000, 'm') + "\"\n}\n", ""},
-        {"one line of ten megabytes", std::string(10 << 20, '{'), ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(treeOf(c.text), c.tree);
+TEST(EntityTree, HandlesThatNameNoItemGiveNothing) {
+    EntityTree tree;
+    const TreeItem a = tree.InsertItem("a", kTreeRoot);
+    for (const TreeItem bad : {a + 1, TreeItem{1} << 40}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(tree.InsertItem("x", bad), kTreeRoot);
+        EXPECT_EQ(tree.GetChildItem(bad), kTreeRoot);
+        EXPECT_EQ(tree.GetNextSiblingItem(bad), kTreeRoot);
+        EXPECT_EQ(tree.GetItemText(bad), "");
+        EXPECT_EQ(tree.childCount(bad), 0u);
+        EXPECT_EQ(tree.parent(bad), kTreeRoot);
+        tree.SortChildren(bad);
     }
+    EXPECT_EQ(tree.itemCount(), 1u);
 }
 
-TEST(FillEntityTree, AFileThatCannotBeOpenedLeavesAnEmptyTree) {
-    TempDir dir;
-    const std::pair<std::string, int> cases[] = {{dir.file("missing.txt"), ENOENT},
-                                                 {dir.path(), EISDIR}};
-    for (const auto& [path, code] : cases) {
-        SCOPED_TRACE(path);
-        EntityTree tree;
-        tree.InsertItem("from before", kTreeRoot);
-        const TreeFillResult result = FillEntityTree(path, tree);
-        EXPECT_FALSE(result.opened);
-        EXPECT_EQ(result.readError.code, code);
-        EXPECT_EQ(tree.GetRootItem(), kTreeRoot);
+TEST(EntityTree, KeepsEveryTextExactlyAcrossItsStorageBlocks) {
+    EntityTree tree;
+    std::vector<std::pair<TreeItem, std::string>> items;
+    // Enough text for several blocks, in lengths that do not divide them evenly.
+    for (int i = 0; i < 3000; ++i) {
+        std::string text(static_cast<std::size_t>(i % 2048), static_cast<char>('a' + i % 26));
+        text += "\xC3\xA9" + std::to_string(i);
+        items.emplace_back(tree.InsertItem(text, kTreeRoot), text);
     }
+    items.emplace_back(tree.InsertItem("", kTreeRoot), "");
+    for (const auto& [item, text] : items) {
+        ASSERT_EQ(tree.text(item), text);
+    }
+    const TreeItem huge = tree.InsertItem(std::string(70000, 'h'), kTreeRoot);
+    EXPECT_EQ(tree.text(huge), std::string(65535, 'h'));
+
+    tree.DeleteAllItems();
+    EXPECT_EQ(tree.GetRootItem(), kTreeRoot);
+    EXPECT_EQ(tree.itemCount(), 0u);
+    EXPECT_EQ(tree.text(tree.InsertItem("new", kTreeRoot)), "new");
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 
@@ -129,6 +131,48 @@ TEST(VerifyEntityFile, AFileThatCannotBeReadGivesNoCountsAndNoBoxes) {
         EXPECT_EQ(result.readError.path, path);
         EXPECT_EQ(result.readError.code, code);
         EXPECT_TRUE(verifyBoxes(result, VerifyCommand::Verify).empty());
+    }
+}
+
+TEST(VerifyEntityFile, ATextCheckedInPartsGivesTheResultOfOneReading) {
+    // Entities of both line ends, some of them long enough to be read in pieces, and a fault
+    // planted before, on and after the places where the text may be cut.
+    std::string text;
+    for (int i = 0; i < 400; ++i) {
+        const std::string end = i % 3 == 0 ? "\r\n" : "\n";
+        text += "{" + end + "\"classname\" \"light\"" + end;
+        // Now and then a "}" that begins a piece but no line: no part may begin after it.
+        text += (i % 50 == 7 ? keyValueLine(2047) : "") + "}" + end;
+    }
+    struct Case {
+        std::string name;
+        std::string text;
+    };
+    std::vector<Case> cases = {{"whole", text},
+                               {"ends inside an entity", text + "{\n"},
+                               {"ends with the export's zero byte", text + std::string(1, '\0')}};
+    for (const std::size_t at :
+         {std::size_t{0}, text.size() / 3, text.size() / 2, text.size() - 40}) {
+        const std::size_t line = text.find('\n', at) + 1;
+        cases.push_back({"stray brace at " + std::to_string(line),
+                         text.substr(0, line) + "}\n" + text.substr(line)});
+        cases.push_back({"zero byte at " + std::to_string(line),
+                         text.substr(0, line) + std::string(1, '\0') + text.substr(line)});
+    }
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(dir.file("entities.txt"), c.text);
+        const VerifyResult whole = VerifyEntityFile(dir.file("entities.txt"), INT64_MAX);
+        EXPECT_EQ(whole.hasError, c.name.find(" at ") != std::string::npos);
+        // Parts of some hundred bytes: as many as there are processors.
+        const VerifyResult parts = VerifyEntityFile(dir.file("entities.txt"), 2048);
+        EXPECT_TRUE(parts.readable());
+        EXPECT_EQ(parts.entityCount, whole.entityCount);
+        EXPECT_EQ(parts.lineCount, whole.lineCount);
+        EXPECT_EQ(parts.hasError, whole.hasError);
+        EXPECT_EQ(parts.errorLine, whole.errorLine);
+        EXPECT_EQ(parts.errorMessage, whole.errorMessage);
     }
 }
 

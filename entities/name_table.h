@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantor::entities {
+
+// Distinct names numbered in the order first met, their bytes one after the other in one block
+// and an open-addressing table of their numbers: a million classnames cost their bytes and some
+// 40 bytes each, not a node and a string each. The hash is keyed once per process, so that no
+// text can be made to collide on purpose.
+class NameTable {
+public:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    // The number of name, added when it is new.
+    std::size_t intern(std::string_view name);
+    std::size_t find(std::string_view name) const;
+
+    std::size_t size() const { return m_names.size(); }
+    std::string_view name(std::size_t index) const {
+        const Name& n = m_names[index];
+        return std::string_view(m_bytes).substr(n.offset, n.length);
+    }
+
+private:
+    struct Name {
+        std::size_t offset;
+        std::size_t length;
+    };
+    static std::uint64_t hashOf(std::string_view name);
+    void grow();
+
+    std::string m_bytes;
+    std::vector<Name> m_names;
+    // The low half of a name's hash, above its number + 1; 0 for an empty slot. A probe compares
+    // the hashes in the table and looks at a name's bytes only when they agree.
+    std::vector<std::uint64_t> m_slots;
+};
+
+}  // namespace vantor::entities
