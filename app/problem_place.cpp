@@ -9,7 +9,7 @@
 #include "app/entity_tree_ctrl.h"
 #include "app/problems_list.h"
 #include "entities/entity_lines.h"
-#include "entities/entity_tree.h"
+#include "entities/entity_tree_fill.h"
 #include "platform/byte_text.h"
 
 namespace vantor::app {
