@@ -271,7 +271,12 @@ void EntityEditorPanel::loadForEditing() {
         return;
     }
     session->edits = entities::EntityEdits(std::move(text));
-    session->changed = [this](const EditPlace& place) { refill(place); };
+    session->changed = [this](const EditPlace& place) {
+        refill(place);
+        if (m_onChanged) {
+            m_onChanged();
+        }
+    };
     m_session = std::move(session);
     setStatus(QString());
     if (m_session->stamp && m_session->stamp == m_openedStamp) {
@@ -281,6 +286,10 @@ void EntityEditorPanel::loadForEditing() {
         enableButtons();
     } else {
         refill({});
+        // Another text than the one the tree was first shown from.
+        if (m_onChanged) {
+            m_onChanged();
+        }
     }
     m_openedItems = {};
 }

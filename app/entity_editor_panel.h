@@ -50,6 +50,10 @@ public:
     void close();
 
     bool editing() const { return m_session != nullptr; }
+    // The entities being edited; null when not editing.
+    const entities::EntityEdits* edits() const { return m_session ? &m_session->edits : nullptr; }
+    // Called after every step taken, undone or redone, once the tree shows it.
+    void setChangedHandler(std::function<void()> onChanged) { m_onChanged = std::move(onChanged); }
     bool unsaved() const { return m_session && m_session->unsaved(); }
     const std::string& path() const { return m_path; }
     QString status() const;
@@ -101,6 +105,7 @@ private:
     std::shared_ptr<EntityEditSession> m_session;
     QUndoStack* m_undoStack = nullptr;
     std::function<void(const std::string&)> m_onSaved;
+    std::function<void()> m_onChanged;
     // Entities in file order and the tree's entity ordinals; -1 where an entity has no item.
     std::vector<std::int64_t> m_ordinalOfEntity;
     std::vector<std::int64_t> m_entityOfOrdinal;

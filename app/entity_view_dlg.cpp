@@ -12,6 +12,7 @@
 
 #include "app/entity_editor_panel.h"
 #include "app/entity_filter_field.h"
+#include "app/problem_place.h"
 #include "app/undo_keys.h"
 #include "entities/entity_lines.h"
 #include "fileio/file_identity.h"
@@ -54,6 +55,13 @@ BOOL CEntityViewDlg::OnInitDialog() {
     m_editor = new EntityEditorPanel(m_treeEntities, GetSafeHwnd());
     m_editor->setUndoStack(m_pUndoStack);
     m_editor->setSavedHandler(m_onSaved);
+    // The problems list follows the edits and shows the place of the problem chosen.
+    m_problems = new ProblemsList(GetSafeHwnd());
+    m_problems->onActivated = [this](std::int64_t entity, std::int64_t line) {
+        showProblemPlace(*m_editor, m_treeEntities, entity, line);
+    };
+    m_editor->setChangedHandler(
+        [this] { m_problems->checkSoon([this] { checkShownEntities(*m_problems, *m_editor); }); });
     addFilterField();
     addKeys();
     QObject::connect(m_treeEntities.view()->selectionModel(), &QItemSelectionModel::currentChanged,
@@ -258,6 +266,9 @@ void CEntityViewDlg::layOut(QWidget& findLabel, QWidget& findField) {
         m_editor->hide();
         grid->addWidget(m_editor, 2, 2);
     }
+    if (m_problems) {
+        grid->addWidget(m_problems, 3, 0, 1, 3);
+    }
     grid->addWidget(exit, 2, 3, Qt::AlignBottom);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(2, 1);
@@ -271,6 +282,9 @@ void CEntityViewDlg::FillEntityTree() {
     if (m_editor) {
         // The editor reads the file once and the tree is filled from what it read.
         m_editor->open(m_strEntitiesPath);
+        if (m_problems) {
+            checkShownEntities(*m_problems, *m_editor);
+        }
     } else {
         m_treeEntities.FillFrom(m_strEntitiesPath);
     }

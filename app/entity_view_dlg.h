@@ -10,6 +10,7 @@
 #include "app/entity_editor_panel.h"
 #include "app/entity_filter_field.h"
 #include "app/entity_tree_ctrl.h"
+#include "app/problems_list.h"
 #include "platform/cdialog.h"
 
 namespace vantor::app {
@@ -44,6 +45,7 @@ public:
     // Unsaved edits of the file at path (any spelling of it).
     bool HasUnsavedEditsOf(const std::string& path) const;
     EntityEditorPanel* Editor() const { return m_editor.data(); }
+    ProblemsList* Problems() const { return m_problems.data(); }
     // Shows the editor beside the tree, the window growing for it.
     void RevealEditor();
 
@@ -65,6 +67,7 @@ private:
 
     QPointer<EntityEditorPanel> m_editor;
     QPointer<EntityFilterField> m_findField;
+    QPointer<ProblemsList> m_problems;
     std::string m_shownBspPath;
     QGridLayout* m_grid = nullptr;
 };

@@ -6,7 +6,9 @@
 //       slowest of a few (typing a targetname, then Escape to show everything), target 100 ms;
 //   (d) in that viewer, an edit of a value, its undo and its redo, each to the tree's next
 //       paint, target 20 ms;
-//   (e) Save of the edited entities against cp of the file plus sync of the copy, target 1.5x.
+//   (e) Save of the edited entities against cp of the file plus sync of the copy, target 1.5x;
+//   (f) an edit until the Problems list shows its text's problems: the longest single step of
+//       the window meanwhile, target 100 ms.
 // One run each; it prints the figures and exits 0 either way: it is a report, not a test.
 // Usage: gui_bench [FOLDER]  (FOLDER receives the map; default: a fresh folder in /tmp)
 
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,8 @@
 #include "app/entity_index.h"
 #include "app/entity_pairs_model.h"
 #include "app/entity_view_dlg.h"
+#include "app/problems_list.h"
+#include "app/problems_model.h"
 #include "bench/entity_text_generator.h"
 #include "bench/version59_map_writer.h"
 #include "entities/entity_edits.h"
@@ -150,12 +155,15 @@ struct ViewerFigures {
     double undoMs = -1;
     double redoMs = -1;
     double saveMs = -1;
-    double copyMs = -1;      // cp of the file and sync of the copy
-    double openedMs = 0;     // when Extract was clicked
-    double editableMs = -1;  // from the click to the editor's having read the file
-    double textMs = -1;      // the text a save writes, made on its own
-    double fillMs = -1;      // the tree built from the exported file, on its own
-    double indexMs = -1;     // the viewer's look-up over that tree, which the filter searches
+    double copyMs = -1;          // cp of the file and sync of the copy
+    double openedMs = 0;         // when Extract was clicked
+    double editableMs = -1;      // from the click to the editor's having read the file
+    double textMs = -1;          // the text a save writes, made on its own
+    double fillMs = -1;          // the tree built from the exported file, on its own
+    double indexMs = -1;         // the viewer's look-up over that tree, which the filter searches
+    double problemsMs = -1;      // from an edit to the Problems list showing its text's problems
+    double problemsStepMs = -1;  // the longest the window was busy meanwhile
+    int problems = 0;
     int classnames = 0;
     std::size_t items = 0;
     // A targetname typed letter by letter (the first letter is in almost every entity), then
@@ -207,6 +215,26 @@ void timeKeystroke(QLineEdit& field, QTreeView& tree, Keystroke& stroke) {
     tree.viewport()->removeEventFilter(&paint);
     stroke.toPaintMs = paint.at > 0 ? paint.at - pressedMs : -1;
     stroke.classnames = tree.model()->rowCount({});
+}
+
+// The Problems list follows an edit: the time until it shows the edited text's problems, and the
+// longest single step of the window's event loop meanwhile (the edit's own step among them).
+void measureProblems(app::ProblemsList& list, const std::function<void()>& edit,
+                     ViewerFigures& figures) {
+    while (list.checking()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    const int shown = list.checksShown();
+    const double startMs = nowMs();
+    edit();
+    figures.problemsStepMs = nowMs() - startMs;
+    while (list.checksShown() == shown && nowMs() - startMs < 10000) {
+        const double stepMs = nowMs();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        figures.problemsStepMs = std::max(figures.problemsStepMs, nowMs() - stepMs);
+    }
+    figures.problemsMs = list.checksShown() == shown ? -1 : nowMs() - startMs;
+    figures.problems = list.model()->rowCount({});
 }
 
 ViewerFigures measureViewer(const std::filesystem::path& folder) {
@@ -285,6 +313,15 @@ ViewerFigures measureViewer(const std::filesystem::path& folder) {
             });
             figures.undoMs = timeToPaint(*tree, [&] { dialog.UndoStack().undo(); });
             figures.redoMs = timeToPaint(*tree, [&] { dialog.UndoStack().redo(); });
+            if (app::ProblemsList* list = app::g_entityViewDlg.Problems()) {
+                measureProblems(
+                    *list,
+                    [&] {
+                        pairs->setData(pairs->index(row, app::EntityPairsModel::kValueColumn),
+                                       QStringLiteral("edited again"), Qt::EditRole);
+                    },
+                    figures);
+            }
             {
                 // The text a save writes, made on its own from the same file.
                 entities::EntityText read;
@@ -380,5 +417,10 @@ int main(int argc, char** argv) {
     std::printf(
         "    cp and sync of the file: %.1f ms; Save takes %.2fx, the text it writes %.1f ms\n",
         viewer.copyMs, saveRatio, viewer.textMs);
+    std::printf("%-52s %10.1f %8d %s\n", "(f) an edit, the window's longest step until Problems",
+                viewer.problemsStepMs, 100, verdict(viewer.problemsStepMs, 100));
+    std::printf(
+        "    the Problems list shows the edited text's %d problems %.1f ms after the edit\n",
+        viewer.problems, viewer.problemsMs);
     return 0;
 }

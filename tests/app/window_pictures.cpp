@@ -27,6 +27,8 @@
 #include "app/bsp_editor_dlg.h"
 #include "app/entity_editor_panel.h"
 #include "app/entity_view_dlg.h"
+#include "app/problems_list.h"
+#include "app/problems_model.h"
 #include "platform/scripted_desktop.h"
 #include "res/resource.h"
 #include "tests/app/sample_map.h"
@@ -208,5 +210,19 @@ int main(int argc, char** argv) {
         editor->table()->setCurrentIndex(editor->table()->model()->index(1, 1));
     }
     ok = save(*viewer.GetSafeHwnd(), folder, "entity-editor.png") && ok;
+
+    // The Problems list under the editor, its first problem chosen.
+    if (app::ProblemsList* problems = viewer.Problems()) {
+        for (int wait = 0; wait < 100 && problems->checking(); ++wait) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        QCoreApplication::processEvents();
+        if (problems->model()->rowCount({}) > 0) {
+            const QModelIndex first = problems->model()->index(0, 0);
+            problems->view()->setCurrentIndex(first);
+            emit problems->view()->activated(first);
+        }
+    }
+    ok = save(*viewer.GetSafeHwnd(), folder, "entity-problems.png") && ok;
     return ok ? 0 : 1;
 }
