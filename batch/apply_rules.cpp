@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
-#include "batch/ascii.h"
+#include "batch/rule_index.h"
+#include "entities/ascii_case.h"
 
 namespace vantor::batch {
+
+using entities::equalsIgnoringAsciiCase;
 
 namespace {
 
@@ -12,26 +15,40 @@ bool pairMatches(const PairPattern& wanted, const KeyValue& pair) {
     return equalsIgnoringAsciiCase(pair.key, wanted.key) && wanted.value.matches(pair.value);
 }
 
-// Runs one modification on pairs; true when they came out different.
-bool modify(const ModifyRule& rule, std::vector<KeyValue>& pairs) {
+bool hasKey(const std::vector<KeyValue>& pairs, std::string_view key) {
+    return std::any_of(pairs.begin(), pairs.end(), [&](const KeyValue& pair) {
+        return equalsIgnoringAsciiCase(pair.key, key);
+    });
+}
+
+// Runs one modification on pairs as servers do: delete, then replace, then insert. True when
+// they came out different.
+bool modify(const Rule& rule, std::vector<KeyValue>& pairs, RuleLog& log) {
     bool changed = false;
-    for (const LiteralPair& replacement : rule.replace) {
-        for (KeyValue& pair : pairs) {
-            if (equalsIgnoringAsciiCase(pair.key, replacement.key) &&
-                pair.value != replacement.value) {
-                pair.value = replacement.value;
-                changed = true;
-            }
-        }
-    }
     if (!rule.remove.empty()) {
+        for (const PairPattern& wanted : rule.remove) {
+            log.deleteMissing += hasKey(pairs, wanted.key) ? 0 : 1;
+        }
         const auto removed = std::remove_if(pairs.begin(), pairs.end(), [&](const KeyValue& pair) {
             return std::any_of(
                 rule.remove.begin(), rule.remove.end(),
                 [&](const PairPattern& wanted) { return pairMatches(wanted, pair); });
         });
-        changed = changed || removed != pairs.end();
+        changed = removed != pairs.end();
         pairs.erase(removed, pairs.end());
+    }
+    for (const LiteralPair& replacement : rule.replace) {
+        bool found = false;
+        for (KeyValue& pair : pairs) {
+            if (equalsIgnoringAsciiCase(pair.key, replacement.key)) {
+                found = true;
+                if (pair.value != replacement.value) {
+                    pair.value = replacement.value;
+                    changed = true;
+                }
+            }
+        }
+        log.replaceMissing += found ? 0 : 1;
     }
     for (const LiteralPair& inserted : rule.insert) {
         pairs.push_back({inserted.key, inserted.value});
@@ -65,47 +82,97 @@ bool samePairs(const EntityText& text, const EntityText::Entity& entity,
     return true;
 }
 
+struct Fate {
+    bool removed = false;
+    bool modified = false;  // some modify: changed it, perhaps back to what it was
+};
+
+// Takes one entity through the rules from first on. Entities do not meet each other, so running
+// each entity through the blocks in turn gives what running each block over all entities does.
+class Runner {
+public:
+    Runner(const RuleSet& rules, ApplyReport& report)
+        : m_rules(rules), m_index(rules), m_report(report) {}
+
+    Fate run(std::vector<KeyValue>& pairs, std::size_t first, std::int64_t number) {
+        Fate fate;
+        m_index.candidates(pairs, first, m_candidates);
+        std::size_t next = 0;
+        while (next < m_candidates.size()) {
+            const std::uint32_t r = m_candidates[next++];
+            const Rule& rule = m_rules.rules[r];
+            if (!matchesPattern(rule.match, pairs)) {
+                continue;
+            }
+            RuleLog& log = m_report.perRule[r];
+            if (rule.section == RuleSection::Filter) {
+                ++log.removed;
+                fate.removed = true;
+                return fate;
+            }
+            ++log.matched;
+            if (log.touched.size() < kMaxTouchedListed) {
+                log.touched.push_back(number);
+            }
+            if (modify(rule, pairs, log)) {
+                ++log.changed;
+                fate.modified = true;
+                // Its pairs are others now, and so are the rules after this one that may match.
+                m_index.candidates(pairs, r + 1, m_candidates);
+                next = 0;
+            }
+        }
+        return fate;
+    }
+
+private:
+    const RuleSet& m_rules;
+    RuleIndex m_index;
+    ApplyReport& m_report;
+    std::vector<std::uint32_t> m_candidates;
+};
+
 }  // namespace
 
 bool matchesPattern(const EntityPattern& pattern, const std::vector<KeyValue>& pairs) {
-    return std::all_of(pattern.begin(), pattern.end(), [&](const PairPattern& wanted) {
-        return std::any_of(pairs.begin(), pairs.end(),
-                           [&](const KeyValue& pair) { return pairMatches(wanted, pair); });
-    });
+    std::size_t hits = 0;
+    for (const KeyValue& pair : pairs) {
+        if (hits == pattern.size()) {
+            break;
+        }
+        if (std::any_of(pattern.begin(), pattern.end(),
+                        [&](const PairPattern& wanted) { return pairMatches(wanted, pair); })) {
+            ++hits;
+        }
+    }
+    return hits >= pattern.size();
 }
 
 ApplyReport applyRules(const RuleSet& rules, const EntityText& text, std::string* output) {
     ApplyReport report;
     report.perRule.resize(rules.size());
-    report.entitiesBefore = static_cast<std::int64_t>(text.entities().size());
+    const auto count = static_cast<std::int64_t>(text.entities().size());
+    report.entitiesBefore = count;
     if (output) {
         output->clear();
         output->reserve(text.text().size() + text.text().size() / 8);
     }
+    Runner runner(rules, report);
     std::vector<KeyValue> pairs;
+    std::int64_t number = 0;
     for (const EntityText::Entity& entity : text.entities()) {
         // Pairs are views into the text and the rules, so looking at an entity copies no string.
         pairs.clear();
         for (std::uint32_t i = 0; i < entity.pairCount; ++i) {
             pairs.push_back(text.pair(entity.firstPair + i));
         }
-        const auto filter = std::find_if(
-            rules.filters.begin(), rules.filters.end(),
-            [&](const FilterRule& rule) { return matchesPattern(rule.pattern, pairs); });
-        if (filter != rules.filters.end()) {
-            ++report.perRule[filter->place.number].removed;
+        const Fate fate = runner.run(pairs, 0, number++);
+        if (fate.removed) {
             ++report.removed;
             continue;
         }
-        bool touched = false;
-        for (const ModifyRule& rule : rules.modifies) {
-            if (matchesPattern(rule.match, pairs) && modify(rule, pairs)) {
-                ++report.perRule[rule.place.number].changed;
-                touched = true;
-            }
-        }
         // Rules that undo each other leave the entity as it was, bytes and all.
-        const bool changed = touched && !samePairs(text, entity, pairs);
+        const bool changed = fate.modified && !samePairs(text, entity, pairs);
         if (changed) {
             ++report.changed;
         }
@@ -117,18 +184,24 @@ ApplyReport applyRules(const RuleSet& rules, const EntityText& text, std::string
             }
         }
     }
-    // A last entity whose "}" ends the text, or stands before the export's zero byte, has no
-    // line end: an added entity needs one before its "{".
-    if (output && !rules.adds.empty() && !output->empty() && output->back() != '\n') {
-        *output += "\r\n";
-    }
-    for (const AddRule& rule : rules.adds) {
-        ++report.perRule[rule.place.number].added;
+    for (std::size_t r = 0; r < rules.size(); ++r) {
+        const Rule& rule = rules.rules[r];
+        if (rule.section != RuleSection::Add) {
+            continue;
+        }
+        ++report.perRule[r].added;
         ++report.added;
-        if (output) {
-            pairs.clear();
-            for (const LiteralPair& pair : rule.pairs) {
-                pairs.push_back({pair.key, pair.value});
+        pairs.clear();
+        for (const LiteralPair& pair : rule.insert) {
+            pairs.push_back({pair.key, pair.value});
+        }
+        if (runner.run(pairs, r + 1, number++).removed) {
+            ++report.removed;
+        } else if (output) {
+            // A last entity whose "}" ends the text, or stands before the export's zero byte,
+            // has no line end: an added entity needs one before its "{".
+            if (!output->empty() && output->back() != '\n') {
+                *output += "\r\n";
             }
             appendEntity(*output, pairs);
         }

@@ -13,33 +13,45 @@ namespace vantor::batch {
 using entities::EntityText;
 using entities::KeyValue;
 
-struct RuleCounts {
-    std::int64_t removed = 0;
-    std::int64_t changed = 0;
-    std::int64_t added = 0;
+// What one rule did. Entities are numbered as the text holds them, from 0; an added entity takes
+// the next number after the text's, in the order the entities were added.
+struct RuleLog {
+    std::int64_t removed = 0;  // filter:
+    std::int64_t added = 0;    // add:
+    std::int64_t matched = 0;  // modify: the entities its match: pattern matched
+    std::int64_t changed = 0;  // modify: those of them it made different
+    // modify: so that a user sees why a rule did nothing
+    std::int64_t deleteMissing = 0;     // a delete: pair whose key the entity does not have
+    std::int64_t replaceMissing = 0;    // a replace: pair whose key the entity does not have
+    std::vector<std::int64_t> touched;  // the first kMaxTouchedListed entities matched
 };
+
+// A rule that matches every entity of a large text would otherwise keep a number for each.
+constexpr std::size_t kMaxTouchedListed = 100;
 
 struct ApplyReport {
     std::int64_t entitiesBefore = 0;
     std::int64_t entitiesAfter = 0;
-    // Entities: a changed one counts once however many rules changed it.
+    // Entities of the text: a changed one counts once however many rules changed it, and one
+    // that ends as it began is not changed. Added ones count as added even when rules changed
+    // them; an added one a filter removed counts as removed too.
     std::int64_t removed = 0;
     std::int64_t changed = 0;
     std::int64_t added = 0;
-    std::vector<RuleCounts> perRule;  // by the rule's number in file order
+    std::vector<RuleLog> perRule;  // by the rule's index in RuleSet::rules
 
     bool changesAnything() const { return removed != 0 || changed != 0 || added != 0; }
 };
 
-// Applies the rules to the text's entities: filters first, then modifications, then additions,
-// each section in file order. When output is given it receives the new text in the exported form:
-// every entity that ends as it began with its bytes as they were read, a changed one as
-// "key" "value" lines in its own order with inserted pairs last, added ones after the last whole
-// entity, then the text's tail.
+// Runs the rules on the text's entities as servers do: each block in turn over every entity
+// there is when it comes, so that an add: block's entity meets the blocks after it. When output
+// is given it receives the new text in the exported form: every entity that ends as it began
+// with its bytes as they were read, a changed one as "key" "value" lines in its own order with
+// inserted pairs last, added ones after the last whole entity, then the text's tail.
 ApplyReport applyRules(const RuleSet& rules, const EntityText& text, std::string* output);
 
-// The pair pattern's test: the entity holds, for each of its pairs, a pair whose key equals it
-// ignoring ASCII case and whose value matches.
+// The pattern's test: the pairs that match some pair of the pattern (the key equal ignoring
+// ASCII case, the value matching) number at least the pattern's size.
 bool matchesPattern(const EntityPattern& pattern, const std::vector<KeyValue>& pairs);
 
 }  // namespace vantor::batch

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -11,14 +12,16 @@
 #include <set>
 #include <variant>
 
-#include "batch/ascii.h"
 #include "batch/memory_budget.h"
 #include "bsp/rebuild.h"
+#include "entities/ascii_case.h"
 #include "fileio/byte_source.h"
 #include "fileio/file_identity.h"
 #include "fileio/file_lock.h"
 
 namespace vantor::batch {
+
+using entities::asciiLower;
 
 namespace {
 
@@ -53,9 +56,14 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::optional<std::string> readRuleFile(const std::string& path, std::string& text) {
+// Reads a rule file whole; a missing file may be no fault (missing is then set).
+std::optional<std::string> readRuleFile(const std::string& path, std::string& text, bool* missing) {
     fileio::FileSource source;
     if (!source.open(path)) {
+        if (missing && source.error().code == ENOENT) {
+            *missing = true;
+            return std::nullopt;
+        }
         return "Could not read the rule file [" + path +
                "]: " + fileio::systemMessage(source.error().code) + ".";
     }
@@ -74,6 +82,115 @@ std::optional<std::string> readRuleFile(const std::string& path, std::string& te
             return "The rule file [" + path + "] is larger than a rule file can be (16 MB).";
         }
     }
+}
+
+// The name servers give a map's own rule file: the map's file name without its extension.
+std::string mapName(const std::string& input) {
+    std::string name = baseName(input);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) {
+        name.resize(dot);
+    }
+    return name;
+}
+
+// Reads the rule files of the request into run.ruleTexts, and the common ones into run.rules.
+std::optional<std::string> readRules(const ApplyRequest& request, ApplyRun& run) {
+    struct Wanted {
+        std::string path;
+        bool mayBeMissing;
+    };
+    std::vector<Wanted> common;
+    const std::string& folder = request.rulesDir;
+    if (!folder.empty()) {
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            return "the rules folder [" + folder + "] is not a folder that exists.";
+        }
+        common.push_back({folder + "/global_filters.cfg", true});
+    }
+    for (const std::string& path : request.rulesPaths) {
+        common.push_back({path, false});
+    }
+    const auto take = [&](const Wanted& wanted) -> std::optional<std::string> {
+        RuleText read{wanted.path, {}};
+        bool missing = false;
+        if (auto failure =
+                readRuleFile(wanted.path, read.text, wanted.mayBeMissing ? &missing : nullptr)) {
+            return failure;
+        }
+        if (!missing) {
+            if (const auto identity = fileio::identityOf(wanted.path)) {
+                run.read.rules.push_back(*identity);
+            }
+            run.ruleTexts.push_back(std::move(read));
+        }
+        return std::nullopt;
+    };
+    for (const Wanted& wanted : common) {
+        if (auto failure = take(wanted)) {
+            return failure;
+        }
+    }
+    run.commonRuleTexts = run.ruleTexts.size();
+    auto rules = std::make_shared<RuleSet>();
+    for (const RuleText& read : run.ruleTexts) {
+        readRuleText(read.path, read.text, *rules, run.warnings);
+    }
+    run.rules = std::move(rules);
+
+    run.ownRuleText.assign(run.inputs.size(), std::nullopt);
+    if (folder.empty()) {
+        return std::nullopt;
+    }
+    std::map<std::string, std::optional<std::size_t>> byPath;
+    for (std::size_t i = 0; i < run.inputs.size(); ++i) {
+        const std::string path = folder + "/maps/" + mapName(run.inputs[i]) + ".cfg";
+        if (const auto known = byPath.find(path); known != byPath.end()) {
+            run.ownRuleText[i] = known->second;
+            continue;
+        }
+        const std::size_t before = run.ruleTexts.size();
+        if (auto failure = take({path, true})) {
+            return failure;
+        }
+        if (run.ruleTexts.size() > before) {
+            run.ownRuleText[i] = before;
+            // Read alone for its warnings, which then name it by its place among the texts.
+            RuleSet alone;
+            std::vector<RuleWarning> warnings;
+            readRuleText(path, run.ruleTexts[before].text, alone, warnings);
+            for (RuleWarning& warning : warnings) {
+                warning.place.file = before;
+                run.warnings.push_back(std::move(warning));
+            }
+        }
+        byPath.emplace(path, run.ownRuleText[i]);
+    }
+    return std::nullopt;
+}
+
+// The rules an input meets: the common ones, then its own file's, read as one.
+std::shared_ptr<const RuleSet> rulesFor(const ApplyRun& run, std::size_t index) {
+    const auto own = run.ownRuleText[index];
+    if (!own) {
+        return run.rules;
+    }
+    auto rules = std::make_shared<RuleSet>();
+    std::vector<RuleWarning> said;  // when the run was prepared
+    for (std::size_t t = 0; t < run.commonRuleTexts; ++t) {
+        readRuleText(run.ruleTexts[t].path, run.ruleTexts[t].text, *rules, said);
+    }
+    readRuleText(run.ruleTexts[*own].path, run.ruleTexts[*own].text, *rules, said);
+    return rules;
+}
+
+std::string namesOf(const RuleSet& rules) {
+    std::string names;
+    for (const std::string& file : rules.files) {
+        names += (names.empty() ? "" : ", ") + file;
+    }
+    return names.empty() ? "no rules" : names;
 }
 
 // What writing at path would replace: the file it names through any links, or, for a file not
@@ -109,7 +226,6 @@ std::optional<std::string> planOutputs(const ApplyRequest& request, ApplyRun& ru
             run.read.inputs.push_back(*identity);
         }
     }
-    run.read.rules = fileio::identityOf(run.rulesPath);
     if (run.mode == ApplyMode::DryRun) {
         return std::nullopt;
     }
@@ -122,10 +238,13 @@ std::optional<std::string> planOutputs(const ApplyRequest& request, ApplyRun& ru
             return "an input is named twice; --in-place would replace it twice. Nothing was "
                    "written.";
         }
-        if (run.read.rules && std::find(seen.begin(), seen.end(), *run.read.rules) != seen.end()) {
-            return "the rule file [" + run.rulesPath +
-                   "] is one of the inputs; --in-place would replace the rules. Nothing was "
-                   "written.";
+        for (std::size_t t = 0; t < run.ruleTexts.size(); ++t) {
+            const auto identity = fileio::identityOf(run.ruleTexts[t].path);
+            if (identity && std::find(seen.begin(), seen.end(), *identity) != seen.end()) {
+                return "the rule file [" + run.ruleTexts[t].path +
+                       "] is one of the inputs; --in-place would replace the rules. Nothing was "
+                       "written.";
+            }
         }
         return std::nullopt;
     }
@@ -154,9 +273,10 @@ std::optional<std::string> planOutputs(const ApplyRequest& request, ApplyRun& ru
     for (std::size_t i = 0; i < run.outputs.size(); ++i) {
         const std::string& output = run.outputs[i];
         const auto identity = fileio::identityOf(output);
-        if (run.read.rules && identity == run.read.rules) {
+        if (identity && std::find(run.read.rules.begin(), run.read.rules.end(), *identity) !=
+                            run.read.rules.end()) {
             return "the output [" + output +
-                   "] is the rule file; choose another output. Nothing "
+                   "] is a rule file; choose another output. Nothing "
                    "was written.";
         }
         if (identity && std::find(run.read.inputs.begin(), run.read.inputs.end(), *identity) !=
@@ -211,19 +331,17 @@ void OutputClaims::record(const std::string& path) {
 }
 
 std::optional<std::string> prepareApply(const ApplyRequest& request, ApplyRun& run) {
-    run.rulesPath = request.rulesPath;
     run.inputs = request.inputs;
     run.mode = request.mode;
-    std::string ruleText;
-    if (auto failure = readRuleFile(run.rulesPath, ruleText)) {
+    if (auto failure = readRules(request, run)) {
         return failure;
     }
-    RuleFileError ruleError;
-    auto rules = parseRules(ruleText, ruleError);
-    if (!rules) {
-        return run.rulesPath + ":" + std::to_string(ruleError.line) + ": " + ruleError.message;
+    if (request.strict && !run.warnings.empty()) {
+        const std::size_t count = run.warnings.size();
+        return "the rule files have " + std::to_string(count) + (count == 1 ? " line" : " lines") +
+               " that servers skip or may read otherwise than meant (--strict). Nothing was "
+               "done.";
     }
-    run.rules = std::move(*rules);
     run.memoryPerInput = memoryBudget();
     return planOutputs(request, run);
 }
@@ -264,9 +382,10 @@ InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
     const std::optional<fileio::FileStamp> stampRead = input.stamp;
     outcome.loaded = true;
     outcome.kind = input.kind;
+    outcome.rules = rulesFor(run, index);
     std::string text;
     outcome.report =
-        applyRules(run.rules, input.text, run.mode == ApplyMode::DryRun ? nullptr : &text);
+        applyRules(*outcome.rules, input.text, run.mode == ApplyMode::DryRun ? nullptr : &text);
     if (run.mode == ApplyMode::DryRun) {
         outcome.ok = true;
         return outcome;
@@ -290,7 +409,7 @@ InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
             return failure;
         }
         bsp::RebuildRequest request;
-        request.entitiesPath = run.rulesPath + " applied to " + path;
+        request.entitiesPath = namesOf(*outcome.rules) + " applied to " + path;
         request.bspPath = path;
         request.numLumps = input.numLumps;
         request.entityLumpIndex = input.entityLumpIndex;

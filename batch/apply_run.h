@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -19,7 +20,11 @@ enum class ApplyMode { DryRun, Output, OutDir, InPlace };
 
 // What the command line asks of apply.
 struct ApplyRequest {
-    std::string rulesPath;
+    std::vector<std::string> rulesPaths;  // read in this order, as one file
+    // When set, read before them as servers lay their files out: DIR/global_filters.cfg, and for
+    // each input DIR/maps/<its name without extension>.cfg; a file missing there is none.
+    std::string rulesDir;
+    bool strict = false;  // a warning about a rule file refuses the run
     std::vector<std::string> inputs;
     ApplyMode mode = ApplyMode::DryRun;
     std::string destination;  // Output: the output file; OutDir: the folder
@@ -53,10 +58,20 @@ private:
     std::vector<std::pair<fileio::FileIdentity, std::string>> m_written;
 };
 
+struct RuleText {
+    std::string path;
+    std::string text;
+};
+
 // A run settled before anything is read or written: the rules, and where each result goes.
 struct ApplyRun {
-    std::string rulesPath;
-    RuleSet rules;
+    // Every rule file read, those that every input reads first; then the inputs' own.
+    std::vector<RuleText> ruleTexts;
+    std::size_t commonRuleTexts = 0;
+    std::vector<std::optional<std::size_t>> ownRuleText;  // per input, in ruleTexts
+    std::shared_ptr<const RuleSet> rules;                 // of the common files
+    // Of every file read once, place.file indexing ruleTexts.
+    std::vector<RuleWarning> warnings;
     std::vector<std::string> inputs;
     std::vector<std::string> outputs;  // one per input; empty for a dry run and in place
     std::vector<bool> mayShareFile;    // per output: written through claims
@@ -66,14 +81,16 @@ struct ApplyRun {
     std::int64_t memoryPerInput = 0;  // what one input may take to be read
 };
 
-// Reads the rule file and plans the outputs; refuses, before anything is written, an output
-// that is an input or the rule file, or that two inputs would share. Returns the refusal as a
-// sentence (a rule file's fault as "FILE:LINE: message").
+// Reads the rule files and plans the outputs; refuses, before anything is written, an output
+// that is an input or a rule file, or that two inputs would share, and with strict, rule files
+// that have warnings. Returns the refusal as a sentence; run.warnings holds the warnings either
+// way.
 std::optional<std::string> prepareApply(const ApplyRequest& request, ApplyRun& run);
 
 struct InputOutcome {
     bool ok = false;
     bool loaded = false;
+    std::shared_ptr<const RuleSet> rules;  // those applied: report.perRule follows them
     EntityInput::Kind kind = EntityInput::Kind::Text;
     ApplyReport report;
     bool written = false;               // the output or the input in place was written

@@ -1,114 +1,92 @@
 #include "batch/rule_file.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 
-#include "batch/ascii.h"
+#include "entities/ascii_case.h"
 
 namespace vantor::batch {
 
+using entities::asciiLower;
+using entities::equalsIgnoringAsciiCase;
+
 namespace {
 
-struct Token {
-    enum class Kind { Open, Close, String, Label, Word, End };
-    Kind kind = Kind::End;
-    std::string_view text;  // a string without its quotes, a label without its colon
-    int line = 1;
-};
-
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
 bool isLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// Splits the file into braces, quoted strings and labels ("word:"). A comment runs from ";", "#"
-// or "//" outside a string to the end of its line, so it may follow a label or a pair too.
-class Lexer {
-public:
-    explicit Lexer(std::string_view text) : m_text(text) {}
+bool startsComment(std::string_view rest) {
+    return !rest.empty() && (rest[0] == ';' || rest[0] == '#' || rest.starts_with("//"));
+}
 
-    // False with error set for a string that does not end on its line or a zero byte.
-    bool next(Token& token, RuleFileError& error) {
-        skipSpaceAndComments();
-        token = Token{Token::Kind::End, {}, m_line};
-        if (m_pos == m_text.size()) {
-            return true;
+struct Token {
+    enum class Kind { Open, Close, String, Label, Word, Unterminated };
+    Kind kind = Kind::Word;
+    std::string_view text;  // a string without its quotes, a label without its colon
+    bool afterBlank = false;
+};
+
+// Splits one line into braces, quoted strings, labels ("word:") and anything else as words. A
+// comment runs from ";", "#" or "//" outside a string to the end of the line.
+std::vector<Token> tokensOf(std::string_view line) {
+    std::vector<Token> tokens;
+    std::size_t pos = 0;
+    while (true) {
+        const std::size_t start = pos;
+        while (pos < line.size() && isBlank(line[pos])) {
+            ++pos;
         }
-        const char c = m_text[m_pos];
-        if (c == '\0') {
-            error = {m_line, "a zero byte; a rule file is text"};
-            return false;
+        const bool afterBlank = pos > start;
+        const std::string_view rest = line.substr(pos);
+        if (rest.empty() || startsComment(rest)) {
+            return tokens;
         }
+        Token token;
+        token.afterBlank = afterBlank;
+        const char c = rest[0];
         if (c == '{' || c == '}') {
             token.kind = c == '{' ? Token::Kind::Open : Token::Kind::Close;
-            token.text = m_text.substr(m_pos++, 1);
-            return true;
-        }
-        if (c == '"') {
-            const std::size_t start = m_pos + 1;
-            std::size_t end = start;
-            while (end < m_text.size() && m_text[end] != '"' && m_text[end] != '\n' &&
-                   m_text[end] != '\0') {
-                ++end;
-            }
-            if (end < m_text.size() && m_text[end] == '\0') {
-                error = {m_line, "a zero byte; a rule file is text"};
-                return false;
-            }
-            if (end == m_text.size() || m_text[end] != '"') {
-                error = {m_line, "a quoted string does not end on its line"};
-                return false;
+            token.text = rest.substr(0, 1);
+            pos += 1;
+        } else if (c == '"') {
+            const std::size_t end = rest.find('"', 1);
+            if (end == std::string_view::npos) {
+                token.kind = Token::Kind::Unterminated;
+                token.text = rest.substr(1);
+                tokens.push_back(token);
+                return tokens;
             }
             token.kind = Token::Kind::String;
-            token.text = m_text.substr(start, end - start);
-            m_pos = end + 1;
-            return true;
-        }
-        std::size_t end = m_pos;
-        while (end < m_text.size() && isLetter(m_text[end])) {
-            ++end;
-        }
-        if (end > m_pos && end < m_text.size() && m_text[end] == ':') {
-            token.kind = Token::Kind::Label;
-            token.text = m_text.substr(m_pos, end - m_pos);
-            m_pos = end + 1;
-            return true;
-        }
-        // Anything else is shown as it stands, up to the next space, brace or quote.
-        while (end < m_text.size() && !isSpace(m_text[end]) && m_text[end] != '{' &&
-               m_text[end] != '}' && m_text[end] != '"' && m_text[end] != '\0') {
-            ++end;
-        }
-        token.kind = Token::Kind::Word;
-        token.text = m_text.substr(m_pos, std::max(end, m_pos + 1) - m_pos);
-        m_pos += token.text.size();
-        return true;
-    }
-
-private:
-    void skipSpaceAndComments() {
-        while (m_pos < m_text.size()) {
-            const char c = m_text[m_pos];
-            if (c == '\n') {
-                ++m_line;
-                ++m_pos;
-            } else if (isSpace(c)) {
-                ++m_pos;
-            } else if (c == ';' || c == '#' || m_text.substr(m_pos, 2) == "//") {
-                const std::size_t end = m_text.find('\n', m_pos);
-                m_pos = end == std::string_view::npos ? m_text.size() : end;
+            token.text = rest.substr(1, end - 1);
+            pos += end + 1;
+        } else {
+            std::size_t end = 0;
+            while (end < rest.size() && isLetter(rest[end])) {
+                ++end;
+            }
+            if (end > 0 && end < rest.size() && rest[end] == ':') {
+                token.kind = Token::Kind::Label;
+                token.text = rest.substr(0, end);
+                pos += end + 1;
             } else {
-                return;
+                while (end < rest.size() && !isBlank(rest[end]) && rest[end] != '{' &&
+                       rest[end] != '}' && rest[end] != '"') {
+                    ++end;
+                }
+                token.kind = Token::Kind::Word;
+                token.text = rest.substr(0, std::max<std::size_t>(end, 1));
+                pos += token.text.size();
             }
         }
+        tokens.push_back(token);
     }
-
-    std::string_view m_text;
-    std::size_t m_pos = 0;
-    int m_line = 1;
-};
+}
 
 std::string quoted(std::string_view text) {
     constexpr std::size_t kShown = 40;
@@ -118,254 +96,414 @@ std::string quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";
 }
 
-std::string describe(const Token& token) {
-    switch (token.kind) {
-        case Token::Kind::Open:
-            return "\"{\"";
-        case Token::Kind::Close:
-            return "\"}\"";
-        case Token::Kind::String:
-            return "the string " + quoted(token.text);
-        case Token::Kind::Label:
-            return quoted(std::string(token.text) + ":");
-        case Token::Kind::Word:
-            return quoted(token.text);
-        case Token::Kind::End:
+constexpr std::array<std::string_view, 4> kSections = {"filter", "remove", "modify", "add"};
+enum class Sub { Match, Replace, Delete, Insert };
+constexpr std::array<std::string_view, 4> kSubs = {"match", "replace", "delete", "insert"};
+
+template <std::size_t N>
+std::optional<std::size_t> indexOf(const std::array<std::string_view, N>& names,
+                                   std::string_view text, bool ignoringCase) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (ignoringCase ? equalsIgnoringAsciiCase(names[i], text) : names[i] == text) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+RuleSection sectionAt(std::size_t index) {
+    return index <= 1 ? RuleSection::Filter : index == 2 ? RuleSection::Modify : RuleSection::Add;
+}
+
+const char* sectionLabel(RuleSection section) {
+    switch (section) {
+        case RuleSection::Filter:
+            return "filter:";
+        case RuleSection::Modify:
+            return "modify:";
+        case RuleSection::Add:
             break;
     }
-    return "the end of the file";
+    return "add:";
 }
 
-bool isLabel(const Token& token, std::string_view name) {
-    return token.kind == Token::Kind::Label && equalsIgnoringAsciiCase(token.text, name);
+std::string subLabel(Sub sub) {
+    return std::string(kSubs[static_cast<std::size_t>(sub)]) + ":";
 }
 
-// Reads the rules token by token; every method returns false once error is set.
-class Parser {
+// Reads a file line by line as a server does: a line it cannot read is skipped with a warning,
+// and a block takes effect only once its "}" is read.
+class Reader {
 public:
-    Parser(std::string_view text, RuleFileError& error) : m_lexer(text), m_error(error) {}
+    Reader(std::string_view name, RuleSet& rules, std::vector<RuleWarning>& warnings)
+        : m_rules(rules), m_warnings(warnings), m_file(rules.files.size()) {
+        rules.files.emplace_back(name);
+    }
 
-    std::optional<RuleSet> parse() {
-        if (!advance()) {
-            return std::nullopt;
+    void read(std::string_view text) {
+        constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+        if (text.starts_with(kByteOrderMark)) {
+            text.remove_prefix(kByteOrderMark.size());
+            warn(1,
+                 "a UTF-8 byte-order mark, skipped; servers take it as part of the line, which "
+                 "they then do not recognise");
         }
-        if (m_token.kind == Token::Kind::End) {
-            fail("expected a section (\"filter:\", \"remove:\", \"modify:\" or \"add:\"), found " +
-                 describe(m_token));
-            return std::nullopt;
-        }
-        while (m_token.kind != Token::Kind::End) {
-            if (!section()) {
-                return std::nullopt;
+        std::size_t pos = 0;
+        while (pos < text.size()) {
+            const std::size_t end = std::min(text.find('\n', pos), text.size());
+            std::string_view line = text.substr(pos, end - pos);
+            pos = end + 1;
+            ++m_line;
+            if (line.ends_with('\r')) {
+                line.remove_suffix(1);
             }
+            readLine(line);
         }
-        return std::move(m_rules);
+        if (m_state != State::Section) {
+            unclosed();
+        }
     }
 
 private:
-    bool advance() { return m_lexer.next(m_token, m_error); }
+    enum class State { Section, Block, Modify, SubHeader, SubBlock };
 
-    bool fail(std::string message) { return fail(m_token.line, std::move(message)); }
-    bool fail(int line, std::string message) {
-        m_error = {line, std::move(message)};
+    void warn(int line, std::string message) {
+        // One warning a line: the first thing wrong with it says what happens to it.
+        if (!m_warnings.empty() && m_warnings.back().place.file == m_file &&
+            m_warnings.back().place.line == line) {
+            return;
+        }
+        m_warnings.push_back({{m_file, line}, std::move(message)});
+    }
+    // A block's own fault, said even when its first line had one of its own.
+    void warnBlock(int line, std::string message) {
+        m_warnings.push_back({{m_file, line}, std::move(message)});
+    }
+    void warn(std::string message) { warn(m_line, std::move(message)); }
+
+    void readLine(std::string_view line) {
+        if (const std::size_t zero = line.find('\0'); zero != std::string_view::npos) {
+            line = line.substr(0, zero);
+            warn("a zero byte; servers read the line only up to it, and so does this tool");
+        }
+        if (line.size() > kMaxRuleLine) {
+            warn("the line is " + std::to_string(line.size()) + " bytes long; servers read only " +
+                 "its first " + std::to_string(kMaxRuleLine) + ", and so does this tool");
+            line = line.substr(0, kMaxRuleLine);
+        }
+        const std::vector<Token> tokens = tokensOf(line);
+        for (std::size_t k = 0; k < tokens.size(); ++k) {
+            const Token& token = tokens[k];
+            switch (token.kind) {
+                case Token::Kind::Open:
+                    open();
+                    break;
+                case Token::Kind::Close:
+                    close();
+                    break;
+                case Token::Kind::Label:
+                    if (!label(token.text)) {
+                        return;
+                    }
+                    break;
+                case Token::Kind::Unterminated:
+                    warn("a quoted string does not end on its line; servers skip the line");
+                    return;
+                case Token::Kind::Word:
+                    if (k + 1 < tokens.size() && tokens[k + 1].kind == Token::Kind::String) {
+                        warn("the key " + quoted(token.text) +
+                             " is not quoted; servers skip the line");
+                    } else {
+                        warn(quoted(token.text) + " is not part of a rule; servers skip the line");
+                    }
+                    return;
+                case Token::Kind::String:
+                    if (k + 1 < tokens.size() && tokens[k + 1].kind == Token::Kind::Unterminated) {
+                        warn("a quoted string does not end on its line; servers skip the line");
+                        return;
+                    }
+                    if (k + 1 == tokens.size() || tokens[k + 1].kind != Token::Kind::String) {
+                        const bool unquoted =
+                            k + 1 < tokens.size() && tokens[k + 1].kind == Token::Kind::Word;
+                        warn("the value of the key " + quoted(token.text) +
+                             (unquoted ? " is not quoted" : " is missing") +
+                             "; servers skip the line");
+                        return;
+                    }
+                    pair(token, tokens[k + 1]);
+                    ++k;
+                    // Servers read one pair a line; a "}" after it is this tool's shorthand for
+                    // a block on one line.
+                    if (k + 1 < tokens.size() && tokens[k + 1].kind != Token::Kind::Close) {
+                        warn(
+                            "the text after the first pair of the line is ignored, as servers "
+                            "ignore it; put each pair on a line of its own");
+                        return;
+                    }
+                    break;
+            }
+        }
+    }
+
+    void open() {
+        switch (m_state) {
+            case State::Section:
+                if (!m_sawSection && !m_warnedNoSection) {
+                    m_warnedNoSection = true;
+                    warn(
+                        "a block before any section name; servers read it as filter:, and so "
+                        "does this tool");
+                }
+                begin();
+                return;
+            case State::SubHeader:
+                m_state = State::SubBlock;
+                m_subLine = m_line;
+                return;
+            case State::Block:
+            case State::Modify:
+            case State::SubBlock:
+                unclosed();
+                begin();
+                return;
+        }
+    }
+
+    void close() {
+        switch (m_state) {
+            case State::Section:
+                warn("\"}\" closes no block; servers skip it");
+                return;
+            case State::Block:
+            case State::Modify:
+                finish();
+                return;
+            case State::SubHeader:
+                warn("expected \"{\" after " + subLabel(m_sub) +
+                     ", found \"}\"; it closes the "
+                     "modify: block");
+                finish();
+                return;
+            case State::SubBlock:
+                m_state = State::Modify;
+                return;
+        }
+    }
+
+    // False when the rest of the line is to be skipped.
+    bool label(std::string_view text) {
+        if (const auto section = indexOf(kSections, text, false)) {
+            if (m_state != State::Section) {
+                unclosed();
+            }
+            m_section = sectionAt(*section);
+            m_sawSection = true;
+            return true;
+        }
+        if (const auto sub = indexOf(kSubs, text, false)) {
+            if (m_state == State::Section || m_state == State::Block) {
+                warn(quoted(std::string(text) + ":") + " stands outside a modify: block; " +
+                     "servers skip it");
+                return false;
+            }
+            if (m_state == State::SubBlock) {
+                unclosedSub();
+            } else if (m_state == State::SubHeader) {
+                warn("expected \"{\" after " + subLabel(m_sub) + ", found " +
+                     quoted(std::string(text) + ":"));
+            }
+            beginSub(static_cast<Sub>(*sub));
+            return true;
+        }
+        if (indexOf(kSections, text, true) || indexOf(kSubs, text, true)) {
+            warn(quoted(std::string(text) + ":") + " is not recognised: servers know only " +
+                 quoted(lower(text) + ":") + " in lower case, and skip the line");
+        } else {
+            warn(quoted(std::string(text) + ":") + " is not a section name; servers skip the line");
+        }
         return false;
     }
 
-    RulePlace nextPlace() { return {m_count++, m_token.line}; }
-
-    bool section() {
-        const Token label = m_token;
-        const bool filter = isLabel(label, "filter") || isLabel(label, "remove");
-        const bool modify = isLabel(label, "modify");
-        const bool add = isLabel(label, "add");
-        if (!filter && !modify && !add) {
-            return fail(
-                "expected a section (\"filter:\", \"remove:\", \"modify:\" or \"add:\"), "
-                "found " +
-                describe(m_token));
+    void pair(const Token& key, const Token& value) {
+        if (m_state == State::Section) {
+            warn("a pair outside any block; servers skip it");
+            return;
         }
-        if (!advance()) {
-            return false;
+        if (m_state == State::Modify || m_state == State::SubHeader) {
+            warn(
+                "a pair in a modify: block outside match:, replace:, delete: and insert:; "
+                "servers skip it");
+            return;
         }
-        const std::string name = std::string(label.text) + ":";
-        if (m_token.kind != Token::Kind::Open) {
-            return fail("expected \"{\" to begin " +
-                        std::string(add      ? "an entity"
-                                    : modify ? "a block"
-                                             : "a pattern") +
-                        " of " + name + ", found " + describe(m_token));
+        if (!value.afterBlank) {
+            warn("no space between the key and its value; servers read no pair here");
+            return;
         }
-        while (m_token.kind == Token::Kind::Open) {
-            const RulePlace place = nextPlace();
-            if (filter) {
-                FilterRule rule{place, {}};
-                if (!pattern(rule.pattern, name + " pattern", true)) {
-                    return false;
-                }
-                m_rules.filters.push_back(std::move(rule));
-            } else if (add) {
-                AddRule rule{place, {}};
-                if (!literalPairs(rule.pairs, name + " entity", false)) {
-                    return false;
-                }
-                m_rules.adds.push_back(std::move(rule));
-            } else if (!modifyBlock(place)) {
-                return false;
-            }
-            if (!advance()) {
-                return false;
-            }
+        if (key.text.empty() || value.text.empty()) {
+            warn("a pair with an empty " + std::string(key.text.empty() ? "key" : "value") +
+                 " is no pair for servers; skipped");
+            return;
         }
-        return true;
-    }
-
-    // At "{": reads key/value pairs up to "}", which stays the current token.
-    template <typename TakePair>
-    bool pairs(const std::string& what, bool needsOne, TakePair take) {
-        std::size_t count = 0;
-        while (true) {
-            if (!advance()) {
-                return false;
-            }
-            if (m_token.kind == Token::Kind::Close) {
-                break;
-            }
-            if (m_token.kind != Token::Kind::String) {
-                return fail("expected a quoted key or \"}\" in the " + what + ", found " +
-                            describe(m_token));
-            }
-            const Token key = m_token;
-            if (!advance()) {
-                return false;
-            }
-            if (m_token.kind != Token::Kind::String) {
-                return fail("expected the quoted value of the key " + quoted(key.text) +
-                            ", found " + describe(m_token));
-            }
-            if (!take(key, m_token)) {
-                return false;
-            }
-            ++count;
+        Rule& rule = m_current;
+        const bool pattern = m_state == State::Block ? rule.section == RuleSection::Filter
+                                                     : m_sub == Sub::Match || m_sub == Sub::Delete;
+        if (!pattern) {
+            std::vector<LiteralPair>& out =
+                m_state == State::SubBlock && m_sub == Sub::Replace ? rule.replace : rule.insert;
+            out.push_back({std::string(key.text), std::string(value.text)});
+            return;
         }
-        if (needsOne && count == 0) {
-            return fail("the " + what + " is empty; it needs at least one \"key\" \"value\" pair");
-        }
-        return true;
-    }
-
-    bool pattern(EntityPattern& out, const std::string& what, bool needsOne) {
-        return pairs(what, needsOne, [&](const Token& key, const Token& value) {
-            const std::string_view text = value.text;
-            if (text.size() >= 2 && text.front() == '/' && text.back() == '/') {
-                std::string why;
-                auto regex = ValueMatcher::regex(std::string(text.substr(1, text.size() - 2)), why);
-                if (!regex) {
-                    return fail(value.line, "the regular expression " + std::string(text) +
-                                                " does not compile: " + why);
-                }
+        EntityPattern& out =
+            m_state == State::SubBlock && m_sub == Sub::Delete ? rule.remove : rule.match;
+        const std::string_view text = value.text;
+        if (text.size() >= 2 && text.front() == '/' && text.back() == '/') {
+            std::string why;
+            auto regex = ValueMatcher::regex(std::string(text.substr(1, text.size() - 2)), why);
+            if (regex) {
                 out.push_back({std::string(key.text), std::move(*regex)});
             } else {
-                out.push_back({std::string(key.text), ValueMatcher::literal(std::string(text))});
+                warn("the regular expression " + std::string(text) + " does not compile (" + why +
+                     "); it matches no value");
+                out.push_back({std::string(key.text), ValueMatcher::nothing(std::string(text))});
             }
-            return true;
-        });
+            return;
+        }
+        out.push_back({std::string(key.text), ValueMatcher::literal(std::string(text))});
     }
 
-    bool literalPairs(std::vector<LiteralPair>& out, const std::string& what, bool needsOne) {
-        return pairs(what, needsOne, [&](const Token& key, const Token& value) {
-            const std::size_t length = key.text.size() + value.text.size() + 6;
-            if (length > kMaxWrittenLine) {
-                return fail(value.line, "the pair " + quoted(key.text) +
-                                            " would be written as a line of " +
-                                            std::to_string(length) +
-                                            " characters; entity text lines hold at most " +
-                                            std::to_string(kMaxWrittenLine));
-            }
-            out.push_back({std::string(key.text), std::string(value.text)});
-            return true;
-        });
+    void begin() {
+        m_current = Rule();
+        m_current.section = m_section;
+        m_current.place = {m_file, m_line};
+        m_state = m_section == RuleSection::Modify ? State::Modify : State::Block;
+        m_seenSubs = {};
+        m_broken = false;
     }
 
-    bool modifyBlock(const RulePlace& place) {
-        ModifyRule rule;
-        rule.place = place;
-        bool seen[4] = {};
-        constexpr std::string_view kClauses[] = {"match", "replace", "delete", "insert"};
-        while (true) {
-            if (!advance()) {
-                return false;
+    void beginSub(Sub sub) {
+        const auto index = static_cast<std::size_t>(sub);
+        if (m_seenSubs[index]) {
+            warn("a second " + subLabel(sub) +
+                 " in one modify: block; servers keep only the last, and so does this tool");
+            switch (sub) {
+                case Sub::Match:
+                    m_current.match.clear();
+                    break;
+                case Sub::Replace:
+                    m_current.replace.clear();
+                    break;
+                case Sub::Delete:
+                    m_current.remove.clear();
+                    break;
+                case Sub::Insert:
+                    m_current.insert.clear();
+                    break;
             }
-            if (m_token.kind == Token::Kind::Close) {
+        }
+        m_seenSubs[index] = true;
+        m_sub = sub;
+        m_state = State::SubHeader;
+    }
+
+    // The open block ends without its "}": it never took effect, so it is dropped.
+    void unclosed() {
+        if (m_state == State::SubBlock || m_state == State::SubHeader) {
+            unclosedSub();
+        } else if (!m_broken) {
+            warnBlock(m_current.place.line, std::string("this ") + sectionLabel(m_current.section) +
+                                                " block has no \"}\"; it is skipped");
+        }
+        m_state = State::Section;
+    }
+
+    void unclosedSub() {
+        if (!m_broken) {
+            const int line = m_state == State::SubBlock ? m_subLine : m_line;
+            warnBlock(line, "this " + subLabel(m_sub) +
+                                " block has no \"}\"; its modify: block (line " +
+                                std::to_string(m_current.place.line) + ") is skipped");
+        }
+        m_broken = true;
+        m_state = State::Modify;
+    }
+
+    void finish() {
+        m_state = State::Section;
+        Rule& rule = m_current;
+        const int line = rule.place.line;
+        switch (rule.section) {
+            case RuleSection::Filter:
+                if (rule.match.empty()) {
+                    // Servers match every entity against an empty pattern; a block that lost its
+                    // pairs would wipe the map.
+                    warnBlock(line,
+                              "a filter: block with no pair; servers remove every entity for it, "
+                              "this tool removes none");
+                    return;
+                }
                 break;
-            }
-            const auto clause =
-                std::find_if(std::begin(kClauses), std::end(kClauses),
-                             [&](std::string_view name) { return isLabel(m_token, name); });
-            if (clause == std::end(kClauses)) {
-                return fail(
-                    "expected \"match:\", \"replace:\", \"delete:\", \"insert:\" or \"}\" in a "
-                    "modify: block, found " +
-                    describe(m_token));
-            }
-            const auto index = static_cast<std::size_t>(clause - std::begin(kClauses));
-            const std::string name = std::string(*clause) + ":";
-            if (seen[index]) {
-                return fail("a second " + name + " in one modify: block");
-            }
-            seen[index] = true;
-            if (!advance()) {
-                return false;
-            }
-            if (m_token.kind != Token::Kind::Open) {
-                return fail("expected \"{\" after " + name + ", found " + describe(m_token));
-            }
-            const std::string what = name + " pattern";
-            const bool ok = index == 0   ? pattern(rule.match, what, true)
-                            : index == 1 ? literalPairs(rule.replace, name + " block", true)
-                            : index == 2 ? pattern(rule.remove, what, true)
-                                         : literalPairs(rule.insert, name + " block", true);
-            if (!ok) {
-                return false;
-            }
+            case RuleSection::Modify:
+                if (m_broken) {
+                    return;
+                }
+                if (rule.match.empty()) {
+                    warnBlock(line,
+                              "a modify: block with no match: pair; servers change every entity "
+                              "for it, this tool changes none");
+                    return;
+                }
+                if (rule.replace.empty() && rule.remove.empty() && rule.insert.empty()) {
+                    warnBlock(line,
+                              "a modify: block with no replace:, delete: or insert: pair; it "
+                              "changes nothing");
+                }
+                break;
+            case RuleSection::Add:
+                if (std::none_of(rule.insert.begin(), rule.insert.end(), [](const LiteralPair& p) {
+                        return equalsIgnoringAsciiCase(p.key, "classname");
+                    })) {
+                    warnBlock(line,
+                              "an add: block without a \"classname\"; servers add the entity "
+                              "all the same, and so does this tool");
+                }
+                break;
         }
-        if (!seen[0]) {
-            return fail(place.line, "the modify: block needs a match: pattern");
-        }
-        if (!seen[1] && !seen[2] && !seen[3]) {
-            return fail(place.line, "the modify: block needs replace:, delete: or insert:");
-        }
-        m_rules.modifies.push_back(std::move(rule));
-        return true;
+        m_rules.rules.push_back(std::move(rule));
     }
 
-    Lexer m_lexer;
-    RuleFileError& m_error;
-    Token m_token;
-    RuleSet m_rules;
-    std::size_t m_count = 0;
+    static std::string lower(std::string_view text) {
+        std::string out(text);
+        std::transform(out.begin(), out.end(), out.begin(), asciiLower);
+        return out;
+    }
+
+    RuleSet& m_rules;
+    std::vector<RuleWarning>& m_warnings;
+    const std::size_t m_file;
+    int m_line = 0;
+    State m_state = State::Section;
+    RuleSection m_section = RuleSection::Filter;
+    bool m_sawSection = false;
+    bool m_warnedNoSection = false;
+    Rule m_current;
+    Sub m_sub = Sub::Match;
+    int m_subLine = 0;
+    std::array<bool, 4> m_seenSubs{};
+    bool m_broken = false;  // a sub-block lacked its "}": the modify: block is dropped
 };
 
 }  // namespace
 
-std::vector<RuleSet::Entry> RuleSet::inFileOrder() const {
-    std::vector<Entry> entries;
-    entries.reserve(size());
-    for (const auto& rule : filters) {
-        entries.push_back({RuleSection::Filter, rule.place});
-    }
-    for (const auto& rule : modifies) {
-        entries.push_back({RuleSection::Modify, rule.place});
-    }
-    for (const auto& rule : adds) {
-        entries.push_back({RuleSection::Add, rule.place});
-    }
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return a.place.number < b.place.number; });
-    return entries;
+void readRuleText(std::string_view name, std::string_view text, RuleSet& rules,
+                  std::vector<RuleWarning>& warnings) {
+    Reader(name, rules, warnings).read(text);
 }
 
-std::optional<RuleSet> parseRules(std::string_view text, RuleFileError& error) {
-    return Parser(text, error).parse();
+RuleSet parseRules(std::string_view text, std::vector<RuleWarning>* warnings) {
+    RuleSet rules;
+    std::vector<RuleWarning> ignored;
+    readRuleText("", text, rules, warnings ? *warnings : ignored);
+    return rules;
 }
 
 }  // namespace vantor::batch

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +16,8 @@ struct PairPattern {
     ValueMatcher value;
 };
 
-// Matches an entity that holds a pair matching each of its pairs.
+// Matches an entity when the entity's pairs that match some pair of the pattern number at least
+// the pattern's size, so that a pattern may name a key that repeats (outputs such as OnTrigger).
 using EntityPattern = std::vector<PairPattern>;
 
 struct LiteralPair {
@@ -27,56 +27,47 @@ struct LiteralPair {
 
 enum class RuleSection { Filter, Modify, Add };
 
-// Where a rule stands in its file: its number in file order (from 0), the line of its "{".
+// Where a rule or a warning stands: the rule file (by its index in RuleSet::files) and the line.
 struct RulePlace {
-    std::size_t number = 0;
+    std::size_t file = 0;
     int line = 0;
 };
 
-struct FilterRule {
-    RulePlace place;
-    EntityPattern pattern;
+// One block of a rule file. It takes effect when it closes, on every entity there is at that
+// point: those read and those that earlier add: blocks made.
+struct Rule {
+    RuleSection section = RuleSection::Filter;
+    RulePlace place;                   // the line of its "{"
+    EntityPattern match;               // filter: the pattern; modify: match:
+    EntityPattern remove;              // modify: delete:, the pairs that match go
+    std::vector<LiteralPair> replace;  // modify: replace:, sets every pair with the key
+    std::vector<LiteralPair> insert;   // modify: insert:, appended; add: the entity's pairs
 };
 
-struct ModifyRule {
-    RulePlace place;
-    EntityPattern match;
-    std::vector<LiteralPair> replace;  // sets the value of each pair with this key
-    EntityPattern remove;              // the pairs that match go
-    std::vector<LiteralPair> insert;   // appended
-};
-
-struct AddRule {
-    RulePlace place;
-    std::vector<LiteralPair> pairs;
-};
-
-// The rules of one file by section; each section keeps file order. They apply in the order
-// filter, modify, add.
+// The rules of one or more files, in the order they were read.
 struct RuleSet {
-    std::vector<FilterRule> filters;
-    std::vector<ModifyRule> modifies;
-    std::vector<AddRule> adds;
+    std::vector<std::string> files;  // as named to readRuleText
+    std::vector<Rule> rules;
 
-    std::size_t size() const { return filters.size() + modifies.size() + adds.size(); }
-    // Every rule's section and place, in file order.
-    struct Entry {
-        RuleSection section;
-        RulePlace place;
-    };
-    std::vector<Entry> inFileOrder() const;
+    std::size_t size() const { return rules.size(); }
 };
 
-struct RuleFileError {
-    int line = 0;
-    std::string message;  // what was expected and what was found
+// A line that servers skip or read otherwise than its author likely meant.
+struct RuleWarning {
+    RulePlace place;
+    std::string message;
 };
 
-// Parses a rule file's text. On failure, error names the line and what was expected there.
-std::optional<RuleSet> parseRules(std::string_view text, RuleFileError& error);
+// Reads one rule file's text as servers read it, appending its blocks to rules after those of
+// the files read before; it starts in filter: mode, as each file does on a server. Nothing makes
+// it fail: each line it cannot read, or reads otherwise than written, adds one warning.
+void readRuleText(std::string_view name, std::string_view text, RuleSet& rules,
+                  std::vector<RuleWarning>& warnings);
 
-// The longest key/value line a rule may write: the entity text's reader takes at most 2047
-// characters at once, the line feed included.
-constexpr std::size_t kMaxWrittenLine = 2046;
+// The same for a single text; warnings may be null when they do not matter.
+RuleSet parseRules(std::string_view text, std::vector<RuleWarning>* warnings = nullptr);
+
+// Servers read a rule file's lines into a buffer that holds this many bytes of each.
+constexpr std::size_t kMaxRuleLine = 253;
 
 }  // namespace vantor::batch

@@ -11,7 +11,7 @@ std::optional<std::string> ReadFiles::refusal(
     if (!identity) {
         return std::nullopt;
     }
-    if (rules && *rules == *identity) {
+    if (std::find(rules.begin(), rules.end(), *identity) != rules.end()) {
         return "The output [" + path + "] is the rule file. Nothing was written to it.";
     }
     if (std::find(inputs.begin(), inputs.end(), *identity) != inputs.end()) {

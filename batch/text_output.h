@@ -10,10 +10,10 @@
 
 namespace vantor::batch {
 
-// The files a run reads and so must never replace with a result: its inputs and its rule file.
+// The files a run reads and so must never replace with a result: its inputs and its rule files.
 struct ReadFiles {
     std::vector<fileio::FileIdentity> inputs;
-    std::optional<fileio::FileIdentity> rules;
+    std::vector<fileio::FileIdentity> rules;
 
     // The sentence that refuses the file with this identity, written to at path, as an output;
     // nothing when it is none of the files read.

@@ -120,6 +120,12 @@ timed cp_many fresh_cp_many /dev/null -- sh -c 'cp apply-in/*.bsp cp-out/ && syn
 rm -rf cp-out
 timed apply fresh_apply_many apply.out -- \
     "$tool" apply "$here/apply_rules.txt" apply-in/*.bsp --out-dir apply-out
+# A rule file as large as real ones get, read and applied to the 100 000 entities, against one of
+# a hundred blocks of the same kinds.
+awk -v blocks=100 -f "$here/rule_blocks.awk" >rules-100.cfg
+awk -v blocks=10000 -f "$here/rule_blocks.awk" >rules-10000.cfg
+timed rules_100 nothing rules-100.out -- "$tool" apply rules-100.cfg entities.txt --dry-run
+timed rules_10000 nothing rules-10000.out -- "$tool" apply rules-10000.cfg entities.txt --dry-run
 
 # diff of texts that differ in 1 % of their entities, and of two unrelated texts (the map's
 # entities come from another seed). cmp stops at the first difference, so its baseline is cmp of
@@ -180,6 +186,8 @@ row apply_large "vantor-bsp apply apply_rules.txt entities-large.txt --dry-run" 
     "wc -l entities-large"
 row apply "vantor-bsp apply apply_rules.txt $copies maps --out-dir" cp_many \
     "cp $copies maps + sync"
+row rules_10000 "vantor-bsp apply rules-10000.cfg entities.txt --dry-run" rules_100 \
+    "the same, rules-100.cfg"
 row diff "vantor-bsp diff entities.txt entities-1pct.txt" cmp "cmp entities.txt copy"
 row diff_unrelated "vantor-bsp diff entities.txt entities-from-map.txt" cmp \
     "cmp entities.txt copy"
@@ -245,6 +253,8 @@ target "${rss[rebuild]} <= $rebuild_limit" \
     "${rss[rebuild]} MB"
 target "$(ratio apply cp_many) <= 1.5" "apply to $copies maps <= 1.5x cp + sync" \
     "$(ratio apply cp_many)x, $(nproc) cores"
+target "$(ratio rules_10000 rules_100) <= 2" "a 10 000-block rule file <= 2x a 100-block one" \
+    "$(ratio rules_10000 rules_100)x"
 target "$(ratio diff cmp) <= 10" "diff of texts 1 % apart <= 10x cmp" "$(ratio diff cmp)x"
 target "${seconds[diff_unrelated]} <= 3" "diff of unrelated texts <= 3 seconds" \
     "${seconds[diff_unrelated]} s"
@@ -270,7 +280,7 @@ echo "  the first against map59.bsp:" \
 count_ops() { echo "$(grep -c '^- ' "$1") removed, $(grep -c '^+ ' "$1") added," \
     "$(grep -c '^~ ' "$1") changed"; }
 echo "  diff 1 %: $(count_ops diff.out); unrelated: $(count_ops diff-unrelated.out)"
-for name in export verify rebuild census purge tree apply; do
+for name in export verify rebuild census purge tree apply rules_100 rules_10000; do
     if [ "${status[$name]}" != 0 ]; then
         echo "  $name exited ${status[$name]}: $(head -c 300 "$name.err" | tr '\n' ' ')"
     fi

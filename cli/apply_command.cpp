@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,22 +40,61 @@ const char* sectionName(batch::RuleSection section) {
     return "add";
 }
 
+std::string plural(std::int64_t count, const std::string& one, const std::string& many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// What a rule did, for the dry run's line about it.
+std::string logText(const batch::Rule& rule, const batch::RuleLog& log) {
+    switch (rule.section) {
+        case batch::RuleSection::Filter:
+            return std::to_string(log.removed) + " removed";
+        case batch::RuleSection::Add:
+            return std::to_string(log.added) + " added";
+        case batch::RuleSection::Modify:
+            break;
+    }
+    constexpr std::size_t kShown = 10;
+    std::string text =
+        std::to_string(log.changed) + " changed, " + std::to_string(log.matched) + " matched";
+    if (!log.touched.empty()) {
+        text += log.touched.size() == 1 ? " (entity " : " (entities ";
+        for (std::size_t k = 0; k < log.touched.size() && k < kShown; ++k) {
+            text += (k > 0 ? ", " : "") + std::to_string(log.touched[k]);
+        }
+        const std::int64_t shown = static_cast<std::int64_t>(std::min(kShown, log.touched.size()));
+        if (log.matched > shown) {
+            text += " and " + std::to_string(log.matched - shown) + " more";
+        }
+        text += ")";
+    }
+    if (log.deleteMissing > 0) {
+        text += "; " + plural(log.deleteMissing, "delete", "deletes") +
+                " of a key the entity does not have";
+    }
+    if (log.replaceMissing > 0) {
+        text += "; " + plural(log.replaceMissing, "replace", "replaces") + " of a missing key";
+    }
+    return text;
+}
+
 void printText(const ApplyRun& run, std::size_t index, const InputOutcome& outcome, CliOutput io) {
     const bool dryRun = run.mode == ApplyMode::DryRun;
     if (outcome.loaded) {
         printLine(io.out, countsLine(run.inputs[index], outcome.report, dryRun));
     }
     if (dryRun && outcome.loaded) {
+        const batch::RuleSet& rules = *outcome.rules;
         std::string lines;
-        for (const auto& rule : run.rules.inFileOrder()) {
-            const batch::RuleCounts& counts = outcome.report.perRule[rule.place.number];
-            const std::string what = rule.section == batch::RuleSection::Filter
-                                         ? std::to_string(counts.removed) + " removed"
-                                     : rule.section == batch::RuleSection::Modify
-                                         ? std::to_string(counts.changed) + " changed"
-                                         : std::to_string(counts.added) + " added";
-            lines += "  line " + std::to_string(rule.place.line) + " " + sectionName(rule.section) +
-                     ": " + what + "\n";
+        for (std::size_t r = 0; r < rules.size(); ++r) {
+            const batch::Rule& rule = rules.rules[r];
+            // With one rule file its line is enough; with several the file is named too.
+            const std::string where =
+                rules.files.size() == 1
+                    ? "line " + std::to_string(rule.place.line)
+                    : rules.files[rule.place.file] + " line " + std::to_string(rule.place.line);
+            lines += "  " + where + " " + sectionName(rule.section) + ": " +
+                     logText(rule, outcome.report.perRule[r]) + "\n";
         }
         io.out << lines;
         io.out.flush();
@@ -80,14 +120,24 @@ Json jsonOf(const ApplyRun& run, std::size_t index, const InputOutcome& outcome)
         entry["removed"] = report.removed;
         entry["changed"] = report.changed;
         entry["added"] = report.added;
+        const batch::RuleSet& ruleSet = *outcome.rules;
         Json rules = Json::array();
-        for (const auto& rule : run.rules.inFileOrder()) {
-            const batch::RuleCounts& counts = report.perRule[rule.place.number];
-            rules.push_back({{"line", rule.place.line},
-                             {"section", sectionName(rule.section)},
-                             {"removed", counts.removed},
-                             {"changed", counts.changed},
-                             {"added", counts.added}});
+        for (std::size_t r = 0; r < ruleSet.size(); ++r) {
+            const batch::Rule& rule = ruleSet.rules[r];
+            const batch::RuleLog& log = report.perRule[r];
+            Json one = {{"file", jsonText(ruleSet.files[rule.place.file])},
+                        {"line", rule.place.line},
+                        {"section", sectionName(rule.section)},
+                        {"removed", log.removed},
+                        {"changed", log.changed},
+                        {"added", log.added}};
+            if (rule.section == batch::RuleSection::Modify) {
+                one["matched"] = log.matched;
+                one["touched"] = log.touched;
+                one["delete_missing"] = log.deleteMissing;
+                one["replace_missing"] = log.replaceMissing;
+            }
+            rules.push_back(std::move(one));
         }
         entry["rules"] = std::move(rules);
     }
@@ -111,11 +161,31 @@ Json jsonOf(const ApplyRun& run, std::size_t index, const InputOutcome& outcome)
 
 int runApply(const CommandLine& line, CliOutput io) {
     const std::string synopsis =
-        "vantor-bsp apply RULES INPUT... [-o OUT | --out-dir DIR | --in-place] [--dry-run] "
-        "[--json] [-j N]";
-    if (line.operands.size() < 2) {
-        return usageError(io, "apply takes a rule file and one or more inputs: " + synopsis);
+        "vantor-bsp apply (RULES | --rules FILE... | --rules-dir DIR) INPUT... [-o OUT | "
+        "--out-dir DIR | --in-place] [--dry-run] [--strict] [--json] [-j N]";
+    batch::ApplyRequest request;
+    for (const auto& [name, value] : line.options) {
+        if (name == "--rules") {
+            request.rulesPaths.push_back(value);
+        }
     }
+    request.rulesDir = line.value("--rules-dir").value_or("");
+    if (request.rulesPaths.empty() && request.rulesDir.empty()) {
+        if (line.operands.size() < 2) {
+            return usageError(io, "apply takes a rule file and one or more inputs: " + synopsis);
+        }
+        request.rulesPaths.push_back(line.operands[0]);
+        request.inputs.assign(line.operands.begin() + 1, line.operands.end());
+    } else {
+        if (line.operands.empty()) {
+            return usageError(io, "apply takes one or more inputs: " + synopsis);
+        }
+        if (line.has("--rules-dir") && request.rulesDir.empty()) {
+            return usageError(io, "--rules-dir takes a folder; \"\" names none.");
+        }
+        request.inputs = line.operands;
+    }
+    request.strict = line.has("--strict");
     unsigned jobs = defaultJobs();
     if (const auto value = line.value("-j")) {
         jobs = parseJobs(*value);
@@ -123,9 +193,6 @@ int runApply(const CommandLine& line, CliOutput io) {
             return usageError(io, "-j takes a number of inputs to run at once, from 1 to 1024.");
         }
     }
-    batch::ApplyRequest request;
-    request.rulesPath = line.operands[0];
-    request.inputs.assign(line.operands.begin() + 1, line.operands.end());
     const int outputChoices =
         int{line.has("-o")} + int{line.has("--out-dir")} + int{line.has("--in-place")};
     if (line.has("--dry-run")) {
@@ -152,7 +219,16 @@ int runApply(const CommandLine& line, CliOutput io) {
     }
 
     ApplyRun run;
-    if (const auto refusal = batch::prepareApply(request, run)) {
+    const auto refusal = batch::prepareApply(request, run);
+    // Said before anything else, in the form editors jump to; --strict makes them errors.
+    std::string said;
+    for (const batch::RuleWarning& warning : run.warnings) {
+        said += run.ruleTexts[warning.place.file].path + ":" + std::to_string(warning.place.line) +
+                (request.strict ? ": error: " : ": warning: ") + warning.message + "\n";
+    }
+    io.err << said;
+    io.err.flush();
+    if (refusal) {
         return usageError(io, *refusal);
     }
 
@@ -188,7 +264,18 @@ int runApply(const CommandLine& line, CliOutput io) {
     }
     if (json) {
         Json document;
-        document["rules"] = jsonText(run.rulesPath);
+        Json files = Json::array();
+        for (const batch::RuleText& read : run.ruleTexts) {
+            files.push_back(jsonText(read.path));
+        }
+        document["rules"] = std::move(files);
+        Json warnings = Json::array();
+        for (const batch::RuleWarning& warning : run.warnings) {
+            warnings.push_back({{"file", jsonText(run.ruleTexts[warning.place.file].path)},
+                                {"line", warning.place.line},
+                                {"message", jsonText(warning.message)}});
+        }
+        document["warnings"] = std::move(warnings);
         document["dry_run"] = run.mode == ApplyMode::DryRun;
         document["inputs"] = std::move(entries);
         Json names = Json::array();

@@ -17,9 +17,15 @@ constexpr KnownOption kExportOptions[] = {{"-o", "a file name"}};
 constexpr KnownOption kRebuildOptions[] = {{"--force", ""}};
 constexpr KnownOption kJsonOptions[] = {{"--json", ""}};
 constexpr KnownOption kInputsOptions[] = {{"--json", ""}, {"-j", "a number of inputs"}};
-constexpr KnownOption kApplyOptions[] = {{"-o", "a file name"}, {"--out-dir", "a folder"},
-                                         {"--in-place", ""},    {"--dry-run", ""},
-                                         {"--json", ""},        {"-j", "a number of inputs"}};
+constexpr KnownOption kApplyOptions[] = {{"-o", "a file name"},
+                                         {"--out-dir", "a folder"},
+                                         {"--in-place", ""},
+                                         {"--dry-run", ""},
+                                         {"--json", ""},
+                                         {"-j", "a number of inputs"},
+                                         {"--rules", "a rule file"},
+                                         {"--rules-dir", "a folder"},
+                                         {"--strict", ""}};
 constexpr KnownOption kCheckOptions[] = {{"--defs", "a definitions file"},
                                          {"--json", ""},
                                          {"-j", "a number of inputs"},
@@ -56,8 +62,9 @@ constexpr Command kCommands[] = {
     {"rebuild", "rebuild MAP ENTITIES [NEWMAP] [--force]",
      "write a new map whose entity lump is ENTITIES' text", runRebuild, kRebuildOptions},
     {"apply",
-     "apply RULES INPUT... (-o OUT | --out-dir DIR | --in-place | --dry-run) [--json] [-j N]",
-     "filter, modify and add entities of texts or maps by a rule file", runApply, kApplyOptions},
+     "apply (RULES | --rules FILE... | --rules-dir DIR) INPUT... (-o OUT | --out-dir DIR | "
+     "--in-place | --dry-run) [--strict] [--json] [-j N]",
+     "filter, modify and add entities of texts or maps by rule files", runApply, kApplyOptions},
     {"diff", "diff A B [--json]", "the entities added, removed and changed from A to B", runDiff,
      kJsonOptions},
     {"check", "check FILE|MAP... [--defs FILE] [--json] [-j N]",

@@ -17,20 +17,19 @@ const char* const kRuleFiles[] = {
     "filter:\n{ \"classname\" \"light\" }\n{ \"origin\" \"/^0 /\" }\n",
     "modify:\n{\n  match: { \"classname\" \"/./\" }\n  replace: { \"speed\" \"200\" }\n"
     "  delete: { \"wait\" \"/./\" }\n  insert: { \"spawnflags\" \"1\" }\n}\n",
-    "add:\n{ \"classname\" \"info_player_start\" \"origin\" \"0 0 64\" }\n"
-    "filter:\n{ \"classname\" \"/^weapon_/i\" }\n",
+    "add:\n{\n\"classname\" \"info_player_start\"\n\"origin\" \"0 0 64\"\n}\n"
+    "filter:\n{ \"classname\" \"/^weapon_/\" }\n",
 };
 
 const vantor::batch::RuleSet& ruleSet(std::size_t index) {
     static const auto sets = [] {
         std::vector<vantor::batch::RuleSet> parsed;
         for (const char* text : kRuleFiles) {
-            vantor::batch::RuleFileError error;
-            auto rules = vantor::batch::parseRules(text, error);
-            if (!rules) {
+            std::vector<vantor::batch::RuleWarning> warnings;
+            parsed.push_back(vantor::batch::parseRules(text, &warnings));
+            if (!warnings.empty()) {
                 std::abort();
             }
-            parsed.push_back(std::move(*rules));
         }
         return parsed;
     }();

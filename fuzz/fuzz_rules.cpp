@@ -1,8 +1,11 @@
-// The rule-file reader on any text; rules it accepts are applied to a small entity text, whose
-// result must read back as entity text with the counts the report gives.
+// The rule-file reader on any text: every line it cannot read gets a warning that names a line of
+// the text; the rules it reads are applied to a small entity text, whose result must read back
+// as entity text with the counts the report gives.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "batch/apply_rules.h"
 #include "batch/rule_file.h"
@@ -32,16 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace vantor;
     static const entities::EntityText input = readText(kEntities);
     const std::string_view raw(reinterpret_cast<const char*>(data), size);
-    batch::RuleFileError error;
-    const auto rules = batch::parseRules(raw, error);
-    if (!rules) {
-        if (error.line < 1 || error.message.empty()) {
+    std::vector<batch::RuleWarning> warnings;
+    const batch::RuleSet rules = batch::parseRules(raw, &warnings);
+    const auto lines = static_cast<int>(std::count(raw.begin(), raw.end(), '\n')) + 1;
+    for (const batch::RuleWarning& warning : warnings) {
+        if (warning.place.line < 1 || warning.place.line > lines || warning.message.empty()) {
             std::abort();
         }
-        return 0;
     }
     std::string output;
-    const batch::ApplyReport report = batch::applyRules(*rules, input, &output);
+    const batch::ApplyReport report = batch::applyRules(rules, input, &output);
     const entities::EntityText result = readText(output);
     if (report.entitiesBefore != static_cast<std::int64_t>(input.entities().size()) ||
         report.entitiesAfter != report.entitiesBefore - report.removed + report.added ||

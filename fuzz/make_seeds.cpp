@@ -128,8 +128,11 @@ int main(int argc, char** argv) {
         {"modify",
          "modify:\n{\n  match: { \"classname\" \"func_door\" }\n  replace: { \"speed\" \"200\" }\n"
          "  delete: { \"wait\" \"/./\" }\n  insert: { \"spawnflags\" \"1\" }\n}\n"},
-        {"add", "add:\n{ \"classname\" \"info_player_start\" \"origin\" \"0 0 64\" }\n"},
-        {"regex", "; comment\nfilter:\n{ \"classname\" \"/^weapon_(sniper|rocket)$/i\" }\n"},
+        {"add", "add:\n{\n\"classname\" \"info_player_start\"\n\"origin\" \"0 0 64\"\n}\n"},
+        {"regex", "; comment\nfilter:\n{ \"classname\" \"/^weapon_(sniper|rocket)$/\" }\n"},
+        {"server_file",
+         "\xEF\xBB\xBF// servers' own\r\nFilter:\r\n{\r\n\"OnTrigger\" \"/door/\"\r\n"
+         "\"OnTrigger\" \"/lamp/\"\r\n}\r\nadd:\r\n{\r\n\"k\"\"v\"\r\n}\r\n"},
         {"unclosed", "filter:\n{ \"classname\" \"light\"\n"},
         {"no_section", "{ \"classname\" \"light\" }\n"},
         {"bad_regex", "filter:\n{ \"classname\" \"/(/\" }\n"},

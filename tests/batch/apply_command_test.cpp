@@ -24,7 +24,7 @@ const std::string kRules =
     "filter:\n{ \"classname\" \"weapon_sniper\" }\n"
     "modify:\n{\n  match: { \"classname\" \"func_door\" }\n  replace: { \"speed\" \"200\" }\n"
     "  delete: { \"wait\" \"/./\" }\n}\n"
-    "add:\n{ \"classname\" \"info_player_start\" \"origin\" \"0 0 64\" }\n";
+    "add:\n{\n\"classname\" \"info_player_start\"\n\"origin\" \"0 0 64\"\n}\n";
 
 // Trailing blanks on kept lines show that untouched entities keep their bytes.
 const std::string kWorld = "{ \r\n\"classname\" \"worldspawn\" \r\n}\r\n";
@@ -122,7 +122,7 @@ TEST_F(ApplyCommandTest, DryRunWritesNothingAndCountsPerRuleInFileOrder) {
     const std::string perInput =
         ": would remove 1, change 1, add 1; 4 entities before, 4 after.\n"
         "  line 3 filter: 1 removed\n"
-        "  line 5 modify: 1 changed\n"
+        "  line 5 modify: 1 changed, 1 matched (entity 2)\n"
         "  line 11 add: 1 added\n";
     EXPECT_EQ(dry.out, "e.txt" + perInput + "dm.bsp" + perInput + "apply: 2 inputs: 2 done.\n");
     EXPECT_EQ(test::listFolder("."), (std::vector<std::string>{"dm.bsp", "e.txt", "rules.txt"}));
@@ -135,20 +135,29 @@ TEST_F(ApplyCommandTest, DryRunWritesNothingAndCountsPerRuleInFileOrder) {
     EXPECT_EQ(input["kind"], "map");
     EXPECT_EQ(input["removed"], 1);
     EXPECT_EQ(input["entities_after"], 4);
-    EXPECT_EQ(
-        input["rules"][1],
-        (nlohmann::json{
-            {"line", 5}, {"section", "modify"}, {"removed", 0}, {"changed", 1}, {"added", 0}}));
+    EXPECT_EQ(input["rules"][1], (nlohmann::json{{"file", "rules.txt"},
+                                                 {"line", 5},
+                                                 {"section", "modify"},
+                                                 {"removed", 0},
+                                                 {"changed", 1},
+                                                 {"added", 0},
+                                                 {"matched", 1},
+                                                 {"touched", {2}},
+                                                 {"delete_missing", 0},
+                                                 {"replace_missing", 0}}));
     EXPECT_TRUE(document["failed"].empty());
 }
 
-TEST_F(ApplyCommandTest, AMalformedRuleFileStopsBeforeAnyInputIsTouched) {
+TEST_F(ApplyCommandTest, AStrictRunRefusesARuleFileWithWarningsBeforeAnyInputIsTouched) {
     writeFile("bad.txt", "filter:\n{ \"classname\" \"/[/\" }\n");
-    const test::CommandRun bad = run({"apply", "bad.txt", "e.txt", "--in-place"});
+    const test::CommandRun bad = run({"apply", "bad.txt", "e.txt", "--in-place", "--strict"});
     EXPECT_EQ(bad.status, cli::kUsageError);
     EXPECT_EQ(bad.out, "");
     EXPECT_EQ(bad.err,
-              "vantor-bsp: bad.txt:2: the regular expression /[/ does not compile: missing ]: [\n");
+              "bad.txt:2: error: the regular expression /[/ does not compile (missing ]: [); it "
+              "matches no value\n"
+              "vantor-bsp: the rule files have 1 line that servers skip or may read otherwise "
+              "than meant (--strict). Nothing was done.\n");
     EXPECT_EQ(readFile("e.txt"), kEntities);
 
     const test::CommandRun missing = run({"apply", "none.txt", "e.txt", "--dry-run"});
@@ -178,7 +187,7 @@ TEST_F(ApplyCommandTest, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) 
         {"apply", "rules.txt", "e.txt", "--out-dir", "nowhere"},
     };
     for (const cli::Arguments& args : refused) {
-        SCOPED_TRACE(args[3] + " " + args[4]);
+        SCOPED_TRACE(testing::PrintToString(args));
         const test::CommandRun result = run(args);
         EXPECT_EQ(result.status, cli::kUsageError);
         EXPECT_NE(result.err.find("Nothing was written."), std::string::npos) << result.err;

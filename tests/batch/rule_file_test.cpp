@@ -5,144 +5,187 @@
 #include <string>
 
 using namespace vantor;
-using batch::RuleFileError;
 using batch::RuleSection;
+using batch::RuleWarning;
 
 namespace {
 
 const char* const kEverySection = R"(; a comment line
-# another
-// and another
-filter:            ; "remove:" means the same
+filter:
 {
     "classname" "weapon_sniper"
 }
-{ "targetname" "/^door_[0-9]+$/" "Spawnflags" "1" }
+remove:
+{
+    "targetname" "/^door_[0-9]+$/"
+    "Spawnflags" "1"
+}
 add:
 {
     "classname" "info_player_start"
     "origin" "0 0 64"
 }
-{ }
 modify:
 {
-    match:   { "classname" "func_door" }
-    replace: { "speed" "200" }
-    delete:  { "wait" "4" }
-    insert:  { "spawnflags" "1" "note" "; not a comment" }
+    match:
+    {
+        "classname" "func_door"
+    }
+    replace:
+    {
+        "speed" "200"
+    }
+    delete:
+    {
+        "wait" "4"
+    }
+    insert:
+    {
+        "note" "; not a comment"
+    }
 }
-REMOVE:
-{ "classname" "/" }
+filter:
+{
+    "classname" "/"
+}
 )";
 
 }  // namespace
 
-TEST(RuleFileTest, ReadsEverySectionWithItsCommentsInFileOrder) {
-    RuleFileError error;
-    const auto rules = batch::parseRules(kEverySection, error);
-    ASSERT_TRUE(rules) << error.line << ": " << error.message;
-
-    ASSERT_EQ(rules->filters.size(), 3u);
-    EXPECT_EQ(rules->filters[0].place.line, 5);
-    EXPECT_EQ(rules->filters[0].pattern[0].key, "classname");
-    EXPECT_FALSE(rules->filters[0].pattern[0].value.isRegex());
-    const auto& door = rules->filters[1].pattern;
-    ASSERT_EQ(door.size(), 2u);
-    EXPECT_TRUE(door[0].value.isRegex());
-    EXPECT_EQ(door[0].value.written(), "/^door_[0-9]+$/");
-    EXPECT_TRUE(door[0].value.matches("door_12"));
-    EXPECT_FALSE(door[0].value.matches("door_12a"));
-    // A lone slash is a value, not an expression.
-    EXPECT_FALSE(rules->filters[2].pattern[0].value.isRegex());
-
-    ASSERT_EQ(rules->adds.size(), 2u);
-    EXPECT_EQ(rules->adds[0].pairs[1].value, "0 0 64");
-    EXPECT_TRUE(rules->adds[1].pairs.empty());
-
-    ASSERT_EQ(rules->modifies.size(), 1u);
-    const batch::ModifyRule& modify = rules->modifies[0];
-    EXPECT_EQ(modify.match.size(), 1u);
-    EXPECT_EQ(modify.replace[0].value, "200");
-    EXPECT_EQ(modify.remove[0].key, "wait");
-    ASSERT_EQ(modify.insert.size(), 2u);
-    EXPECT_EQ(modify.insert[1].value, "; not a comment");
+TEST(RuleFileTest, ReadsEverySectionInFileOrder) {
+    std::vector<RuleWarning> warnings;
+    const batch::RuleSet rules = batch::parseRules(kEverySection, &warnings);
+    EXPECT_TRUE(warnings.empty()) << warnings[0].place.line << ": " << warnings[0].message;
+    ASSERT_EQ(rules.size(), 5u);
 
     std::vector<RuleSection> order;
-    for (const auto& entry : rules->inFileOrder()) {
-        order.push_back(entry.section);
+    std::vector<int> lines;
+    for (const batch::Rule& rule : rules.rules) {
+        order.push_back(rule.section);
+        lines.push_back(rule.place.line);
     }
-    EXPECT_EQ(order, (std::vector<RuleSection>{RuleSection::Filter, RuleSection::Filter,
-                                               RuleSection::Add, RuleSection::Add,
-                                               RuleSection::Modify, RuleSection::Filter}));
+    EXPECT_EQ(order,
+              (std::vector<RuleSection>{RuleSection::Filter, RuleSection::Filter, RuleSection::Add,
+                                        RuleSection::Modify, RuleSection::Filter}));
+    EXPECT_EQ(lines, (std::vector<int>{3, 7, 12, 17, 36}));
+
+    const auto& door = rules.rules[1].match;
+    ASSERT_EQ(door.size(), 2u);
+    EXPECT_EQ(door[0].value.written(), "/^door_[0-9]+$/");
+    EXPECT_TRUE(door[0].value.matches("DOOR_12"));
+    EXPECT_FALSE(door[0].value.matches("door_12a"));
+    EXPECT_EQ(rules.rules[2].insert[1].value, "0 0 64");
+    const batch::Rule& modify = rules.rules[3];
+    EXPECT_EQ(modify.match[0].key, "classname");
+    EXPECT_EQ(modify.replace[0].value, "200");
+    EXPECT_EQ(modify.remove[0].key, "wait");
+    EXPECT_EQ(modify.insert[0].value, "; not a comment");
+    // A lone slash is a value, not an expression.
+    EXPECT_FALSE(rules.rules[4].match[0].value.isRegex());
 }
 
-TEST(RuleFileTest, RegularExpressionsWorkOnBytesAndMatchAnywhereInTheValue) {
-    RuleFileError error;
-    const auto rules =
-        batch::parseRules("filter:\r\n{ \"a\" \"/^.b/\" \"c\" \"/(?i)door/\" }\r\n", error);
-    ASSERT_TRUE(rules) << error.message;
-    const auto& pattern = rules->filters[0].pattern;
+TEST(RuleFileTest, ExpressionsWorkOnBytesIgnoringCase) {
+    const batch::RuleSet rules =
+        batch::parseRules("filter:\r\n{\r\n\"a\" \"/^.b/\"\r\n}\r\n{\r\n\"c\" \"/door/\"\r\n}\r\n");
+    ASSERT_EQ(rules.size(), 2u);
+    const batch::ValueMatcher& oneByte = rules.rules[0].match[0].value;
     EXPECT_TRUE(
-        pattern[0].value.matches("\xE9"
-                                 "b"));  // one byte, whatever encoding
+        oneByte.matches("\xE9"
+                        "b"));  // one byte, whatever encoding
     EXPECT_FALSE(
-        pattern[0].value.matches("\xC3\xA9"
-                                 "b"));
-    EXPECT_TRUE(pattern[1].value.matches("the DOOR_1"));
+        oneByte.matches("\xC3\xA9"
+                        "b"));
+    EXPECT_TRUE(rules.rules[1].match[0].value.matches("the DOOR_1"));
 }
 
-TEST(RuleFileTest, AMalformedFileIsNamedByLineAndWhatWasExpected) {
-    const std::string tooLong(2041, 'v');
+TEST(RuleFileTest, EachLineServersSkipOrMisreadGetsOneWarning) {
     struct Case {
         std::string text;
         int line;
         std::string message;
+        std::size_t rules;  // read all the same
     };
+    const std::string longLine = "\"classname\" \"" + std::string(250, 'x') + "\"";
     const Case cases[] = {
-        {"", 1,
-         "expected a section (\"filter:\", \"remove:\", \"modify:\" or \"add:\"), found the "
-         "end of the file"},
-        {"; only a comment\n", 2, "expected a section"},
-        {"{ \"a\" \"b\" }", 1,
-         "expected a section (\"filter:\", \"remove:\", \"modify:\" or "
-         "\"add:\"), found \"{\""},
-        {"filter\n{ \"a\" \"b\" }", 1, "found \"filter\""},
-        {"purge:\n", 1, "found \"purge:\""},
-        {"filter:\nadd:\n", 2, "expected \"{\" to begin a pattern of filter:, found \"add:\""},
-        {"filter:\n", 2, "expected \"{\" to begin a pattern of filter:, found the end"},
-        {"filter:\n{ }\n", 2, "the filter: pattern is empty"},
-        {"filter:\n{ \"a\" }\n", 2, "expected the quoted value of the key \"a\", found \"}\""},
-        {"filter:\n{ a \"b\" }\n", 2,
-         "expected a quoted key or \"}\" in the filter: pattern, "
-         "found \"a\""},
-        {"filter:\n{ \"a\" \"b }\n", 2, "a quoted string does not end on its line"},
-        {"filter:\n{ \"a\" \"b\"\n", 3, "found the end of the file"},
-        {std::string("add:\n{ \"a\" \"\0\" }", 15), 2, "a zero byte"},
-        {"filter:\n{\n \"a\" \"/x(/\" }", 3,
-         "the regular expression /x(/ does not compile: "
-         "missing )"},
-        {"modify:\n{ replace: { \"a\" \"b\" } }", 2, "the modify: block needs a match: pattern"},
-        {"modify:\n{ match: { \"a\" \"b\" } }", 2, "needs replace:, delete: or insert:"},
-        {"modify:\n{ match: { \"a\" \"b\" }\n match: { \"c\" \"d\" } }", 3,
-         "a second match: in one modify: block"},
-        {"modify:\n{ \"a\" \"b\" }", 2,
-         "expected \"match:\", \"replace:\", \"delete:\", "
-         "\"insert:\" or \"}\" in a modify: block, found the "
-         "string \"a\""},
-        {"modify:\n{ match: \"a\" }", 2, "expected \"{\" after match:, found the string \"a\""},
-        {"modify:\n{ match: { \"a\" \"b\" } insert: { } }", 2, "the insert: block is empty"},
-        {"add:\n{ \"k\" \"" + tooLong + "\" }", 2,
-         "would be written as a line of 2048 "
-         "characters; entity text lines hold at most "
-         "2046"},
+        {"\xEF\xBB\xBF"
+         "filter:\n{\n\"a\" \"b\"\n}\n",
+         1, "a UTF-8 byte-order mark, skipped", 1},
+        {"Filter:\n", 1,
+         "\"Filter:\" is not recognised: servers know only \"filter:\" in lower case, and skip "
+         "the line",
+         0},
+        {"modify:\n{\nMatch:\n", 3, "servers know only \"match:\"", 0},
+        {"purge:\n", 1, "\"purge:\" is not a section name; servers skip the line", 0},
+        {"filter:\n{\n}\n", 2,
+         "a filter: block with no pair; servers remove every entity for it, this tool removes "
+         "none",
+         0},
+        {"filter:\n{\n\"k\"\"v\"\n}\n", 3,
+         "no space between the key and its value; servers read no pair here", 0},
+        {"filter:\n{\n\"a\" \"\"\n\"b\" \"c\"\n}\n", 3,
+         "a pair with an empty value is no pair for servers; skipped", 1},
+        {"filter:\n{\nclassname \"a\"\n}\n", 3, "the key \"classname\" is not quoted", 0},
+        {"filter:\n{\n\"classname\" a\n}\n", 3,
+         "the value of the key \"classname\" is not quoted; servers skip the line", 0},
+        {"filter:\n{\n\"classname\"\n}\n", 3, "the value of the key \"classname\" is missing", 0},
+        {"filter:\n{\n\"a\" \"b }\n}\n", 3,
+         "a quoted string does not end on its line; servers skip the line", 0},
+        {"<html>\nfilter:\n", 1, "\"<html>\" is not part of a rule; servers skip the line", 0},
+        {"}\n", 1, "\"}\" closes no block; servers skip it", 0},
+        {"add:\n\"a\" \"b\"\n", 2, "a pair outside any block", 0},
+        {"filter:\n{\n\"a\" \"b\" \"c\" \"d\"\n}\n", 3,
+         "the text after the first pair of the line is ignored", 1},
+        {"filter:\n{\n" + longLine + "\n}\n", 3,
+         "the line is 264 bytes long; servers read only its first 253", 0},
+        {"filter:\n{\n\"a\" \"b\"\n{\n\"c\" \"d\"\n}\n", 2,
+         "this filter: block has no \"}\"; it is skipped", 1},
+        {"add:\n{\n\"classname\" \"a\"\n", 2, "this add: block has no \"}\"; it is skipped", 0},
+        {"modify:\n{\nmatch:\n{\n\"a\" \"b\"\nreplace:\n{\n\"c\" \"d\"\n}\n}\n", 4,
+         "this match: block has no \"}\"; its modify: block (line 2) is skipped", 0},
+        {"{\n\"a\" \"b\"\n}\n", 1,
+         "a block before any section name; servers read it as filter:, and so does this tool", 1},
+        {"modify:\n{\nmatch:\n{\n\"a\" \"b\"\n}\ninsert:\n{\n\"c\" \"d\"\n}\ninsert:\n{\n\"e\" "
+         "\"f\"\n}\n}\n",
+         11, "a second insert: in one modify: block; servers keep only the last", 1},
+        {"modify:\n{\ninsert:\n{\n\"c\" \"d\"\n}\n}\n", 2,
+         "a modify: block with no match: pair; servers change every entity for it, this tool "
+         "changes none",
+         0},
+        {"modify:\n{\nmatch:\n{\n\"a\" \"b\"\n}\n}\n", 2,
+         "a modify: block with no replace:, delete: or insert: pair; it changes nothing", 1},
+        {"modify:\n{\n\"a\" \"b\"\n}\n", 3, "a pair in a modify: block outside match:", 0},
+        {"filter:\n{\nmatch:\n", 3, "\"match:\" stands outside a modify: block", 0},
+        {"add:\n{\n\"origin\" \"0 0 0\"\n}\n", 2,
+         "an add: block without a \"classname\"; servers add the entity all the same", 1},
+        {"filter:\n{\n\"a\" \"/x(/\"\n}\n", 3,
+         "the regular expression /x(/ does not compile (missing ): x(); it matches no value", 1},
+        {std::string("filter:\n{\n\"a\" \"b\0\"\n}\n", 21), 3,
+         "a zero byte; servers read the line only up to it", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        RuleFileError error;
-        EXPECT_FALSE(batch::parseRules(c.text, error));
-        EXPECT_EQ(error.line, c.line);
-        EXPECT_NE(error.message.find(c.message), std::string::npos) << error.message;
+        std::vector<RuleWarning> warnings;
+        const batch::RuleSet rules = batch::parseRules(c.text, &warnings);
+        ASSERT_FALSE(warnings.empty());
+        EXPECT_EQ(warnings[0].place.line, c.line);
+        EXPECT_NE(warnings[0].message.find(c.message), std::string::npos) << warnings[0].message;
+        EXPECT_EQ(rules.size(), c.rules);
     }
-    RuleFileError error;
-    EXPECT_TRUE(batch::parseRules("add:\n{ \"k\" \"" + std::string(2039, 'v') + "\" }", error));
+}
+
+TEST(RuleFileTest, FilesServersReadWithoutFaultGiveNoWarning) {
+    const char* const cases[] = {
+        "",
+        "; only a comment\n// and another\n",
+        "filter:\nadd:\nmodify:\n",
+        "modify:\n{\nmatch:\n{\n\"a\" \"b\"\n}\ndelete:\n{\n}\ninsert:\n{\n\"c\" \"d\"\n}\n}\n",
+        "filter: ; \"remove:\" is the same\r\n{ \"a\" \"b\" }\r\n\r\n",
+        "add:\n{\n\"classname\" \"a\" // a note\n}\n",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        std::vector<RuleWarning> warnings;
+        batch::parseRules(text, &warnings);
+        EXPECT_TRUE(warnings.empty()) << warnings[0].place.line << ": " << warnings[0].message;
+    }
 }

@@ -196,6 +196,9 @@ TEST_F(ToolOutputTest, AStandardOutputThatCannotBeWrittenExitsTwoWhateverTheComm
 }
 
 TEST_F(ToolOutputTest, ADiffBeyondTheMemoryLimitIsRefusedWithTheFileNamedNeverAnAbort) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves its shadow memory beyond any ulimit -v";
+#endif
     constexpr const char* kLimit = "ulimit -v 600000";  // KB
     // Larger than the limit: refused before it is read (a sparse file, so nothing is written).
     writeFile("huge.txt", "");
