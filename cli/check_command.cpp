@@ -258,6 +258,11 @@ int runCheck(const CommandLine& line, CliOutput io) {
             } else {
                 // One buffer for all the lines: a large map has a hundred thousand problems.
                 std::string text;
+                std::size_t size = 0;
+                for (const auto& problem : input.result.problems) {
+                    size += path.size() + problem.text.size() + 64;
+                }
+                text.reserve(size);
                 char digits[24];
                 for (const auto& problem : input.result.problems) {
                     const char* end =
