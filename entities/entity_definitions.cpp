@@ -104,6 +104,10 @@ EntityDefinitions::EntityDefinitions(EntityDefinitions&&) noexcept = default;
 EntityDefinitions& EntityDefinitions::operator=(EntityDefinitions&&) noexcept = default;
 
 void EntityDefinitions::add(ClassDefinition definition) {
+    // The resolved classes point into the definitions, which this may replace.
+    m_resolved.clear();
+    m_entityClasses.clear();
+    m_entityNames.clear();
     const auto found = m_byName.find(definition.name);
     if (found != m_byName.end()) {
         m_defined[found->second] = std::move(definition);

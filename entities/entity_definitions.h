@@ -96,7 +96,8 @@ public:
     const MapLimits& limits() const { return m_limits; }
 
     // Takes every class's bases in. A base that is missing, or that leads back to the class, is
-    // reported and skipped. Base classes are kept for lookup by name only.
+    // reported and skipped. Base classes are kept for lookup by name only. Classes are found only
+    // after it, and until the next add().
     std::vector<DefinitionsFault> resolve();
 
     // A point or solid class by its exact name; null when there is none (or it is a base).
