@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
+#include <thread>
 #include <utility>
+
+#include "entities/text_parts.h"
 
 namespace vantor::entities {
 
@@ -127,96 +131,117 @@ std::vector<DefinitionsFault> EntityDefinitions::resolve() {
     // A base already taken in (a shared one) is skipped, and so is one already on the path, a
     // loop. A missing base is reported for the class that names it, a loop for the class it
     // leads back to.
-    std::vector<char> onPath(m_defined.size(), 0);
-    // A class is taken in for the class being resolved when its mark is that class's round.
-    std::vector<std::size_t> taken(m_defined.size(), 0);
-    std::size_t round = 0;
-    std::vector<std::size_t> order;
-    std::function<void(std::size_t, std::size_t, int)> gather = [&](std::size_t top,
-                                                                    std::size_t index, int depth) {
-        onPath[index] = 1;
-        const ClassDefinition& definition = m_defined[index];
-        for (const std::string& base : definition.bases) {
-            const auto found = m_byName.find(base);
-            if (found == m_byName.end()) {
-                if (index == top) {
-                    faults.push_back({definition.file, definition.line,
-                                      "class \"" + definition.name +
-                                          "\" names the unknown base \"" + base + "\""});
+    // Classes are resolved each by itself, a share of them on each processor; their faults
+    // are gathered in the order of the classes.
+    const std::size_t count = m_defined.size();
+    m_resolved.resize(count);
+    std::vector<std::vector<DefinitionsFault>> classFaults(count);
+    const auto resolveRange = [&](std::size_t first, std::size_t last) {
+        std::vector<char> onPath(m_defined.size(), 0);
+        // A class is taken in for the class being resolved when its mark is that class's round.
+        std::vector<std::size_t> taken(m_defined.size(), 0);
+        std::size_t round = 0;
+        std::vector<std::size_t> order;
+        std::function<void(std::size_t, std::size_t, int)> gather =
+            [&](std::size_t top, std::size_t index, int depth) {
+                onPath[index] = 1;
+                const ClassDefinition& definition = m_defined[index];
+                for (const std::string& base : definition.bases) {
+                    const auto found = m_byName.find(base);
+                    if (found == m_byName.end()) {
+                        if (index == top) {
+                            classFaults[top].push_back({definition.file, definition.line,
+                                                        "class \"" + definition.name +
+                                                            "\" names the unknown base \"" + base +
+                                                            "\""});
+                        }
+                        continue;
+                    }
+                    if (onPath[found->second] != 0) {
+                        if (found->second == top) {
+                            classFaults[top].push_back({m_defined[top].file, m_defined[top].line,
+                                                        "class \"" + m_defined[top].name +
+                                                            "\" is its own base through \"" +
+                                                            definition.name + "\""});
+                        }
+                        continue;
+                    }
+                    if (taken[found->second] == round) {
+                        continue;
+                    }
+                    if (depth == kMaxBaseDepth) {
+                        classFaults[top].push_back({m_defined[top].file, m_defined[top].line,
+                                                    "the bases of class \"" + m_defined[top].name +
+                                                        "\" are nested too deeply"});
+                        continue;
+                    }
+                    gather(top, found->second, depth + 1);
                 }
-                continue;
-            }
-            if (onPath[found->second] != 0) {
-                if (found->second == top) {
-                    faults.push_back({m_defined[top].file, m_defined[top].line,
-                                      "class \"" + m_defined[top].name +
-                                          "\" is its own base through \"" + definition.name +
-                                          "\""});
+                onPath[index] = 0;
+                taken[index] = round;
+                order.push_back(index);
+            };
+
+        std::unordered_map<std::string_view, std::size_t> at;  // where each key name stands
+        for (std::size_t index = first; index < last; ++index) {
+            order.clear();
+            ++round;
+            gather(index, index, 0);
+
+            auto resolved = std::make_unique<ResolvedClass>();
+            const ClassDefinition& definition = m_defined[index];
+            resolved->name = definition.name;
+            resolved->kind = definition.kind;
+            at.clear();
+            for (const std::size_t part : order) {
+                resolved->knownFlags |= m_defined[part].implicitFlags;
+                for (const KeyDefinition& key : m_defined[part].keys) {
+                    const auto [where, fresh] = at.emplace(key.name, resolved->keys.size());
+                    if (fresh) {
+                        resolved->keys.push_back(&key);
+                    } else {
+                        resolved->keys[where->second] = &key;
+                    }
                 }
-                continue;
             }
-            if (taken[found->second] == round) {
-                continue;
+            resolved->flagsDefined = resolved->knownFlags != 0;
+            std::size_t slots = 1;
+            while (slots < 2 * resolved->keys.size()) {
+                slots *= 2;
             }
-            if (depth == kMaxBaseDepth) {
-                faults.push_back(
-                    {m_defined[top].file, m_defined[top].line,
-                     "the bases of class \"" + m_defined[top].name + "\" are nested too deeply"});
-                continue;
+            resolved->m_slots.assign(resolved->keys.empty() ? 0 : slots, 0);
+            resolved->m_keyNames.reserve(resolved->keys.size());
+            for (std::size_t k = 0; k < resolved->keys.size(); ++k) {
+                const KeyDefinition& key = *resolved->keys[k];
+                std::size_t slot = hashName(key.name) & (slots - 1);
+                while (resolved->m_slots[slot] != 0) {
+                    slot = (slot + 1) & (slots - 1);
+                }
+                resolved->m_slots[slot] = static_cast<std::uint32_t>(k + 1);
+                resolved->m_keyNames.push_back(key.name);
+                if (key.isFlags()) {
+                    for (const KeyChoice& choice : key.choices) {
+                        const unsigned long bit = std::strtoul(choice.value.c_str(), nullptr, 10);
+                        resolved->knownFlags |= static_cast<std::uint32_t>(bit);
+                    }
+                    resolved->flagsDefined = true;
+                }
             }
-            gather(top, found->second, depth + 1);
+            m_resolved[index] = std::move(resolved);
         }
-        onPath[index] = 0;
-        taken[index] = round;
-        order.push_back(index);
     };
-
-    std::unordered_map<std::string_view, std::size_t> at;  // where each key name stands
-    for (std::size_t index = 0; index < m_defined.size(); ++index) {
-        order.clear();
-        ++round;
-        gather(index, index, 0);
-
-        auto resolved = std::make_unique<ResolvedClass>();
-        const ClassDefinition& definition = m_defined[index];
-        resolved->name = definition.name;
-        resolved->kind = definition.kind;
-        at.clear();
-        for (const std::size_t part : order) {
-            resolved->knownFlags |= m_defined[part].implicitFlags;
-            for (const KeyDefinition& key : m_defined[part].keys) {
-                const auto [where, fresh] = at.emplace(key.name, resolved->keys.size());
-                if (fresh) {
-                    resolved->keys.push_back(&key);
-                } else {
-                    resolved->keys[where->second] = &key;
-                }
-            }
-        }
-        resolved->flagsDefined = resolved->knownFlags != 0;
-        std::size_t slots = 1;
-        while (slots < 2 * resolved->keys.size()) {
-            slots *= 2;
-        }
-        resolved->m_slots.assign(resolved->keys.empty() ? 0 : slots, 0);
-        resolved->m_keyNames.reserve(resolved->keys.size());
-        for (std::size_t k = 0; k < resolved->keys.size(); ++k) {
-            const KeyDefinition& key = *resolved->keys[k];
-            std::size_t slot = hashName(key.name) & (slots - 1);
-            while (resolved->m_slots[slot] != 0) {
-                slot = (slot + 1) & (slots - 1);
-            }
-            resolved->m_slots[slot] = static_cast<std::uint32_t>(k + 1);
-            resolved->m_keyNames.push_back(key.name);
-            if (key.isFlags()) {
-                for (const KeyChoice& choice : key.choices) {
-                    const unsigned long bit = std::strtoul(choice.value.c_str(), nullptr, 10);
-                    resolved->knownFlags |= static_cast<std::uint32_t>(bit);
-                }
-                resolved->flagsDefined = true;
-            }
-        }
-        m_resolved.push_back(std::move(resolved));
+    constexpr std::size_t kLeastShare = 512;
+    const std::size_t shares = std::clamp<std::size_t>(
+        count / kLeastShare, 1, std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::int64_t> starts;
+    for (std::size_t k = 0; k <= shares; ++k) {
+        starts.push_back(static_cast<std::int64_t>(count * k / shares));
+    }
+    readParts(starts, [&](std::size_t, std::int64_t first, std::int64_t last) {
+        resolveRange(static_cast<std::size_t>(first), static_cast<std::size_t>(last));
+    });
+    for (std::vector<DefinitionsFault>& each : classFaults) {
+        std::move(each.begin(), each.end(), std::back_inserter(faults));
     }
     for (const auto& resolved : m_resolved) {
         if (resolved->kind != ClassKind::Base) {
