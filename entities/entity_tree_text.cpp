@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <vector>
 
 #include "entities/entity_text_file.h"
@@ -12,53 +13,133 @@ namespace vantor::entities {
 
 namespace {
 
-// Each entity's text goes into its label's text as it is read, so that a label's text goes out
-// in one piece; only the labels are sorted at the end. The labels themselves share one block
-// and an open-addressing table, so that a million of them cost little more than their bytes.
+// The first 16 bytes of a label as two big-endian numbers, zero-padded: comparing them orders
+// labels as comparing their bytes does, so that the sort and the merge look at a label's bytes
+// only when two labels agree in their first 16.
+struct LabelKey {
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+};
+
+LabelKey keyOf(std::string_view name) {
+    unsigned char bytes[16] = {};
+    std::memcpy(bytes, name.data(), std::min<std::size_t>(name.size(), sizeof bytes));
+    LabelKey key;
+    for (std::size_t i = 0; i < 8; ++i) {
+        key.high = key.high << 8 | bytes[i];
+        key.low = key.low << 8 | bytes[i + 8];
+    }
+    return key;
+}
+
+bool before(const LabelKey& a, std::string_view aName, const LabelKey& b, std::string_view bName) {
+    if (a.high != b.high) {
+        return a.high < b.high;
+    }
+    if (a.low != b.low) {
+        return a.low < b.low;
+    }
+    return aName < bName;
+}
+
+// Each entity's lines go into one block as they are read, and the entity is noted with its
+// label; nothing is allocated per label or per entity. Once the part is read, finish() sorts
+// its labels and groups its entities by label, so that the writing walks each part's entities
+// label by label in file order. The entity numbers are written then, as only the writing knows
+// how many entities of a label the parts before it hold.
 class TextSink final : public EntitySink {
 public:
+    // textBytes, the size of the text read, sets the room first made for the lines, so that
+    // the block seldom moves as it fills: an item text and its indent are seldom longer than
+    // the line they come from. The room is only reserved; pages never written cost nothing.
+    explicit TextSink(std::int64_t textBytes = 0) {
+        constexpr std::int64_t kMostRoom = std::int64_t{1} << 30;
+        m_text.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(textBytes, 0, kMostRoom)));
+    }
+
     bool entity(std::string_view label, std::vector<std::string_view>& lines) override {
         const std::size_t index = m_labels.intern(label);
         if (index == NameTable::kNone) {
             return false;
         }
-        if (index == m_groups.size()) {
-            m_groups.emplace_back();
+        if (index == m_counts.size()) {
+            m_counts.push_back(0);
         }
-        Group& group = m_groups[index];
-        char digits[24];
-        const char* end = std::to_chars(digits, digits + sizeof digits, ++group.entities).ptr;
-        group.text.append("  ").append(digits, static_cast<std::size_t>(end - digits)).append("\n");
+        ++m_counts[index];
+        m_entities.push_back({m_text.size(), static_cast<std::uint32_t>(index)});
         // Item texts are lower-cased, so sorting them ignoring case is sorting their bytes.
         std::sort(lines.begin(), lines.end());
         for (const std::string_view line : lines) {
-            group.text.append("    ").append(line).append("\n");
+            m_text.append("    ").append(line).append("\n");
         }
         return true;
     }
 
-    std::size_t labelCount() const { return m_groups.size(); }
-    std::string_view label(std::size_t index) const { return m_labels.name(index); }
-    std::int64_t entities(std::size_t index) const { return m_groups[index].entities; }
-    const std::string& text(std::size_t index) const { return m_groups[index].text; }
+    void finish() {
+        m_sorted.resize(m_counts.size());
+        for (std::size_t i = 0; i < m_sorted.size(); ++i) {
+            m_sorted[i] = {keyOf(m_labels.name(i)), static_cast<std::uint32_t>(i)};
+        }
+        std::sort(m_sorted.begin(), m_sorted.end(), [&](const Sorted& a, const Sorted& b) {
+            return before(a.key, m_labels.name(a.label), b.key, m_labels.name(b.label));
+        });
+        // A counting sort of the entities by label, which keeps file order within each.
+        m_first.assign(m_counts.size() + 1, 0);
+        for (std::size_t i = 0; i < m_counts.size(); ++i) {
+            m_first[i + 1] = m_first[i] + static_cast<std::size_t>(m_counts[i]);
+        }
+        std::vector<std::size_t> next(m_first.begin(), m_first.end() - 1);
+        m_order.resize(m_entities.size());
+        for (std::size_t e = 0; e < m_entities.size(); ++e) {
+            m_order[next[m_entities[e].label]++] = e;
+        }
+        m_entities.push_back({m_text.size(), 0});
+    }
+
+    // The labels in sorted order.
+    std::size_t labelCount() const { return m_sorted.size(); }
+    const LabelKey& key(std::size_t rank) const { return m_sorted[rank].key; }
+    std::string_view label(std::size_t rank) const { return m_labels.name(m_sorted[rank].label); }
+
+    // The entities of the label at rank, numbered on from number.
+    template <typename Put>
+    void putEntities(std::size_t rank, std::int64_t& number, Put&& put) const {
+        const std::uint32_t label = m_sorted[rank].label;
+        for (std::size_t i = m_first[label]; i < m_first[label + 1]; ++i) {
+            const std::size_t e = m_order[i];
+            const std::size_t begin = m_entities[e].offset;
+            char line[32] = {' ', ' '};
+            char* end = std::to_chars(line + 2, line + sizeof line - 1, ++number).ptr;
+            *end++ = '\n';
+            put(std::string_view(line, static_cast<std::size_t>(end - line)));
+            put(std::string_view(m_text).substr(begin, m_entities[e + 1].offset - begin));
+        }
+    }
 
 private:
-    struct Group {
-        std::int64_t entities = 0;
-        std::string text;
+    struct Entity {
+        std::size_t offset;  // where its lines begin in m_text
+        std::uint32_t label;
+    };
+    struct Sorted {
+        LabelKey key;
+        std::uint32_t label;
     };
     NameTable m_labels;
-    std::vector<Group> m_groups;  // by the label's number
+    std::vector<std::int64_t> m_counts;  // entities by label number
+    std::string m_text;
+    std::vector<Entity> m_entities;  // in file order, then one past the last
+    std::vector<Sorted> m_sorted;
+    std::vector<std::size_t> m_first;  // by label number, where its entities begin in m_order
+    std::vector<std::size_t> m_order;
 };
-
-}  // namespace
-
-namespace {
 
 // Hands text to write in pieces of some tens of kilobytes, not a call per label.
 class PieceWriter {
 public:
-    explicit PieceWriter(const std::function<void(std::string_view)>& write) : m_write(write) {}
+    explicit PieceWriter(const std::function<void(std::string_view)>& write) : m_write(write) {
+        m_piece.reserve(kPiece);
+    }
     ~PieceWriter() { flush(); }
 
     void put(std::string_view bytes) {
@@ -84,86 +165,35 @@ private:
     std::string m_piece;
 };
 
-// A label's text from a later part, whose entities are numbered from 1: every line that does not
-// begin with four spaces is an entity's number, and goes out with offset added. Item texts hold
-// no line feed, so the text is a sequence of whole lines.
-void putRenumbered(PieceWriter& out, std::string_view text, std::int64_t offset) {
-    std::string number;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n') + 1;
-        const std::string_view line = text.substr(0, end);
-        if (line.starts_with("    ")) {
-            out.put(line);
-        } else {
-            std::int64_t value = 0;
-            std::from_chars(line.data() + 2, line.data() + line.size() - 1, value);
-            char digits[24];
-            const char* last = std::to_chars(digits, digits + sizeof digits, value + offset).ptr;
-            number.assign("  ")
-                .append(digits, static_cast<std::size_t>(last - digits))
-                .append("\n");
-            out.put(number);
-        }
-        text.remove_prefix(end);
-    }
-}
-
-// The labels of all parts in sorted order, each followed by its entities part after part.
+// The labels of all parts in sorted order, each followed by its entities part after part: a
+// merge of the parts' sorted labels.
 void writeParts(const std::vector<const TextSink*>& parts,
                 const std::function<void(std::string_view)>& write) {
-    // Every label once, with where it stands in each part that has it, in part order.
-    constexpr std::size_t kEnd = static_cast<std::size_t>(-1);
-    struct Place {
-        std::size_t part;
-        std::size_t index;
-        std::size_t next;
-    };
-    struct Label {
-        std::size_t first;
-        std::size_t last;
-    };
-    NameTable names;
-    std::vector<Label> labels;
-    std::vector<Place> places;
-    for (std::size_t p = 0; p < parts.size(); ++p) {
-        for (std::size_t i = 0; i < parts[p]->labelCount(); ++i) {
-            const std::size_t label = parts.size() == 1 ? i : names.intern(parts[p]->label(i));
-            if (label == NameTable::kNone) {
-                continue;
-            }
-            places.push_back({p, i, kEnd});
-            if (label == labels.size()) {
-                labels.push_back({places.size() - 1, places.size() - 1});
-            } else {
-                places[labels[label].last].next = places.size() - 1;
-                labels[label].last = places.size() - 1;
+    PieceWriter out(write);
+    const auto put = [&](std::string_view bytes) { out.put(bytes); };
+    std::vector<std::size_t> next(parts.size(), 0);
+    for (;;) {
+        std::size_t least = parts.size();
+        for (std::size_t p = 0; p < parts.size(); ++p) {
+            if (next[p] < parts[p]->labelCount() &&
+                (least == parts.size() ||
+                 before(parts[p]->key(next[p]), parts[p]->label(next[p]),
+                        parts[least]->key(next[least]), parts[least]->label(next[least])))) {
+                least = p;
             }
         }
-    }
-    std::vector<std::size_t> order(labels.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        order[i] = i;
-    }
-    const auto nameOf = [&](std::size_t label) {
-        const Place& place = places[labels[label].first];
-        return parts[place.part]->label(place.index);
-    };
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return nameOf(a) < nameOf(b); });
-    PieceWriter out(write);
-    for (const std::size_t label : order) {
-        out.put(nameOf(label));
+        if (least == parts.size()) {
+            return;
+        }
+        const std::string_view name = parts[least]->label(next[least]);
+        out.put(name);
         out.put("\n");
-        std::int64_t before = 0;
-        for (std::size_t at = labels[label].first; at != kEnd; at = places[at].next) {
-            const TextSink& part = *parts[places[at].part];
-            const std::size_t index = places[at].index;
-            if (before == 0) {
-                out.put(part.text(index));
-            } else {
-                putRenumbered(out, part.text(index), before);
+        std::int64_t number = 0;
+        for (std::size_t p = least; p < parts.size(); ++p) {
+            if (next[p] < parts[p]->labelCount() && parts[p]->label(next[p]) == name) {
+                parts[p]->putEntities(next[p], number, put);
+                ++next[p];
             }
-            before += part.entities(index);
         }
     }
 }
@@ -175,11 +205,16 @@ TreeFillResult renderInParts(const fileio::InputFile& file, std::int64_t size,
                              const std::function<void(std::string_view)>& write) {
     const std::vector<std::int64_t> starts =
         partStarts(file, size, partsFrom, PartBoundary::AfterClosingLine);
-    std::vector<TextSink> sinks(starts.size() - 1);
+    std::vector<TextSink> sinks;
+    sinks.reserve(starts.size() - 1);
+    for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
+        sinks.emplace_back(starts[i + 1] - starts[i]);
+    }
     std::vector<TreeFillResult> results(sinks.size());
     readParts(starts, [&](std::size_t i, std::int64_t begin, std::int64_t end) {
         fileio::FileRangeSource source(file, begin, end);
         results[i] = ReadEntityTree(source, sinks[i]);
+        sinks[i].finish();
     });
     TreeFillResult result;
     result.opened = true;
@@ -199,11 +234,12 @@ TreeFillResult renderInParts(const fileio::InputFile& file, std::int64_t size,
     return result;
 }
 
-TreeFillResult render(fileio::ByteSource& input,
+TreeFillResult render(fileio::ByteSource& input, std::int64_t size,
                       const std::function<void(std::string_view)>& write) {
-    TextSink sink;
+    TextSink sink(size);
     const TreeFillResult result = ReadEntityTree(input, sink);
     if (result.readable()) {
+        sink.finish();
         writeParts({&sink}, write);
     }
     return result;
@@ -218,13 +254,13 @@ TreeFillResult RenderEntityTree(const std::string& path,
         if (file.size() >= partsFrom && file.file() != nullptr) {
             return renderInParts(*file.file(), file.size(), partsFrom, write);
         }
-        return render(file, write);
+        return render(file, file.size(), write);
     });
 }
 
 TreeFillResult RenderEntityTree(fileio::ByteSource& source,
                                 const std::function<void(std::string_view)>& write) {
-    return render(source, write);
+    return render(source, 0, write);
 }
 
 }  // namespace vantor::entities

@@ -19,8 +19,11 @@ public:
     // The number of name, added when it is new.
     std::size_t intern(std::string_view name);
     std::size_t find(std::string_view name) const;
+    // Makes room for names more names of bytes bytes in all, so that adding them moves nothing.
+    void reserve(std::size_t names, std::size_t bytes);
 
     std::size_t size() const { return m_names.size(); }
+    std::size_t bytes() const { return m_bytes.size(); }
     std::string_view name(std::size_t index) const {
         const Name& n = m_names[index];
         return std::string_view(m_bytes).substr(n.offset, n.length);
@@ -32,7 +35,7 @@ private:
         std::size_t length;
     };
     static std::uint64_t hashOf(std::string_view name);
-    void grow();
+    void grow(std::size_t size);
 
     std::string m_bytes;
     std::vector<Name> m_names;
