@@ -1,5 +1,7 @@
 #include "entities/census.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <string_view>
 #include <utility>
@@ -50,8 +52,22 @@ public:
 
     // Adds the counts of a tally of a later part of the text; its new names come after these.
     void add(const Tally& later) {
-        for (std::size_t i = 0; i < later.m_names.size(); ++i) {
-            const std::size_t index = m_names.intern(later.m_names.name(i));
+        // The names are hashed some ahead of their probes, whose slots are fetched meanwhile.
+        constexpr std::size_t kAhead = 16;
+        const std::size_t count = later.m_names.size();
+        std::array<std::uint64_t, kAhead> hashes{};
+        const auto fetch = [&](std::size_t i) {
+            hashes[i % kAhead] = NameTable::hashOf(later.m_names.name(i));
+            m_names.prefetch(hashes[i % kAhead]);
+        };
+        for (std::size_t i = 0; i < std::min(count, kAhead); ++i) {
+            fetch(i);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t index = m_names.intern(later.m_names.name(i), hashes[i % kAhead]);
+            if (i + kAhead < count) {
+                fetch(i + kAhead);
+            }
             if (index == NameTable::kNone) {
                 continue;
             }

@@ -91,6 +91,10 @@ std::size_t NameTable::find(std::string_view name) const {
 }
 
 std::size_t NameTable::intern(std::string_view name) {
+    return intern(name, hashOf(name));
+}
+
+std::size_t NameTable::intern(std::string_view name, std::uint64_t hash) {
     // Kept at most half full, so that a probe ends within a few slots; the table's size stays
     // within the 32 bits of a hash that it keeps.
     if ((m_names.size() + 1) * 2 > m_slots.size()) {
@@ -99,7 +103,7 @@ std::size_t NameTable::intern(std::string_view name) {
         }
         grow(m_slots.empty() ? 1024 : m_slots.size() * 2);
     }
-    const std::uint64_t tag = hashOf(name) & 0xFFFFFFFFull;
+    const std::uint64_t tag = hash & 0xFFFFFFFFull;
     const std::size_t mask = m_slots.size() - 1;
     std::size_t slot = tag & mask;
     for (;; slot = (slot + 1) & mask) {
