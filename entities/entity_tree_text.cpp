@@ -1,6 +1,7 @@
 #include "entities/entity_tree_text.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <vector>
@@ -13,33 +14,34 @@ namespace vantor::entities {
 
 namespace {
 
-// The first 16 bytes of a label as two big-endian numbers, zero-padded: comparing them orders
+// The first 32 bytes of a label as four big-endian numbers, zero-padded: comparing them orders
 // labels as comparing their bytes does, so that the sort and the merge look at a label's bytes
-// only when two labels agree in their first 16.
+// only when two labels agree in their first 32. Labels are item texts, "classname = " and the
+// classname, so 16 would leave only the first four bytes of the classname.
 struct LabelKey {
-    std::uint64_t high = 0;
-    std::uint64_t low = 0;
+    std::array<std::uint64_t, 4> words{};
 };
 
 LabelKey keyOf(std::string_view name) {
-    unsigned char bytes[16] = {};
+    unsigned char bytes[32] = {};
     std::memcpy(bytes, name.data(), std::min<std::size_t>(name.size(), sizeof bytes));
     LabelKey key;
-    for (std::size_t i = 0; i < 8; ++i) {
-        key.high = key.high << 8 | bytes[i];
-        key.low = key.low << 8 | bytes[i + 8];
+    for (std::size_t w = 0; w < key.words.size(); ++w) {
+        for (std::size_t i = 0; i < 8; ++i) {
+            key.words[w] = key.words[w] << 8 | bytes[w * 8 + i];
+        }
     }
     return key;
 }
 
-bool before(const LabelKey& a, std::string_view aName, const LabelKey& b, std::string_view bName) {
-    if (a.high != b.high) {
-        return a.high < b.high;
+// Negative, zero or positive as the first key is below, equal to or above the second.
+int compareKeys(const LabelKey& a, const LabelKey& b) {
+    for (std::size_t w = 0; w < a.words.size(); ++w) {
+        if (a.words[w] != b.words[w]) {
+            return a.words[w] < b.words[w] ? -1 : 1;
+        }
     }
-    if (a.low != b.low) {
-        return a.low < b.low;
-    }
-    return aName < bName;
+    return 0;
 }
 
 // Each entity's lines go into one block as they are read, and the entity is noted with its
@@ -81,7 +83,8 @@ public:
             m_sorted[i] = {keyOf(m_labels.name(i)), static_cast<std::uint32_t>(i)};
         }
         std::sort(m_sorted.begin(), m_sorted.end(), [&](const Sorted& a, const Sorted& b) {
-            return before(a.key, m_labels.name(a.label), b.key, m_labels.name(b.label));
+            const int keys = compareKeys(a.key, b.key);
+            return keys != 0 ? keys < 0 : m_labels.name(a.label) < m_labels.name(b.label);
         });
         // A counting sort of the entities by label, which keeps file order within each.
         m_first.assign(m_counts.size() + 1, 0);
@@ -172,28 +175,36 @@ void writeParts(const std::vector<const TextSink*>& parts,
     PieceWriter out(write);
     const auto put = [&](std::string_view bytes) { out.put(bytes); };
     std::vector<std::size_t> next(parts.size(), 0);
+    // The keys decide nearly every comparison, so a label's bytes are looked at only on a tie.
+    const auto compare = [&](std::size_t p, std::size_t q) {
+        const int keys = compareKeys(parts[p]->key(next[p]), parts[q]->key(next[q]));
+        return keys != 0 ? keys : parts[p]->label(next[p]).compare(parts[q]->label(next[q]));
+    };
+    std::vector<std::size_t> same;
     for (;;) {
         std::size_t least = parts.size();
         for (std::size_t p = 0; p < parts.size(); ++p) {
             if (next[p] < parts[p]->labelCount() &&
-                (least == parts.size() ||
-                 before(parts[p]->key(next[p]), parts[p]->label(next[p]),
-                        parts[least]->key(next[least]), parts[least]->label(next[least])))) {
+                (least == parts.size() || compare(p, least) < 0)) {
                 least = p;
             }
         }
         if (least == parts.size()) {
             return;
         }
-        const std::string_view name = parts[least]->label(next[least]);
-        out.put(name);
+        out.put(parts[least]->label(next[least]));
         out.put("\n");
         std::int64_t number = 0;
+        // Every part whose head is this label, found before any moves on.
+        same.clear();
         for (std::size_t p = least; p < parts.size(); ++p) {
-            if (next[p] < parts[p]->labelCount() && parts[p]->label(next[p]) == name) {
-                parts[p]->putEntities(next[p], number, put);
-                ++next[p];
+            if (next[p] < parts[p]->labelCount() && (p == least || compare(p, least) == 0)) {
+                same.push_back(p);
             }
+        }
+        for (const std::size_t p : same) {
+            parts[p]->putEntities(next[p], number, put);
+            ++next[p];
         }
     }
 }
