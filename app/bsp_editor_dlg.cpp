@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "app/about_dlg.h"
+#include "app/entity_view_dlg.h"
 #include "app/undo_keys.h"
 #include "app/window_layouts.h"
 #include "platform/byte_text.h"
@@ -159,7 +160,23 @@ void CBspEditorDlg::OnSysCommand(UINT nID) {
 }
 
 void CBspEditorDlg::OnOK() {
-    CDialog::OnOK();
+    if (closeViewer()) {
+        CDialog::OnOK();
+    }
+}
+
+void CBspEditorDlg::OnCancel() {
+    if (closeViewer()) {
+        CDialog::OnCancel();
+    }
+}
+
+bool CBspEditorDlg::closeViewer() {
+    if (!g_entityViewDlg.AskToKeepEdits("VantorBSPEditor", "quitting")) {
+        return false;
+    }
+    g_entityViewDlg.DestroyWindow();
+    return true;
 }
 
 void CBspEditorDlg::SetStatus(const std::string& text) {

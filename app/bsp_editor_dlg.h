@@ -100,6 +100,9 @@ protected:
     void DoDataExchange(platform::CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
+    void OnCancel() override;
+    // Edits left unsaved in the viewer are saved or dropped as the user says; false to stay.
+    bool closeViewer();
     QWidget* CreateControl(const platform::ControlTemplate& control, QWidget* parent) override;
 
 private:

@@ -13,6 +13,12 @@ void EntityFilterField::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    // Enter stays the Exit button's, as anywhere in the viewer.
+    if (event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier && onEnterTree) {
+        onEnterTree();
+        event->accept();
+        return;
+    }
     QLineEdit::keyPressEvent(event);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QLineEdit>
 
 namespace vantor::app {
@@ -9,6 +11,9 @@ namespace vantor::app {
 class EntityFilterField final : public QLineEdit {
 public:
     explicit EntityFilterField(QWidget* parent);
+
+    // Down: what moves the focus on into the entities.
+    std::function<void()> onEnterTree;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -27,7 +27,66 @@ bool contains(std::string_view text, std::string_view needle) {
     return text.find(needle) != std::string_view::npos;
 }
 
+bool isQueryKey(std::string_view key) {
+    return !key.empty() && key.front() != '!' &&
+           key.find_first_of(" =~?\"") == std::string_view::npos;
+}
+
 }  // namespace
+
+struct EntityIndex::PairQuery {
+    enum class Kind { Equals, Contains, Has, Lacks };
+    Kind kind = Kind::Has;
+    std::string prefix;  // the key's line texts begin with it: "key = "
+    std::string text;
+
+    // Reads the forms key=value, key~text, key? and !key?; false for any other text.
+    bool parse(std::string_view lower) {
+        if (lower.ends_with('?')) {
+            std::string_view key = lower.substr(0, lower.size() - 1);
+            kind = key.starts_with('!') ? Kind::Lacks : Kind::Has;
+            if (kind == Kind::Lacks) {
+                key.remove_prefix(1);
+            }
+            if (isQueryKey(key)) {
+                prefix = std::string(key) + " = ";
+                return true;
+            }
+        }
+        const std::size_t mark = lower.find_first_of("=~");
+        if (mark == std::string_view::npos || !isQueryKey(lower.substr(0, mark))) {
+            return false;
+        }
+        kind = lower[mark] == '=' ? Kind::Equals : Kind::Contains;
+        prefix = std::string(lower.substr(0, mark)) + " = ";
+        text = std::string(lower.substr(mark + 1));
+        return true;
+    }
+
+    bool lineMatches(std::string_view line) const {
+        if (!line.starts_with(prefix)) {
+            return false;
+        }
+        const std::string_view value = line.substr(prefix.size());
+        switch (kind) {
+            case Kind::Equals:
+                return value == text;
+            case Kind::Contains:
+                return contains(value, text);
+            case Kind::Has:
+            case Kind::Lacks:
+                return true;
+        }
+        return false;
+    }
+
+    // Whether an entity with these lines (the classname item's text among them) is shown.
+    template <typename Lines>
+    bool takes(Lines&& forEachLine) const {
+        const bool found = forEachLine([this](std::string_view line) { return lineMatches(line); });
+        return kind == Kind::Lacks ? !found : found;
+    }
+};
 
 void EntityIndex::clear() {
     m_tree = nullptr;
@@ -35,6 +94,7 @@ void EntityIndex::clear() {
     m_entities.clear();
     m_lines.clear();
     m_linesStart.clear();
+    m_ordinalOfItem.clear();
     m_shown.clear();
     m_shownClassnames.clear();
     m_filtered = false;
@@ -64,27 +124,74 @@ void EntityIndex::build(const entities::EntityTree& tree) {
             entity.item = tree.child(classname.item, e);
             entity.classname = static_cast<std::uint32_t>(c);
             m_linesStart.push_back(m_lines.size());
-            int origin = -1;
-            const std::size_t lines = tree.childCount(entity.item);
-            for (std::size_t l = 0; l < lines; ++l) {
-                const std::string_view line = tree.text(tree.child(entity.item, l));
-                m_lines.append(line);
-                m_lines.push_back('\n');
-                if (entity.beside < 0 && line.starts_with(kTargetname)) {
-                    entity.beside = static_cast<std::int32_t>(l);
-                } else if (origin < 0 && line.starts_with(kOrigin)) {
-                    origin = static_cast<int>(l);
-                }
-            }
-            if (entity.beside < 0) {
-                entity.beside = origin;
-            }
+            entity.beside = appendLines(entity.item, m_lines);
             m_entities.push_back(entity);
         }
         m_classnames.push_back(classname);
     }
     m_linesStart.push_back(m_lines.size());
+    m_ordinalOfItem.assign(tree.itemCount() + 1, -1);
+    for (std::size_t e = 0; e < m_entities.size(); ++e) {
+        m_ordinalOfItem[m_entities[e].item] = static_cast<std::int32_t>(e);
+    }
     filter({});
+}
+
+std::int32_t EntityIndex::appendLines(TreeItem item, std::string& out) const {
+    int origin = -1;
+    std::int32_t beside = -1;
+    const std::size_t lines = m_tree->childCount(item);
+    for (std::size_t l = 0; l < lines; ++l) {
+        const std::string_view line = m_tree->text(m_tree->child(item, l));
+        out.append(line);
+        out.push_back('\n');
+        if (beside < 0 && line.starts_with(kTargetname)) {
+            beside = static_cast<std::int32_t>(l);
+        } else if (origin < 0 && line.starts_with(kOrigin)) {
+            origin = static_cast<int>(l);
+        }
+    }
+    return beside >= 0 ? beside : origin;
+}
+
+void EntityIndex::updateEntity(std::uint32_t entity) {
+    std::string lines;
+    m_entities[entity].beside = appendLines(m_entities[entity].item, lines);
+    const std::size_t start = m_linesStart[entity];
+    const std::size_t old = m_linesStart[entity + 1] - start;
+    m_lines.replace(start, old, lines);
+    const auto delta = static_cast<std::ptrdiff_t>(lines.size()) - static_cast<std::ptrdiff_t>(old);
+    for (std::size_t e = entity + 1; e < m_linesStart.size(); ++e) {
+        m_linesStart[e] =
+            static_cast<std::size_t>(static_cast<std::ptrdiff_t>(m_linesStart[e]) + delta);
+    }
+}
+
+void EntityIndex::findPairs(const Classname& classname, const PairQuery& query) {
+    const std::string_view label = m_tree->text(classname.item);
+    const std::string_view all(m_lines);
+    for (std::uint32_t e = classname.firstEntity; e < classname.firstEntity + classname.count;
+         ++e) {
+        const std::string_view lines =
+            all.substr(m_linesStart[e], m_linesStart[e + 1] - m_linesStart[e]);
+        const bool taken = query.takes([&](auto&& matches) {
+            if (matches(label)) {
+                return true;
+            }
+            std::size_t at = 0;
+            while (at < lines.size()) {
+                const std::size_t end = lines.find('\n', at);
+                if (matches(lines.substr(at, end - at))) {
+                    return true;
+                }
+                at = end + 1;
+            }
+            return false;
+        });
+        if (taken) {
+            m_shown.push_back(e);
+        }
+    }
 }
 
 void EntityIndex::findIn(const Classname& classname, std::string_view needle) {
@@ -115,9 +222,13 @@ void EntityIndex::filter(std::string_view text) {
     m_shownClassnames.clear();
     // No line holds a line feed, so a text with one shows nothing.
     const bool findable = needle.find('\n') == std::string::npos;
+    PairQuery query;
+    const bool byPairs = findable && query.parse(needle);
     for (Classname& classname : m_classnames) {
         classname.firstShown = static_cast<std::uint32_t>(m_shown.size());
-        if (findable && (!m_filtered || contains(m_tree->text(classname.item), needle))) {
+        if (byPairs) {
+            findPairs(classname, query);
+        } else if (findable && (!m_filtered || contains(m_tree->text(classname.item), needle))) {
             for (std::uint32_t e = 0; e < classname.count; ++e) {
                 m_shown.push_back(classname.firstEntity + e);
             }

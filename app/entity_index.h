@@ -20,10 +20,16 @@ public:
     // build or clear. Every entity is shown.
     void build(const entities::EntityTree& tree);
     void clear();
+    // Reads again the lines of one entity whose items the tree changed; the filter is not run
+    // again.
+    void updateEntity(std::uint32_t entity);
 
     // Shows the entities in which some line, the classname line included, contains text,
     // ignoring the case of ASCII letters (the tree's texts are lower-case already); an empty
-    // text shows every entity. Classname items without a shown entity are left out.
+    // text shows every entity. Classname items without a shown entity are left out. A text of
+    // the form key=value (a pair with that key and value), key~text (a pair with that key whose
+    // value contains text), key? (the key is there) or !key? (it is not) looks at pairs instead;
+    // a key holds no space.
     void filter(std::string_view text);
     bool filtered() const { return m_filtered; }
 
@@ -47,6 +53,11 @@ public:
         return m_classnames[classname].item;
     }
     entities::TreeItem entityItem(std::uint32_t entity) const { return m_entities[entity].item; }
+    std::size_t entityTotal() const { return m_entities.size(); }
+    // The ordinal of an entity item of the tree; -1 for any other item.
+    std::int64_t ordinalOfItem(entities::TreeItem item) const {
+        return item < m_ordinalOfItem.size() ? m_ordinalOfItem[item] : -1;
+    }
     // The row of the entity's "targetname" line, else of its "origin" line; -1 for neither.
     int besideRow(std::uint32_t entity) const { return m_entities[entity].beside; }
 
@@ -66,8 +77,13 @@ private:
         std::uint32_t row = 0;  // among its classname's shown entities, while shown
     };
 
+    struct PairQuery;
+    // Appends the lines of an entity item, each ended by a line feed; the row shown beside it.
+    std::int32_t appendLines(entities::TreeItem item, std::string& out) const;
     // Appends to m_shown the entities of one classname whose lines contain needle.
     void findIn(const Classname& classname, std::string_view needle);
+    // Appends to m_shown the entities of one classname that the pair query takes.
+    void findPairs(const Classname& classname, const PairQuery& query);
 
     const entities::EntityTree* m_tree = nullptr;
     std::vector<Classname> m_classnames;
@@ -78,6 +94,7 @@ private:
     std::vector<std::size_t> m_linesStart;
     std::vector<std::uint32_t> m_shown;  // shown entities, classname after classname
     std::vector<std::uint32_t> m_shownClassnames;
+    std::vector<std::int32_t> m_ordinalOfItem;
     bool m_filtered = false;
 };
 

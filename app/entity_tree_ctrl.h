@@ -1,10 +1,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <QPointer>
 
 #include "app/entity_tree_model.h"
+#include "fileio/byte_source.h"
 #include "platform/cwnd.h"
 
 class QTreeView;
@@ -22,6 +24,8 @@ public:
 
     // Builds the tree anew from the entity text file at path.
     void FillFrom(const std::string& path);
+    // The same from text in memory; entityItems receives each entity's item in file order.
+    void FillFrom(fileio::ByteSource& source, std::vector<entities::TreeItem>* entityItems);
 
     // Shows only the entities with a line that contains text (bytes), ignoring case; empty
     // shows everything.

@@ -38,6 +38,7 @@ EntityTreeModel::EntityTreeModel(QObject* parent) : QAbstractItemModel(parent) {
 void EntityTreeModel::beginFill() {
     beginResetModel();
     m_index.clear();
+    m_places.clear();
 }
 
 void EntityTreeModel::endFill() {
@@ -55,6 +56,42 @@ void EntityTreeModel::setFilter(const std::string& text) {
     m_filter = text;
     m_index.filter(m_filter);
     endResetModel();
+}
+
+void EntityTreeModel::replaceEntityLines(std::uint32_t ordinal,
+                                         const std::vector<std::string>& lines) {
+    if (ordinal >= m_index.entityTotal()) {
+        return;
+    }
+    const TreeItem item = m_index.entityItem(ordinal);
+    if (m_index.filtered()) {
+        beginResetModel();
+        m_tree.ReplaceChildren(item, lines);
+        m_index.updateEntity(ordinal);
+        m_index.filter(m_filter);
+        endResetModel();
+        return;
+    }
+    const QModelIndex entity = indexOfEntity(ordinal);
+    const int before = static_cast<int>(m_tree.childCount(item));
+    if (entity.isValid() && before > 0) {
+        beginRemoveRows(entity, 0, before - 1);
+        m_emptied = ordinal;
+        endRemoveRows();
+    }
+    m_tree.ReplaceChildren(item, lines);
+    m_index.updateEntity(ordinal);
+    const int after = static_cast<int>(m_tree.childCount(item));
+    if (entity.isValid() && after > 0) {
+        beginInsertRows(entity, 0, after - 1);
+        m_emptied = -1;
+        endInsertRows();
+    }
+    m_emptied = -1;
+    if (entity.isValid()) {
+        const QModelIndex beside = entity.siblingAtColumn(kBesideColumn);
+        emit dataChanged(beside, beside);
+    }
 }
 
 TreeItem EntityTreeModel::itemOf(const QModelIndex& index) const {
@@ -120,6 +157,9 @@ int EntityTreeModel::rowCount(const QModelIndex& parent) const {
         case Level::Classname:
             return static_cast<int>(m_index.shownEntities(ordinalOf(parent)));
         case Level::Entity:
+            if (static_cast<std::int64_t>(ordinalOf(parent)) == m_emptied) {
+                return 0;
+            }
             return static_cast<int>(m_tree.childCount(m_index.entityItem(ordinalOf(parent))));
         case Level::Line:
             break;
@@ -135,7 +175,46 @@ bool EntityTreeModel::hasChildren(const QModelIndex& parent) const {
     return rowCount(parent) > 0;
 }
 
+std::int64_t EntityTreeModel::entityOrdinalOf(const QModelIndex& index) const {
+    const Level level = levelOf(index);
+    return level == Level::Entity || level == Level::Line ? ordinalOf(index) : -1;
+}
+
+QModelIndex EntityTreeModel::indexOfEntity(std::uint32_t ordinal, int column) const {
+    if (ordinal >= m_index.entityTotal()) {
+        return {};
+    }
+    const std::uint32_t classname = m_index.classnameOf(ordinal);
+    const std::size_t row = m_index.rowOfEntity(ordinal);
+    // Rows hold only while shown: the entity is shown when its row leads back to it.
+    if (m_index.shownEntities(classname) == 0 || row >= m_index.shownEntities(classname) ||
+        m_index.entityAt(classname, row) != ordinal) {
+        return {};
+    }
+    return createIndex(static_cast<int>(row), column, idOf(Level::Entity, ordinal));
+}
+
+QString EntityTreeModel::placeText(const QModelIndex& index) const {
+    if (levelOf(index) != Level::Entity || ordinalOf(index) >= m_places.size()) {
+        return {};
+    }
+    const Place& place = m_places[ordinalOf(index)];
+    return QStringLiteral("#%1, line %2")
+        .arg(QString::number(place.number), QString::number(place.line));
+}
+
+QVariant EntityTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+        return QAbstractItemModel::headerData(section, orientation, role);
+    }
+    return section == kTextColumn ? QStringLiteral("Entities")
+                                  : QStringLiteral("Name or origin, place in the file");
+}
+
 QVariant EntityTreeModel::data(const QModelIndex& index, int role) const {
+    if (index.isValid() && role == kPlaceRole && index.column() == kBesideColumn) {
+        return placeText(index);
+    }
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) {
         return {};
     }

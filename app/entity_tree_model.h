@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include <QAbstractItemModel>
 
@@ -25,11 +27,32 @@ public:
     void beginFill();
     void endFill();
 
+    // Gives one entity these property lines (item texts) in place, with the rows of the view
+    // told, so that an edit costs what the entity holds rather than the whole tree. A filter in
+    // force is run again, which shows the rows anew.
+    void replaceEntityLines(std::uint32_t ordinal, const std::vector<std::string>& lines);
+
     // The filter's text as bytes; empty shows everything.
     void setFilter(const std::string& text);
     const EntityIndex& entityIndex() const { return m_index; }
 
     entities::TreeItem itemOf(const QModelIndex& index) const;
+
+    // Where each entity stands in the whole file, by ordinal: its number among all entities
+    // (from 1) and its first line; empty when unknown. Shown beside the entity's name.
+    struct Place {
+        std::int64_t number = 0;
+        std::int64_t line = 0;
+    };
+    void setPlaces(std::vector<Place> places) { m_places = std::move(places); }
+    // "#12, line 40", or empty.
+    QString placeText(const QModelIndex& index) const;
+    static constexpr int kPlaceRole = Qt::UserRole + 1;
+
+    // The ordinal of the entity an entity or line index belongs to; -1 for a classname.
+    std::int64_t entityOrdinalOf(const QModelIndex& index) const;
+    // The entity's index while the filter shows it, else an invalid index.
+    QModelIndex indexOfEntity(std::uint32_t ordinal, int column = 0) const;
 
     QModelIndex index(int row, int column, const QModelIndex& parent) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -38,11 +61,14 @@ public:
     bool hasChildren(const QModelIndex& parent) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
     entities::EntityTree m_tree;
     EntityIndex m_index;
     std::string m_filter;
+    std::vector<Place> m_places;
+    std::int64_t m_emptied = -1;  // an entity shown without lines while they are replaced
 };
 
 }  // namespace vantor::app

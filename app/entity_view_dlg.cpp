@@ -4,11 +4,18 @@
 
 #include <QDialog>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
 #include <QShortcut>
+#include <QTreeView>
 
+#include "app/entity_editor_panel.h"
 #include "app/entity_filter_field.h"
+#include "app/problem_place.h"
+#include "app/undo_keys.h"
+#include "entities/entity_lines.h"
+#include "fileio/file_identity.h"
 #include "platform/byte_text.h"
 #include "platform/desktop.h"
 #include "platform/dialog_band.h"
@@ -45,9 +52,162 @@ void CEntityViewDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CEntityViewDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    m_editor = new EntityEditorPanel(m_treeEntities, GetSafeHwnd());
+    m_editor->setUndoStack(m_pUndoStack);
+    m_editor->setSavedHandler(m_onSaved);
+    // The problems list follows the edits and shows the place of the problem chosen.
+    m_problems = new ProblemsList(GetSafeHwnd());
+    m_problems->onActivated = [this](std::int64_t entity, std::int64_t line) {
+        showProblemPlace(*m_editor, m_treeEntities, entity, line);
+    };
+    m_editor->setChangedHandler(
+        [this] { m_problems->checkSoon([this] { checkShownEntities(*m_problems, *m_editor); }); });
     addFilterField();
+    addKeys();
+    QObject::connect(m_treeEntities.view()->selectionModel(), &QItemSelectionModel::currentChanged,
+                     m_editor, [this](const QModelIndex& current) {
+                         if (m_treeEntities.model()->entityOrdinalOf(current) >= 0) {
+                             RevealEditor();
+                         }
+                     });
     FillEntityTree();
+    if (m_editor && m_editor->editing() && m_treeEntities.model()->rowCount({}) == 0) {
+        // Nothing to choose: the editor shows at once, for adding the first entity.
+        RevealEditor();
+    }
+    m_shownBspPath = m_strBspPath;
+    if (m_findField) {
+        m_findField->setFocus(Qt::OtherFocusReason);
+    }
     return TRUE;
+}
+
+void CEntityViewDlg::addKeys() {
+    QDialog* window = GetSafeHwnd();
+    const auto key = [&](QKeySequence sequence, std::function<void()> action) {
+        auto* shortcut = new QShortcut(sequence, window);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, window, std::move(action));
+    };
+    key(QKeySequence::Save, [this] {
+        if (m_editor) {
+            m_editor->save();
+        }
+    });
+    const auto step = [this](bool undo) {
+        if (m_runStep) {
+            m_runStep(undo);
+        } else if (m_pUndoStack != nullptr) {
+            undo ? m_pUndoStack->undo() : m_pUndoStack->redo();
+        }
+    };
+    key(QKeySequence::Undo, [step] { step(true); });
+    key(QKeySequence::Redo, [step] { step(false); });
+    // A field with typing of its own keeps the keys for it.
+    UndoKeyFilter::install(*window);
+}
+
+void CEntityViewDlg::enterTree() {
+    QTreeView* view = m_treeEntities.view();
+    EntityTreeModel* model = m_treeEntities.model();
+    if (view == nullptr || model == nullptr || model->rowCount({}) == 0) {
+        return;
+    }
+    view->setFocus(Qt::OtherFocusReason);
+    const QModelIndex classname = model->index(0, 0, {});
+    QModelIndex target = classname;
+    if (model->entityIndex().filtered() && model->rowCount(classname) > 0) {
+        const QModelIndex entity = model->index(0, 0, classname);
+        target = entity;
+        // The line that matched: one that holds the text, or for a search by key its key's line.
+        std::string needle =
+            entities::lowerAscii(m_findField ? fromDisplay(m_findField->text()) : std::string());
+        const std::size_t mark = needle.find_first_of("=~?");
+        const bool byKey = mark != std::string::npos && mark > 0 &&
+                           needle.substr(0, mark).find(' ') == std::string::npos;
+        if (byKey) {
+            needle = needle.substr(needle.front() == '!' ? 1 : 0,
+                                   needle.front() == '!' ? mark - 1 : mark) +
+                     " = ";
+        }
+        for (int row = 0; row < model->rowCount(entity); ++row) {
+            const QModelIndex line = model->index(row, 0, entity);
+            const std::string text = fromDisplay(line.data().toString());
+            if (byKey ? text.starts_with(needle) : text.find(needle) != std::string::npos) {
+                target = line;
+                break;
+            }
+        }
+        view->expand(classname);
+        view->expand(entity);
+    }
+    view->selectionModel()->setCurrentIndex(
+        target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view->scrollTo(target);
+}
+
+void CEntityViewDlg::OnOK() {
+    if (!AskToKeepEdits("BSP Entities", "closing the viewer")) {
+        return;
+    }
+    if (m_editor) {
+        m_editor->close();
+    }
+    CDialog::OnOK();
+}
+
+void CEntityViewDlg::OnCancel() {
+    if (!AskToKeepEdits("BSP Entities", "closing the viewer")) {
+        return;
+    }
+    if (m_editor) {
+        m_editor->close();
+    }
+    CDialog::OnCancel();
+}
+
+void CEntityViewDlg::RevealEditor() {
+    if (!m_editor || !m_editor->isHidden() || m_grid == nullptr) {
+        return;
+    }
+    QDialog* window = GetSafeHwnd();
+    const int room = std::max(m_editor->sizeHint().width(), window->width() * 3 / 4);
+    m_editor->show();
+    m_grid->setColumnStretch(1, 3);
+    m_grid->setColumnStretch(2, 2);
+    fitToScreen(*window, QSize(window->width() + room, window->height()));
+    m_grid->activate();
+    // The narrower tree keeps room for the names and places beside its texts.
+    if (QTreeView* tree = m_treeEntities.view()) {
+        tree->setColumnWidth(EntityTreeModel::kBesideColumn, tree->viewport()->width() * 9 / 20);
+    }
+}
+
+bool CEntityViewDlg::IsOpen() const {
+    return GetSafeHwnd() != nullptr && GetSafeHwnd()->isVisible();
+}
+
+bool CEntityViewDlg::Show() {
+    if (IsOpen() && !AskToKeepEdits("BSP Entities", "showing another map")) {
+        GetSafeHwnd()->raise();
+        return false;
+    }
+    if (m_editor) {
+        m_editor->close();
+    }
+    Create();
+    GetSafeHwnd()->raise();
+    GetSafeHwnd()->activateWindow();
+    return true;
+}
+
+bool CEntityViewDlg::AskToKeepEdits(const std::string& caption, const std::string& doing) {
+    return !m_editor || m_editor->askToKeepEdits(caption, doing);
+}
+
+bool CEntityViewDlg::HasUnsavedEditsOf(const std::string& path) const {
+    return m_editor && m_editor->unsaved() &&
+           (m_editor->path() == path || fileio::isSameFile(m_editor->path(), path));
 }
 
 void CEntityViewDlg::addFilterField() {
@@ -58,11 +218,13 @@ void CEntityViewDlg::addFilterField() {
     labelRect.setWidth(std::max(labelRect.width(), label->sizeHint().width()));
     label->setGeometry(labelRect);
     auto* field = new EntityFilterField(window);
+    m_findField = field;
+    field->onEnterTree = [this] { enterTree(); };
     field->setObjectName(QStringLiteral("control%1").arg(IDC_ENTITY_FILTER));
     field->setGeometry(units.toPixels(kFilterField));
     field->setPlaceholderText(
-        QStringLiteral("Show the entities with a line that holds this text, such as a "
-                       "targetname or a value (Ctrl+F; Esc clears)"));
+        QStringLiteral("Text on a line, or key=value, key~text, key?, !key? (Ctrl+F; Esc "
+                       "clears; Down goes to the first match)"));
     field->setClearButtonEnabled(true);
     QObject::connect(field, &QLineEdit::textChanged, window,
                      [this](const QString& text) { m_treeEntities.SetFilter(fromDisplay(text)); });
@@ -94,20 +256,38 @@ void CEntityViewDlg::layOut(QWidget& findLabel, QWidget& findField) {
     }
     auto* grid = new QGridLayout(window);
     grid->addWidget(&findLabel, 0, 0);
-    grid->addWidget(&findField, 0, 1);
+    grid->addWidget(&findField, 0, 1, 1, 2);
     grid->addWidget(bspLabel, 1, 0);
-    grid->addWidget(bspPath, 1, 1);
+    grid->addWidget(bspPath, 1, 1, 1, 2);
     grid->addWidget(tree, 2, 0, 1, 2);
-    grid->addWidget(exit, 2, 2, Qt::AlignBottom);
+    // The editor stands beside the tree from the first entity chosen on; until then the tree
+    // has the window as before.
+    if (m_editor) {
+        m_editor->hide();
+        grid->addWidget(m_editor, 2, 2);
+    }
+    if (m_problems) {
+        grid->addWidget(m_problems, 3, 0, 1, 3);
+    }
+    grid->addWidget(exit, 2, 3, Qt::AlignBottom);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(2, 1);
+    m_grid = grid;
     fitToScreen(*window, first);
     RememberGeometry("viewer");
 }
 
 void CEntityViewDlg::FillEntityTree() {
     const CWaitCursor wait;
-    m_treeEntities.FillFrom(m_strEntitiesPath);
+    if (m_editor) {
+        // The editor reads the file once and the tree is filled from what it read.
+        m_editor->open(m_strEntitiesPath);
+        if (m_problems) {
+            checkShownEntities(*m_problems, *m_editor);
+        }
+    } else {
+        m_treeEntities.FillFrom(m_strEntitiesPath);
+    }
 }
 
 }  // namespace vantor::app

@@ -1,15 +1,23 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
+#include <QGridLayout>
+#include <QPointer>
 #include <QUndoStack>
 
+#include "app/entity_editor_panel.h"
+#include "app/entity_filter_field.h"
 #include "app/entity_tree_ctrl.h"
+#include "app/problems_list.h"
 #include "platform/cdialog.h"
 
 namespace vantor::app {
 
-// "BSP Entities": the entities of an entity text file as a tree grouped by classname.
+// "BSP Entities": the entities of an entity text file as a tree grouped by classname, with an
+// editor of the selected entity's keys and values beside it. It stays open beside the main
+// window.
 class CEntityViewDlg : public platform::CDialog {
 public:
     explicit CEntityViewDlg(platform::CDialog* parent = nullptr);
@@ -22,16 +30,46 @@ public:
     std::string m_strBspPath;
     // The main window's undo stack, for the steps taken here; null when there is none.
     QUndoStack* m_pUndoStack = nullptr;
+    // How the main window runs an undo (true) or a redo on that stack; and what it does after a
+    // save wrote a file.
+    std::function<void(bool undo)> m_runStep;
+    std::function<void(const std::string& path)> m_onSaved;
+
+    // Opens the viewer without a modal loop, or brings it forward when it already shows this
+    // map; with unsaved edits of another file it asks first. False when the user kept them.
+    bool Show();
+    bool IsOpen() const;
+    // With unsaved edits, asks whether to save them before doing something: true when the
+    // caller may go on.
+    bool AskToKeepEdits(const std::string& caption, const std::string& doing);
+    // Unsaved edits of the file at path (any spelling of it).
+    bool HasUnsavedEditsOf(const std::string& path) const;
+    EntityEditorPanel* Editor() const { return m_editor.data(); }
+    ProblemsList* Problems() const { return m_problems.data(); }
+    // Shows the editor beside the tree, the window growing for it.
+    void RevealEditor();
 
 protected:
     void DoDataExchange(platform::CDataExchange* pDX) override;
     platform::BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
 
 private:
     // The filter field above the tree, in a band the window grows by; Ctrl+F goes to it.
     void addFilterField();
     // The rows in Qt layouts: the fields and the tree stretch, Exit keeps its size.
     void layOut(QWidget& findLabel, QWidget& findField);
+    // The keys that work anywhere in the viewer: save, undo and redo.
+    void addKeys();
+    // Down or Enter in Find: the first shown entity, at its line that matched.
+    void enterTree();
+
+    QPointer<EntityEditorPanel> m_editor;
+    QPointer<EntityFilterField> m_findField;
+    QPointer<ProblemsList> m_problems;
+    std::string m_shownBspPath;
+    QGridLayout* m_grid = nullptr;
 };
 
 // The program's one viewer; Extract Entities sets its two strings before every run.

@@ -11,6 +11,7 @@
 #include "bsp/probe.h"
 #include "bsp/rebuild.h"
 #include "fileio/binary_file.h"
+#include "fileio/file_identity.h"
 #include "platform/desktop.h"
 #include "platform/message_icon_style.h"
 
@@ -53,6 +54,10 @@ void CBspEditorDlg::OpenExportedEntities() {
 }
 
 void CBspEditorDlg::OnExtractEntities() {
+    // The export may write the file the viewer edits.
+    if (!g_entityViewDlg.AskToKeepEdits("Extract Entities", "extracting the entities of a map")) {
+        return;
+    }
     bsp::ExportOutcome outcome;
     const std::string exported = fullPath(kExportedEntitiesFile);
     if (exportTargetOf(kExportedEntitiesFile) != ExportTarget::Edited ||
@@ -64,10 +69,16 @@ void CBspEditorDlg::OnExtractEntities() {
     }
     g_entityViewDlg.m_strBspPath = m_strBspPath;
     g_entityViewDlg.m_pUndoStack = &m_undoStack;
+    g_entityViewDlg.m_runStep = [this](bool undo) { runStep(undo); };
+    g_entityViewDlg.m_onSaved = [this](const std::string& path) {
+        if (fileio::isSameFile(path, m_strEntitiesPath)) {
+            CensusClassnames();
+        }
+    };
     // An "entities.txt" that this export did not write belongs to another map: the viewer shows
     // nothing rather than a stale tree under this map's path.
     g_entityViewDlg.m_strEntitiesPath = outcome.written ? kExportedEntitiesFile : "";
-    g_entityViewDlg.DoModal();
+    g_entityViewDlg.Show();
 }
 
 void CBspEditorDlg::RebuildBspWithEntities() {
@@ -83,6 +94,10 @@ void CBspEditorDlg::RebuildBspWithEntities() {
 }
 
 void CBspEditorDlg::OnInsertEntities() {
+    if (g_entityViewDlg.HasUnsavedEditsOf(m_strEntitiesPath) &&
+        !g_entityViewDlg.AskToKeepEdits("Insert Entities", "inserting them into a map")) {
+        return;
+    }
     const entities::VerifyResult check =
         verifyFile(m_strEntitiesPath, entities::VerifyCommand::Verify);
     if (!check.readable()) {

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
-#include "batch/ascii.h"
 #include "batch/rule_index.h"
+#include "entities/ascii_case.h"
 
 namespace vantor::batch {
+
+using entities::equalsIgnoringAsciiCase;
 
 namespace {
 

@@ -12,14 +12,16 @@
 #include <set>
 #include <variant>
 
-#include "batch/ascii.h"
 #include "batch/memory_budget.h"
 #include "bsp/rebuild.h"
+#include "entities/ascii_case.h"
 #include "fileio/byte_source.h"
 #include "fileio/file_identity.h"
 #include "fileio/file_lock.h"
 
 namespace vantor::batch {
+
+using entities::asciiLower;
 
 namespace {
 

@@ -4,9 +4,12 @@
 #include <array>
 #include <optional>
 
-#include "batch/ascii.h"
+#include "entities/ascii_case.h"
 
 namespace vantor::batch {
+
+using entities::asciiLower;
+using entities::equalsIgnoringAsciiCase;
 
 namespace {
 

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <limits>
 
-#include "batch/ascii.h"
+#include "entities/ascii_case.h"
 
 namespace vantor::batch {
+
+using entities::asciiLower;
+using entities::equalsIgnoringAsciiCase;
 
 namespace {
 

@@ -3,9 +3,11 @@
 #include <re2/re2.h>
 #include <re2/set.h>
 
-#include "batch/ascii.h"
+#include "entities/ascii_case.h"
 
 namespace vantor::batch {
+
+using entities::equalsIgnoringAsciiCase;
 
 namespace {
 // Enough for any expression a rule file holds; a larger one fails to compile with a message.

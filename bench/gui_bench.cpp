@@ -3,7 +3,12 @@
 //   (b) from the click on Extract Entities to the viewer's first paint of a map whose entity
 //       lump holds 100 000 entities, target 1 s;
 //   (c) in that viewer, from each keystroke in the filter field to the tree's next paint, the
-//       slowest of a few (typing a targetname, then Escape to show everything), target 100 ms.
+//       slowest of a few (typing a targetname, then Escape to show everything), target 100 ms;
+//   (d) in that viewer, an edit of a value, its undo and its redo, each to the tree's next
+//       paint, target 20 ms;
+//   (e) Save of the edited entities against cp of the file plus sync of the copy, target 1.5x;
+//   (f) an edit until the Problems list shows its text's problems: the longest single step of
+//       the window meanwhile, target 100 ms.
 // One run each; it prints the figures and exits 0 either way: it is a report, not a test.
 // Usage: gui_bench [FOLDER]  (FOLDER receives the map; default: a fresh folder in /tmp)
 
@@ -15,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,15 +33,21 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
 
 #include "app/bsp_editor_dlg.h"
+#include "app/entity_editor_panel.h"
 #include "app/entity_index.h"
+#include "app/entity_pairs_model.h"
 #include "app/entity_view_dlg.h"
+#include "app/problems_list.h"
+#include "app/problems_model.h"
 #include "bench/entity_text_generator.h"
 #include "bench/version59_map_writer.h"
+#include "entities/entity_edits.h"
 #include "entities/entity_tree.h"
 #include "entities/entity_tree_fill.h"
 #include "platform/scripted_desktop.h"
@@ -139,8 +151,19 @@ struct Keystroke {
 
 struct ViewerFigures {
     double clickToPaintMs = -1;
-    double fillMs = -1;   // the tree built from the exported file, on its own
-    double indexMs = -1;  // the viewer's look-up over that tree, which the filter searches
+    double editMs = -1;
+    double undoMs = -1;
+    double redoMs = -1;
+    double saveMs = -1;
+    double copyMs = -1;          // cp of the file and sync of the copy
+    double openedMs = 0;         // when Extract was clicked
+    double editableMs = -1;      // from the click to the editor's having read the file
+    double textMs = -1;          // the text a save writes, made on its own
+    double fillMs = -1;          // the tree built from the exported file, on its own
+    double indexMs = -1;         // the viewer's look-up over that tree, which the filter searches
+    double problemsMs = -1;      // from an edit to the Problems list showing its text's problems
+    double problemsStepMs = -1;  // the longest the window was busy meanwhile
+    int problems = 0;
     int classnames = 0;
     std::size_t items = 0;
     // A targetname typed letter by letter (the first letter is in almost every entity), then
@@ -162,6 +185,20 @@ struct ViewerFigures {
     }
 };
 
+// Runs action and waits for the next paint of the tree's viewport; the time between.
+template <typename Action>
+double timeToPaint(QTreeView& tree, Action&& action) {
+    QEventLoop loop;
+    FirstPaint paint(loop);
+    tree.viewport()->installEventFilter(&paint);
+    const double startMs = nowMs();
+    action();
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    tree.viewport()->removeEventFilter(&paint);
+    return paint.at > 0 ? paint.at - startMs : -1;
+}
+
 // Presses one key in field and waits for the next paint of the tree's viewport.
 void timeKeystroke(QLineEdit& field, QTreeView& tree, Keystroke& stroke) {
     QEventLoop loop;
@@ -178,6 +215,26 @@ void timeKeystroke(QLineEdit& field, QTreeView& tree, Keystroke& stroke) {
     tree.viewport()->removeEventFilter(&paint);
     stroke.toPaintMs = paint.at > 0 ? paint.at - pressedMs : -1;
     stroke.classnames = tree.model()->rowCount({});
+}
+
+// The Problems list follows an edit: the time until it shows the edited text's problems, and the
+// longest single step of the window's event loop meanwhile (the edit's own step among them).
+void measureProblems(app::ProblemsList& list, const std::function<void()>& edit,
+                     ViewerFigures& figures) {
+    while (list.checking()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    const int shown = list.checksShown();
+    const double startMs = nowMs();
+    edit();
+    figures.problemsStepMs = nowMs() - startMs;
+    while (list.checksShown() == shown && nowMs() - startMs < 10000) {
+        const double stepMs = nowMs();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        figures.problemsStepMs = std::max(figures.problemsStepMs, nowMs() - stepMs);
+    }
+    figures.problemsMs = list.checksShown() == shown ? -1 : nowMs() - startMs;
+    figures.problems = list.model()->rowCount({});
 }
 
 ViewerFigures measureViewer(const std::filesystem::path& folder) {
@@ -203,35 +260,98 @@ ViewerFigures measureViewer(const std::filesystem::path& folder) {
     dialog.OnBrowseBsp();
 
     ViewerFigures figures;
-    double paintedMs = 0;
-    desktop.answerModal([&](QDialog& window) {
-        auto* tree = window.findChild<QTreeView*>(QStringLiteral("control%1").arg(IDC_ENTITY_TREE));
-        paintedMs = showUntilPainted(window, tree != nullptr ? tree->viewport() : nullptr);
+    auto* extract = qobject_cast<QPushButton*>(dialog.GetDlgItem(IDC_EXTRACT_ENTITIES));
+    // The viewer opens beside the window: from the click to its tree's first paint.
+    QTreeView* tree = nullptr;
+    {
+        QEventLoop loop;
+        FirstPaint paint(loop);
+        const double clickedMs = nowMs();
+        figures.openedMs = clickedMs;
+        extract->click();
+        QDialog* window = app::g_entityViewDlg.GetSafeHwnd();
+        tree = window != nullptr
+                   ? window->findChild<QTreeView*>(QStringLiteral("control%1").arg(IDC_ENTITY_TREE))
+                   : nullptr;
         if (tree != nullptr) {
-            figures.classnames = tree->model()->rowCount({});
+            tree->viewport()->installEventFilter(&paint);
+            QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+            loop.exec();
+            tree->viewport()->removeEventFilter(&paint);
+            figures.clickToPaintMs = paint.at > 0 ? paint.at - clickedMs : -1;
         }
+    }
+    if (tree != nullptr) {
+        QDialog* window = app::g_entityViewDlg.GetSafeHwnd();
+        figures.classnames = tree->model()->rowCount({});
         figures.items = app::g_entityViewDlg.m_treeEntities.model()->tree().itemCount();
         auto* filter =
-            window.findChild<QLineEdit*>(QStringLiteral("control%1").arg(IDC_ENTITY_FILTER));
-        if (tree != nullptr && filter != nullptr) {
+            window->findChild<QLineEdit*>(QStringLiteral("control%1").arg(IDC_ENTITY_FILTER));
+        if (filter != nullptr) {
             for (Keystroke& stroke : figures.keystrokes) {
                 timeKeystroke(*filter, *tree, stroke);
             }
         }
-        return platform::IDOK;
-    });
-    auto* extract = qobject_cast<QPushButton*>(dialog.GetDlgItem(IDC_EXTRACT_ENTITIES));
-    const double clickedMs = nowMs();
-    extract->click();
-    figures.clickToPaintMs = paintedMs > 0 ? paintedMs - clickedMs : -1;
-    entities::EntityTree tree;
+        app::EntityEditorPanel* editor = app::g_entityViewDlg.Editor();
+        while (editor != nullptr && !editor->editing() && nowMs() - figures.openedMs < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        if (editor != nullptr && editor->editing()) {
+            figures.editableMs = nowMs() - figures.openedMs;
+            editor->selectEntity(50000);
+            auto* pairs = static_cast<app::EntityPairsModel*>(editor->table()->model());
+            QCoreApplication::processEvents();
+            // A value other than the classname, the edit map makers make most.
+            int row = 0;
+            while (row + 1 < pairs->rowCount({}) &&
+                   pairs->pairs()[static_cast<std::size_t>(row)].key == "classname") {
+                ++row;
+            }
+            figures.editMs = timeToPaint(*tree, [&] {
+                pairs->setData(pairs->index(row, app::EntityPairsModel::kValueColumn),
+                               QStringLiteral("edited"), Qt::EditRole);
+            });
+            figures.undoMs = timeToPaint(*tree, [&] { dialog.UndoStack().undo(); });
+            figures.redoMs = timeToPaint(*tree, [&] { dialog.UndoStack().redo(); });
+            if (app::ProblemsList* list = app::g_entityViewDlg.Problems()) {
+                measureProblems(
+                    *list,
+                    [&] {
+                        pairs->setData(pairs->index(row, app::EntityPairsModel::kValueColumn),
+                                       QStringLiteral("edited again"), Qt::EditRole);
+                    },
+                    figures);
+            }
+            {
+                // The text a save writes, made on its own from the same file.
+                entities::EntityText read;
+                entities::EntityTextError error;
+                if (entities::readEntityTextFile("entities.txt", read, error)) {
+                    const entities::EntityEdits edits(std::move(read));
+                    const double textStartMs = nowMs();
+                    const std::string text = edits.text();
+                    figures.textMs = nowMs() - textStartMs;
+                }
+            }
+            const double saveStartMs = nowMs();
+            editor->save();
+            figures.saveMs = nowMs() - saveStartMs;
+            const double copyStartMs = nowMs();
+            if (std::system("cp entities.txt entities-copy.txt && sync entities-copy.txt") == 0) {
+                figures.copyMs = nowMs() - copyStartMs;
+            }
+            std::filesystem::remove(folder / "entities-copy.txt");
+        }
+    }
+    entities::EntityTree plainTree;
     const double fillStartMs = nowMs();
-    entities::FillEntityTree("entities.txt", tree);
+    entities::FillEntityTree("entities.txt", plainTree);
     figures.fillMs = nowMs() - fillStartMs;
     app::EntityIndex index;
     const double indexStartMs = nowMs();
-    index.build(tree);
+    index.build(plainTree);
     figures.indexMs = nowMs() - indexStartMs;
+    app::g_entityViewDlg.DestroyWindow();
     std::filesystem::remove(map);
     std::filesystem::remove(folder / "entities.txt");
     return figures;
@@ -274,6 +394,7 @@ int main(int argc, char** argv) {
         "    viewer: 100000 entities, %d classnames, %zu tree items; the tree alone %.1f ms, "
         "its look-up %.1f ms\n",
         viewer.classnames, viewer.items, viewer.fillMs, viewer.indexMs);
+    std::printf("    the editor ready to edit %.1f ms after the click\n", viewer.editableMs);
     const double slowest = viewer.slowestKeystrokeMs();
     std::printf("%-52s %10.1f %8d %s\n", "(c) filter keystroke to tree painted, slowest", slowest,
                 100, verdict(slowest, 100));
@@ -284,5 +405,22 @@ int main(int argc, char** argv) {
                     stroke.key == Qt::Key_Escape ? " (Escape)" : "", stroke.toPaintMs,
                     stroke.classnames);
     }
+    for (const auto& [label, ms] :
+         {std::pair{"(d) an edit of a value to tree painted", viewer.editMs},
+          std::pair{"    its undo to tree painted", viewer.undoMs},
+          std::pair{"    its redo to tree painted", viewer.redoMs}}) {
+        std::printf("%-52s %10.1f %8d %s\n", label, ms, 20, verdict(ms, 20));
+    }
+    const double saveRatio = viewer.copyMs > 0 ? viewer.saveMs / viewer.copyMs : -1;
+    std::printf("%-52s %10.1f %8s %s\n", "(e) Save of the edited entities", viewer.saveMs, "1.5x",
+                saveRatio >= 0 && saveRatio <= 1.5 ? "PASS" : "MISS");
+    std::printf(
+        "    cp and sync of the file: %.1f ms; Save takes %.2fx, the text it writes %.1f ms\n",
+        viewer.copyMs, saveRatio, viewer.textMs);
+    std::printf("%-52s %10.1f %8d %s\n", "(f) an edit, the window's longest step until Problems",
+                viewer.problemsStepMs, 100, verdict(viewer.problemsStepMs, 100));
+    std::printf(
+        "    the Problems list shows the edited text's %d problems %.1f ms after the edit\n",
+        viewer.problems, viewer.problemsMs);
     return 0;
 }

@@ -7,28 +7,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "entities/ascii_case.h"
 #include "entities/entity_events.h"
 
 namespace vantor::entities {
-
-namespace {
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
 
 KeyValue EntityText::pair(std::uint32_t index) const {
     const char* const base = m_text.data();

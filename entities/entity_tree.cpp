@@ -143,6 +143,37 @@ void EntityTree::SortChildren(TreeItem parent) {
     m_indexed = false;
 }
 
+bool EntityTree::ReplaceChildren(TreeItem parent, const std::vector<std::string>& texts) {
+    if (!isParent(parent)) {
+        return false;
+    }
+    // As many children as before (a value changed) keep the index: the new ones take the old
+    // ones' slots, so that an edit costs what the entity holds.
+    const bool keepIndex = m_indexed && texts.size() == childCount(parent);
+    m_nodes[parent].firstChild = 0;
+    m_nodes[parent].lastChild = 0;
+    m_indexed = false;
+    for (const std::string& text : texts) {
+        if (InsertItem(text, parent) == kTreeRoot) {
+            return false;
+        }
+    }
+    SortChildren(parent);
+    if (keepIndex) {
+        const std::uint32_t end = m_firstSlot.back();
+        m_firstSlot.resize(m_nodes.size() + 1, end);
+        m_parent.resize(m_nodes.size(), static_cast<std::uint32_t>(parent));
+        m_slotOf.resize(m_nodes.size(), 0);
+        std::uint32_t slot = m_firstSlot[parent];
+        for (std::uint32_t c = m_nodes[parent].firstChild; c != 0; c = m_nodes[c].nextSibling) {
+            m_slots[slot] = c;
+            m_slotOf[c] = slot++;
+        }
+        m_indexed = true;
+    }
+    return true;
+}
+
 void EntityTree::buildIndex() const {
     if (m_indexed) {
         return;

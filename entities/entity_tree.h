@@ -24,6 +24,9 @@ public:
     TreeItem GetChildItem(TreeItem item) const override;
     std::string GetItemText(TreeItem item) const override;
     void SortChildren(TreeItem parent) override;
+    // Gives parent these children instead of the ones it had, sorted as SortChildren sorts them.
+    // The old children stay stored but belong to no item.
+    bool ReplaceChildren(TreeItem parent, const std::vector<std::string>& texts);
 
     // Read access for an item model. The first call after a change builds an index of 16 bytes
     // per item; every call after it takes constant time. kTreeRoot is the top level's parent.

@@ -65,7 +65,8 @@ private:
 // The viewer's tree: labels at the top level, numbers under them, lines under the numbers.
 class TreeControlSink final : public EntitySink {
 public:
-    explicit TreeControlSink(EntityTreeControl& tree) : m_tree(tree) {}
+    TreeControlSink(EntityTreeControl& tree, std::vector<TreeItem>* entityItems)
+        : m_tree(tree), m_entityItems(entityItems) {}
 
     bool entity(std::string_view label, std::vector<std::string_view>& lines) override {
         auto entry = m_labels.find(label);
@@ -84,6 +85,9 @@ public:
         if (entityItem == kTreeRoot) {
             return false;
         }
+        if (m_entityItems != nullptr) {
+            m_entityItems->push_back(entityItem);
+        }
         for (const std::string_view line : lines) {
             if (m_tree.InsertItem(line, entityItem) == kTreeRoot) {
                 return false;
@@ -99,6 +103,7 @@ private:
         std::int64_t entities = 0;
     };
     EntityTreeControl& m_tree;
+    std::vector<TreeItem>* m_entityItems;
     LabelMap<LabelItem> m_labels;
 };
 
@@ -138,10 +143,44 @@ TreeFillResult ReadEntityTree(fileio::ByteSource& source, EntitySink& sink) {
     return result;
 }
 
+bool EntityItemTexts(std::string_view text, std::string& label, std::vector<std::string>& lines) {
+    class Capture final : public EntitySink {
+    public:
+        Capture(std::string& label, std::vector<std::string>& lines)
+            : m_label(label), m_lines(lines) {}
+        bool entity(std::string_view label, std::vector<std::string_view>& lines) override {
+            m_label = label;
+            m_lines.assign(lines.begin(), lines.end());
+            taken = true;
+            return false;
+        }
+        bool taken = false;
+
+    private:
+        std::string& m_label;
+        std::vector<std::string>& m_lines;
+    };
+    label.clear();
+    lines.clear();
+    Capture capture(label, lines);
+    fileio::MemorySource source(text);
+    ReadEntityTree(source, capture);
+    return capture.taken;
+}
+
 TreeFillResult FillEntityTree(const std::string& path, EntityTreeControl& tree) {
     tree.DeleteAllItems();
-    TreeControlSink sink(tree);
+    TreeControlSink sink(tree, nullptr);
     const TreeFillResult result = ReadEntityTree(path, sink);
+    tree.SortChildren(kTreeRoot);
+    return result;
+}
+
+TreeFillResult FillEntityTree(fileio::ByteSource& source, EntityTreeControl& tree,
+                              std::vector<TreeItem>* entityItems) {
+    tree.DeleteAllItems();
+    TreeControlSink sink(tree, entityItems);
+    const TreeFillResult result = ReadEntityTree(source, sink);
     tree.SortChildren(kTreeRoot);
     return result;
 }

@@ -40,5 +40,12 @@ TreeFillResult ReadEntityTree(fileio::ByteSource& source, EntitySink& sink);
 // Fills tree from the entity text file at path: a classname item per label in sorted order, the
 // entities numbered under it in file order, each entity's lines sorted under its number.
 TreeFillResult FillEntityTree(const std::string& path, EntityTreeControl& tree);
+// The same from source; entityItems, when given, receives each entity's item in file order.
+TreeFillResult FillEntityTree(fileio::ByteSource& source, EntityTreeControl& tree,
+                              std::vector<TreeItem>* entityItems);
+
+// The item texts the tree gives the one entity of text: its label and its other lines in file
+// order; false when text holds no entity with lines.
+bool EntityItemTexts(std::string_view text, std::string& label, std::vector<std::string>& lines);
 
 }  // namespace vantor::entities

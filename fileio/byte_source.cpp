@@ -28,43 +28,39 @@ void FileSource::open(const InputFile& file) {
     m_end = file.size();
 }
 
-std::int64_t FileSource::read(char* buffer, std::size_t size) {
-    if (m_error.isSet()) {
+namespace {
+
+// The next bytes of file from offset up to end, for both file sources; file is only looked at
+// while there are bytes left to read.
+std::int64_t readRange(const InputFile* file, std::int64_t& offset, std::int64_t& end,
+                       IoError& error, char* buffer, std::size_t size) {
+    if (error.isSet()) {
         return -1;
     }
     const auto want = static_cast<std::size_t>(
-        std::min<std::int64_t>(m_end - m_offset, static_cast<std::int64_t>(size)));
+        std::min<std::int64_t>(end - offset, static_cast<std::int64_t>(size)));
     if (want == 0) {
         return 0;
     }
-    const std::int64_t got = m_file->readAt(buffer, want, m_offset);
+    const std::int64_t got = file->readAt(buffer, want, offset);
     if (got < 0) {
-        m_error = IoError{m_file->path(), errno};
+        error = IoError{file->path(), errno};
         return -1;
     }
     // A file cut short while it is read simply ends early.
-    m_end = got == 0 ? m_offset : m_end;
-    m_offset += got;
+    end = got == 0 ? offset : end;
+    offset += got;
     return got;
 }
 
+}  // namespace
+
+std::int64_t FileSource::read(char* buffer, std::size_t size) {
+    return readRange(m_file, m_offset, m_end, m_error, buffer, size);
+}
+
 std::int64_t FileRangeSource::read(char* buffer, std::size_t size) {
-    if (m_error.isSet()) {
-        return -1;
-    }
-    const auto want = static_cast<std::size_t>(
-        std::min<std::int64_t>(m_end - m_offset, static_cast<std::int64_t>(size)));
-    if (want == 0) {
-        return 0;
-    }
-    const std::int64_t got = m_file->readAt(buffer, want, m_offset);
-    if (got < 0) {
-        m_error = IoError{m_file->path(), errno};
-        return -1;
-    }
-    m_end = got == 0 ? m_offset : m_end;
-    m_offset += got;
-    return got;
+    return readRange(m_file, m_offset, m_end, m_error, buffer, size);
 }
 
 std::int64_t MemorySource::read(char* buffer, std::size_t size) {

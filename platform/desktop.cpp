@@ -21,6 +21,10 @@ Desktop& AfxGetDesktop() {
 }
 
 int defaultAnswer(UINT type) {
+    if ((type & MB_TYPEMASK) == MB_YESNOCANCEL) {
+        // Dismissed without a choice, the box changes nothing.
+        return IDCANCEL;
+    }
     if ((type & MB_TYPEMASK) != MB_YESNO) {
         return IDOK;
     }

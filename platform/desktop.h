@@ -32,7 +32,7 @@ public:
 
     // Shows a modal box with the single OK button (IDOK), or with Yes and No for MB_YESNO
     // (IDYES or IDNO; MB_DEFBUTTON2 makes No the default, which Esc and the close box answer
-    // too).
+    // too), or with Yes, No and Cancel for MB_YESNOCANCEL (Cancel answers Esc and the close box).
     virtual int MessageBox(QWidget* owner, const std::string& text, const std::string& caption,
                            UINT type) = 0;
     // The full path of the chosen file, or none when the user cancels.

@@ -64,6 +64,15 @@ int QtDesktop::MessageBox(QWidget* owner, const std::string& text, const std::st
         box.setEscapeButton(static_cast<QAbstractButton*>(box.defaultButton()));
         return box.exec() == QMessageBox::Yes ? IDYES : IDNO;
     }
+    if ((type & MB_TYPEMASK) == MB_YESNOCANCEL) {
+        QMessageBox box(iconOf(type), toDisplay(caption), toDisplay(text),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner);
+        box.setTextFormat(Qt::PlainText);
+        box.setDefaultButton(QMessageBox::Cancel);
+        box.setEscapeButton(QMessageBox::Cancel);
+        const int chosen = box.exec();
+        return chosen == QMessageBox::Yes ? IDYES : chosen == QMessageBox::No ? IDNO : IDCANCEL;
+    }
     QMessageBox box(iconOf(type), toDisplay(caption), toDisplay(text), QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
     box.exec();

@@ -10,7 +10,8 @@ namespace vantor::platform {
 int ScriptedDesktop::MessageBox(QWidget* owner, const std::string& text, const std::string& caption,
                                 UINT type) {
     int answer = defaultAnswer(type);
-    if ((type & MB_TYPEMASK) == MB_YESNO && !boxAnswers.empty()) {
+    if (((type & MB_TYPEMASK) == MB_YESNO || (type & MB_TYPEMASK) == MB_YESNOCANCEL) &&
+        !boxAnswers.empty()) {
         answer = boxAnswers.front();
         boxAnswers.pop_front();
     }

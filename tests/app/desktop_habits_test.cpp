@@ -271,12 +271,10 @@ TEST_F(DesktopHabitsTest, WhenNoProgramOpensAFileTheStatusLineSaysSoWithItsFullP
     EXPECT_EQ(field(IDC_STATUS), app::noOpenerText(m_dir.file("ents.txt")));
 
     // Extract Entities: the export's own text first, then this one; the viewer still shows.
-    m_desktop.answerModal([&](QDialog&) {
-        EXPECT_EQ(field(IDC_STATUS), app::noOpenerText(m_dir.file("entities.txt")));
-        return IDOK;
-    });
     click(IDC_EXTRACT_ENTITIES);
-    EXPECT_EQ(m_desktop.modalRuns.size(), 1u);
+    EXPECT_EQ(field(IDC_STATUS), app::noOpenerText(m_dir.file("entities.txt")));
+    ASSERT_NE(app::g_entityViewDlg.GetSafeHwnd(), nullptr);
+    EXPECT_TRUE(app::g_entityViewDlg.GetSafeHwnd()->isVisible());
 
     // Verify opens a faulty file after its boxes.
     m_window.SetStatus("");

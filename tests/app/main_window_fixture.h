@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include "app/bsp_editor_dlg.h"
+#include "app/entity_view_dlg.h"
 #include "platform/scripted_desktop.h"
 #include "res/resource.h"
 #include "tests/platform/qt_application.h"
@@ -32,6 +33,8 @@ protected:
     }
 
     void TearDown() override {
+        // The viewer stays open beside the window until the window closes.
+        app::g_entityViewDlg.DestroyWindow();
         m_window.DestroyWindow();
         EXPECT_EQ(m_desktop.waitCursorDepth, 0);
         EXPECT_EQ(m_desktop.waitCursorUnbalanced, 0);

@@ -36,9 +36,12 @@ protected:
         m_desktop.waitCursorAtBoxes.clear();
     }
 
-    // Looks into the viewer while it runs: its path field and its top-level items.
+    // Looks into the viewer, open beside the window: its path field and its top-level items.
     void expectViewer(const std::string& bspPath, const std::vector<std::string>& topLevel) {
-        m_desktop.answerModal([bspPath, topLevel](QDialog& window) {
+        QDialog* shown = app::g_entityViewDlg.GetSafeHwnd();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->isVisible());
+        [&](QDialog& window) {
             EXPECT_EQ(window.windowTitle().toStdString(), "BSP Entities");
             auto* path = window.findChild<QLineEdit*>(QStringLiteral("control1017"));
             EXPECT_EQ(path->text().toStdString(), bspPath);
@@ -48,8 +51,7 @@ protected:
                 items.push_back(tree->model()->index(row, 0, {}).data().toString().toStdString());
             }
             EXPECT_EQ(items, topLevel);
-            return IDOK;
-        });
+        }(*shown);
     }
 
     std::string m_map;
@@ -57,9 +59,9 @@ protected:
 
 TEST_F(MapCommandsTest, ExtractEntitiesExportsOpensTheFileAndShowsTheViewer) {
     probe();
+    click(IDC_EXTRACT_ENTITIES);
     expectViewer(m_map, {"classname = func_door", "classname = info_player_start",
                          "classname = light", "classname = worldspawn"});
-    click(IDC_EXTRACT_ENTITIES);
 
     EXPECT_EQ(readFile(m_dir.file("entities.txt")), withCrLf(sampleEntityLump()));
     EXPECT_EQ(field(IDC_STATUS), "Exported entities to [entities.txt], size " +
@@ -68,16 +70,15 @@ TEST_F(MapCommandsTest, ExtractEntitiesExportsOpensTheFileAndShowsTheViewer) {
     EXPECT_EQ(m_desktop.shellRequests[0].file, "entities.txt");
     EXPECT_EQ(m_desktop.shellRequests[0].showCommand, SW_SHOWMINIMIZED);
     EXPECT_EQ(m_desktop.shellRequests[0].workingDirectory, currentWorkingDirectory());
-    EXPECT_EQ(m_desktop.modalRuns.size(), 1u);
-    EXPECT_TRUE(m_desktop.modalAnswers.empty());
+    // The viewer is no modal run: the window stays usable beside it.
+    EXPECT_TRUE(m_desktop.modalRuns.empty());
     EXPECT_TRUE(m_desktop.boxes.empty());
-    EXPECT_EQ(app::g_entityViewDlg.GetSafeHwnd(), nullptr);
 }
 
 TEST_F(MapCommandsTest, ExtractEntitiesOfAnEmptyLumpOpensNoEditor) {
     probe("");
-    expectViewer(m_map, {});
     click(IDC_EXTRACT_ENTITIES);
+    expectViewer(m_map, {});
     EXPECT_EQ(field(IDC_STATUS), "Exported entities to [entities.txt], size 0.");
     EXPECT_EQ(readFile(m_dir.file("entities.txt")), "");
     EXPECT_TRUE(m_desktop.shellRequests.empty());
@@ -87,13 +88,12 @@ TEST_F(MapCommandsTest, ExtractEntitiesThatCannotReadTheMapShowsNoStaleTree) {
     probe();
     writeFile(m_dir.file("entities.txt"), "{\n\"classname\" \"from_another_map\"\n}\n");
     ASSERT_EQ(::unlink(m_map.c_str()), 0);
-    expectViewer(m_map, {});
     m_desktop.answerBox(IDYES);  // replace the file this program did not write
     click(IDC_EXTRACT_ENTITIES);
+    expectViewer(m_map, {});
     EXPECT_EQ(field(IDC_STATUS),
               "Could not open BSP file for reading. [" + m_map + ": No such file or directory]");
     EXPECT_TRUE(m_desktop.shellRequests.empty());
-    EXPECT_EQ(m_desktop.modalRuns.size(), 1u);
 }
 
 TEST_F(MapCommandsTest, VerifyEntitiesReportsTheMapsEntities) {
@@ -136,9 +136,9 @@ TEST_F(MapCommandsTest, VerifyEntitiesReportsTheMapsEntities) {
 
 TEST_F(MapCommandsTest, VerifyEntitiesNeverWritesOverTheEntitiesFileBeingEdited) {
     probe();
+    click(IDC_EXTRACT_ENTITIES);
     expectViewer(m_map, {"classname = func_door", "classname = info_player_start",
                          "classname = light", "classname = worldspawn"});
-    click(IDC_EXTRACT_ENTITIES);
     const std::string edited = "{\r\n\"classname\" \"edited\"\r\n}\r\n";
     writeFile(m_dir.file("entities.txt"), edited);
     browseEntities(m_dir.file("entities.txt"));

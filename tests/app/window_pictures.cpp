@@ -1,6 +1,7 @@
-// Draws the main window after a map has been probed, the About box, the entity viewer and the
-// viewer narrowed by its filter to PNG files, so that the windows can be looked at without a
-// display: window_pictures [FOLDER [SUFFIX]]. It fails when a window is larger than its screen.
+// Draws the main window after a map has been probed, the About box, the entity viewer, the
+// viewer narrowed by its filter and the editor beside its tree to PNG files, so that the windows
+// can be looked at without a display: window_pictures [FOLDER [SUFFIX]]. It fails when a window is
+// larger than its screen.
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QEventLoop>
 #include <QImage>
 #include <QLayout>
 #include <QLineEdit>
@@ -17,12 +19,16 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QSettings>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeView>
 
 #include "app/about_dlg.h"
 #include "app/bsp_editor_dlg.h"
+#include "app/entity_editor_panel.h"
 #include "app/entity_view_dlg.h"
+#include "app/problems_list.h"
+#include "app/problems_model.h"
 #include "platform/scripted_desktop.h"
 #include "res/resource.h"
 #include "tests/app/sample_map.h"
@@ -185,5 +191,38 @@ int main(int argc, char** argv) {
         tree->setCurrentIndex(gate);
     }
     ok = save(*viewer.GetSafeHwnd(), folder, "entity-viewer-filtered.png") && ok;
+    viewer.DestroyWindow();
+
+    // The editor beside the tree: the relay chosen, its target shown as a link to the gate.
+    viewer.Create();
+    // The editor reads the file once the tree has been drawn.
+    for (int wait = 0; wait < 100 && viewer.Editor() != nullptr && !viewer.Editor()->editing();
+         ++wait) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    if (app::EntityEditorPanel* editor = viewer.Editor(); editor != nullptr && editor->editing()) {
+        const std::int64_t relay = 17;
+        editor->selectEntity(relay);
+        if (QTreeView* tree = viewer.m_treeEntities.view()) {
+            tree->expand(tree->currentIndex());
+            tree->expand(tree->model()->index(0, 0, {}));
+        }
+        editor->table()->setCurrentIndex(editor->table()->model()->index(1, 1));
+    }
+    ok = save(*viewer.GetSafeHwnd(), folder, "entity-editor.png") && ok;
+
+    // The Problems list under the editor, its first problem chosen.
+    if (app::ProblemsList* problems = viewer.Problems()) {
+        for (int wait = 0; wait < 100 && problems->checking(); ++wait) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        QCoreApplication::processEvents();
+        if (problems->model()->rowCount({}) > 0) {
+            const QModelIndex first = problems->model()->index(0, 0);
+            problems->view()->setCurrentIndex(first);
+            emit problems->view()->activated(first);
+        }
+    }
+    ok = save(*viewer.GetSafeHwnd(), folder, "entity-problems.png") && ok;
     return ok ? 0 : 1;
 }

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace vantor::batch {
+namespace vantor::entities {
 
 // Keys compare without regard to ASCII case only; bytes from 0x80 up are not letters here, so a
 // key in any 8-bit encoding compares as its bytes.
@@ -22,4 +22,4 @@ constexpr bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-}  // namespace vantor::batch
+}  // namespace vantor::entities

@@ -1,0 +1,97 @@
+#include "app/entity_edit_steps.h"
+
+#include <utility>
+
+namespace vantor::app {
+
+PairsStep::PairsStep(const std::shared_ptr<EntityEditSession>& session, std::size_t entity,
+                     std::vector<entities::Pair> before, std::vector<entities::Pair> after,
+                     int pairBefore, int pairAfter, const QString& text)
+    : QUndoCommand(text),
+      m_session(session),
+      m_entity(entity),
+      m_before(std::move(before)),
+      m_after(std::move(after)),
+      m_pairBefore(pairBefore),
+      m_pairAfter(pairAfter),
+      m_stateBefore(session->state),
+      m_stateAfter(session->nextState++) {}
+
+void PairsStep::apply(const std::vector<entities::Pair>& pairs, std::uint64_t state, int pair,
+                      const QString& status) {
+    const std::shared_ptr<EntityEditSession> session = m_session.lock();
+    if (!session || m_entity >= session->edits.size()) {
+        return;
+    }
+    // The pairs were checked when the step was made; they pass again.
+    (void)session->edits.setPairs(m_entity, pairs);
+    session->state = state;
+    if (session->changed) {
+        session->changed({static_cast<std::int64_t>(m_entity), pair, true, status});
+    }
+}
+
+void PairsStep::undo() {
+    apply(m_before, m_stateBefore, m_pairBefore, QStringLiteral("Undid ") + text());
+}
+
+void PairsStep::redo() {
+    apply(m_after, m_stateAfter, m_pairAfter,
+          (std::exchange(m_ran, true) ? QStringLiteral("Redid ") : QString()) + text());
+}
+
+EntitiesStep::EntitiesStep(const std::shared_ptr<EntityEditSession>& session,
+                           std::vector<Placed> placed, bool adds, const QString& text)
+    : QUndoCommand(text),
+      m_session(session),
+      m_placed(std::move(placed)),
+      m_adds(adds),
+      m_stateBefore(session->state),
+      m_stateAfter(session->nextState++) {}
+
+void EntitiesStep::insert(EntityEditSession& session) {
+    for (Placed& placed : m_placed) {
+        session.edits.insertEntity(placed.at, placed.slot);
+    }
+}
+
+void EntitiesStep::remove(EntityEditSession& session) {
+    // From the last, so that the places before it still hold.
+    for (auto placed = m_placed.rbegin(); placed != m_placed.rend(); ++placed) {
+        if (placed->at < session.edits.size()) {
+            placed->slot = session.edits.removeEntity(placed->at);
+        }
+    }
+}
+
+void EntitiesStep::undo() {
+    const std::shared_ptr<EntityEditSession> session = m_session.lock();
+    if (!session) {
+        return;
+    }
+    m_adds ? remove(*session) : insert(*session);
+    session->state = m_stateBefore;
+    if (session->changed && !m_placed.empty()) {
+        const std::size_t at = m_placed.front().at;
+        session->changed(
+            {m_adds ? static_cast<std::int64_t>(at) - 1 : static_cast<std::int64_t>(at), -1, false,
+             QStringLiteral("Undid ") + text()});
+    }
+}
+
+void EntitiesStep::redo() {
+    const std::shared_ptr<EntityEditSession> session = m_session.lock();
+    if (!session) {
+        return;
+    }
+    m_adds ? insert(*session) : remove(*session);
+    session->state = m_stateAfter;
+    if (session->changed && !m_placed.empty()) {
+        const std::size_t at = m_placed.front().at;
+        session->changed(
+            {m_adds ? static_cast<std::int64_t>(at) : static_cast<std::int64_t>(at) - 1, -1, false,
+             (std::exchange(m_ran, true) ? QStringLiteral("Redid ") : QString()) + text()});
+    }
+}
+
+}  // namespace vantor::app

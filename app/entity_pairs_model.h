@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QAbstractTableModel>
+
+#include "entities/entity_edits.h"
+
+namespace vantor::app {
+
+// The keys and values of the entity the viewer has selected, as a table to edit in place. It
+// makes no change itself: an edit goes to onEdit, which makes it a step or refuses it.
+class EntityPairsModel final : public QAbstractTableModel {
+public:
+    enum Column { kKeyColumn = 0, kValueColumn = 1, kColumns = 2 };
+    // The entity a value names by its targetname; -1 for none.
+    using LinkLookup = std::function<std::int64_t(std::string_view value)>;
+    // row, column, the new bytes; false when the edit was refused.
+    using EditHandler = std::function<bool(int row, int column, const std::string& text)>;
+
+    explicit EntityPairsModel(QObject* parent = nullptr);
+
+    void setLinks(LinkLookup lookup) { m_links = std::move(lookup); }
+    void setEditHandler(EditHandler handler) { m_onEdit = std::move(handler); }
+
+    // entity -1 shows nothing.
+    void show(std::int64_t entity, std::vector<entities::Pair> pairs);
+    std::int64_t entity() const { return m_entity; }
+    const std::vector<entities::Pair>& pairs() const { return m_pairs; }
+
+    // The entity the value of row names (its target), -1 when it names none.
+    std::int64_t linkOf(int row) const;
+    // Whether the row's key always names another entity (target, killtarget, team).
+    bool isTargetKey(int row) const;
+
+    int rowCount(const QModelIndex& parent) const override;
+    int columnCount(const QModelIndex& parent) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    std::int64_t m_entity = -1;
+    std::vector<entities::Pair> m_pairs;
+    LinkLookup m_links;
+    EditHandler m_onEdit;
+};
+
+}  // namespace vantor::app

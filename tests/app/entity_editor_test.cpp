@@ -1,0 +1,467 @@
+// The viewer as an editor: edits, steps, saves, links and searches, on real widgets.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTreeView>
+#include <QUndoStack>
+
+#include "app/entity_editor_panel.h"
+#include "app/entity_pairs_model.h"
+#include "app/entity_view_dlg.h"
+#include "platform/scripted_desktop.h"
+#include "res/resource.h"
+#include "tests/app/main_window_fixture.h"
+#include "tests/app/sample_map.h"
+#include "tests/platform/qt_application.h"
+#include "tests/support/temp_dir.h"
+
+namespace vantor::app {
+namespace {
+
+// As exported: CR LF, odd spacing an edit must not disturb elsewhere, the zero byte at the end.
+const std::string kEntities =
+    std::string(
+        "{\r\n\"classname\" \"worldspawn\"\r\n\"message\" \"Keep\"\r\n}\r\n"
+        "{\r\n\"classname\" \"func_door\"\r\n\"targetname\" \"gate\"\r\n}\r\n"
+        "{\r\n\"classname\" \"trigger_once\"\r\n\"target\" \"gate\"\t\r\n}\r\n"
+        "{\r\n\"classname\" \"light\"\r\n\"origin\" \"0 0 8\"\r\n"
+        "\"target\" \"nowhere\"\r\n}\r\n") +
+    std::string(1, '\0');
+
+class EntityEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::ensureQtApplication();
+        m_path = m_dir.file("entities.txt");
+        test::writeFile(m_path, kEntities);
+        m_viewer.m_strEntitiesPath = m_path;
+        m_viewer.m_pUndoStack = &m_stack;
+        ASSERT_TRUE(m_viewer.Create());
+        m_editor = m_viewer.Editor();
+        ASSERT_NE(m_editor, nullptr);
+        // The editor reads the file once the tree has been drawn.
+        EXPECT_FALSE(m_editor->editing());
+        for (int wait = 0; wait < 200 && !m_editor->editing(); ++wait) {
+            QTest::qWait(10);
+        }
+        ASSERT_TRUE(m_editor->editing()) << m_editor->status().toStdString();
+        m_tree = m_viewer.m_treeEntities.view();
+    }
+    void TearDown() override { m_viewer.DestroyWindow(); }
+
+    EntityPairsModel* pairs() const {
+        return static_cast<EntityPairsModel*>(m_editor->table()->model());
+    }
+    // Types into a cell as the table hands it over; the step runs once the cell has closed.
+    bool edit(int row, int column, const QString& text) {
+        const bool taken = pairs()->setData(pairs()->index(row, column), text, Qt::EditRole);
+        QCoreApplication::processEvents();
+        return taken;
+    }
+    std::string status() const { return m_editor->status().toStdString(); }
+    // The tree's classname items with their counts.
+    std::vector<std::string> classnames() const {
+        std::vector<std::string> rows;
+        const QAbstractItemModel* model = m_tree->model();
+        for (int row = 0; row < model->rowCount({}); ++row) {
+            rows.push_back(model->index(row, 0, {}).data().toString().toStdString() + " | " +
+                           model->index(row, 1, {}).data().toString().toStdString());
+        }
+        return rows;
+    }
+    // The entity the tree has chosen, as its classname item's text and its number.
+    std::string chosen() const {
+        const QModelIndex current = m_tree->currentIndex();
+        return current.parent().data().toString().toStdString() + " " +
+               current.data().toString().toStdString();
+    }
+
+    platform::ScriptedDesktop m_desktop;
+    platform::DesktopScope m_scope{m_desktop};
+    test::TempDir m_dir;
+    std::string m_path;
+    QUndoStack m_stack;
+    CEntityViewDlg m_viewer;
+    EntityEditorPanel* m_editor = nullptr;
+    QTreeView* m_tree = nullptr;
+};
+
+TEST_F(EntityEditorTest, AnEditSavedChangesOnlyItsEntitysBytesAndItsUndoSavesTheOldOnes) {
+    m_editor->selectEntity(3);
+    EXPECT_EQ(chosen(), "classname = light 1");
+    ASSERT_EQ(pairs()->rowCount({}), 3);
+    ASSERT_TRUE(edit(1, EntityPairsModel::kValueColumn, QStringLiteral("64 128 0")));
+    EXPECT_EQ(m_stack.undoText().toStdString(), "Change origin of light 1");
+    EXPECT_TRUE(m_editor->unsaved());
+    // The tree shows the edit at once, the entity still chosen.
+    EXPECT_EQ(chosen(), "classname = light 1");
+    EXPECT_EQ(m_tree->model()->index(0, 0, m_tree->currentIndex()).data().toString(),
+              QStringLiteral("origin = 64 128 0"));
+
+    ASSERT_TRUE(m_editor->save()) << status();
+    EXPECT_FALSE(m_editor->unsaved());
+    std::string expected = kEntities;
+    expected.replace(expected.find("0 0 8"), 5, "64 128 0");
+    EXPECT_EQ(test::readFile(m_path), expected);
+
+    m_stack.undo();
+    EXPECT_EQ(status(), "Undid Change origin of light 1.");
+    EXPECT_TRUE(m_editor->unsaved()) << "the file holds the edit";
+    ASSERT_TRUE(m_editor->save());
+    EXPECT_EQ(test::readFile(m_path), kEntities);
+    m_stack.redo();
+    EXPECT_EQ(pairs()->pairs()[1].value, "64 128 0");
+    EXPECT_EQ(test::listFolder(m_dir.path()), std::vector<std::string>{"entities.txt"});
+}
+
+TEST_F(EntityEditorTest, KeysAndValuesTheGrammarCannotHoldAreRefusedWithTheReason) {
+    m_editor->selectEntity(0);
+    const struct {
+        int column;
+        QString text;
+        std::string reason;
+    } cases[] = {
+        {EntityPairsModel::kValueColumn, QStringLiteral("say \"hi\""), "double quote"},
+        {EntityPairsModel::kValueColumn, QStringLiteral("two\nlines"), "line feed"},
+        {EntityPairsModel::kValueColumn, QStringLiteral("two\rlines"), "carriage return"},
+        {EntityPairsModel::kValueColumn, QString(QChar(0)), "zero byte"},
+        {EntityPairsModel::kKeyColumn, QString(), "cannot be empty"},
+        {EntityPairsModel::kKeyColumn, QStringLiteral("a\"b"), "double quote"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        m_editor->setStatus({});
+        EXPECT_FALSE(edit(1, c.column, c.text));
+        EXPECT_NE(status().find(c.reason), std::string::npos) << status();
+    }
+    EXPECT_EQ(m_stack.count(), 0);
+    EXPECT_FALSE(m_editor->unsaved());
+
+    // As it is typed: the quote never reaches the cell, and the status line says why.
+    m_editor->setStatus({});
+    const QModelIndex value = pairs()->index(1, EntityPairsModel::kValueColumn);
+    m_editor->table()->setCurrentIndex(value);
+    m_editor->table()->edit(value);
+    auto* field = m_editor->table()->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    field->selectAll();
+    QTest::keyClicks(field, "a\"b");
+    EXPECT_EQ(field->text(), QStringLiteral("ab"));
+    EXPECT_NE(status().find("double quote"), std::string::npos);
+}
+
+TEST_F(EntityEditorTest, EntitiesAddedDuplicatedAndDeletedAreStepsTheTreeFollows) {
+    using Rows = std::vector<std::string>;
+    auto* classname = m_viewer.GetSafeHwnd()->findChild<QLineEdit*>(QStringLiteral("newClassname"));
+    ASSERT_NE(classname, nullptr);
+    classname->setText(QStringLiteral("light"));
+    m_viewer.GetSafeHwnd()->findChild<QPushButton*>(QStringLiteral("addEntity"))->click();
+    EXPECT_EQ(m_stack.undoText().toStdString(), "Add entity light");
+    EXPECT_EQ(chosen(), "classname = light 2");
+
+    m_editor->selectEntity(1);
+    m_editor->duplicateEntities();
+    EXPECT_EQ(m_stack.undoText().toStdString(), "Duplicate func_door 1");
+    EXPECT_EQ(chosen(), "classname = func_door 2");
+
+    m_tree->selectionModel()->clearSelection();
+    for (const int entity : {3, 4}) {
+        m_editor->selectEntity(entity);
+        m_tree->selectionModel()->select(m_tree->currentIndex(),
+                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    m_tree->selectionModel()->select(m_tree->model()->index(0, 0, m_tree->currentIndex().parent()),
+                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    m_editor->deleteEntities();
+    EXPECT_EQ(m_stack.undoText().toStdString(), "Delete 2 entities");
+    EXPECT_EQ(classnames(), (Rows{"classname = func_door | 2", "classname = trigger_once | 1",
+                                  "classname = worldspawn | 1"}));
+
+    m_stack.undo();
+    m_stack.undo();
+    m_stack.undo();
+    EXPECT_EQ(classnames(), (Rows{"classname = func_door | 1", "classname = light | 1",
+                                  "classname = trigger_once | 1", "classname = worldspawn | 1"}));
+    EXPECT_FALSE(m_editor->unsaved());
+    ASSERT_TRUE(m_editor->save());
+    EXPECT_EQ(test::readFile(m_path), kEntities);
+}
+
+TEST_F(EntityEditorTest, PairsAreAddedMovedAndDeletedOneStepEach) {
+    m_editor->selectEntity(1);
+    m_editor->addPair();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_stack.undoText().toStdString(), "Add key to func_door 1");
+    ASSERT_TRUE(edit(2, EntityPairsModel::kKeyColumn, QStringLiteral("spawnflags")));
+    EXPECT_EQ(m_stack.undoText().toStdString(), "Rename key to spawnflags in func_door 1");
+    m_editor->table()->setCurrentIndex(pairs()->index(2, 0));
+    m_editor->movePair(-1);
+    EXPECT_EQ(m_stack.undoText().toStdString(), "Move spawnflags up in func_door 1");
+    EXPECT_EQ(pairs()->pairs()[1].key, "spawnflags");
+    m_editor->table()->setCurrentIndex(pairs()->index(1, 0));
+    m_editor->deletePairs();
+    EXPECT_EQ(m_stack.undoText().toStdString(), "Delete spawnflags from func_door 1");
+    EXPECT_EQ(m_stack.count(), 4);
+    EXPECT_FALSE(m_editor->unsaved() && m_editor->save() && test::readFile(m_path) != kEntities)
+        << "the pairs are as they were read";
+    EXPECT_EQ(test::readFile(m_path), kEntities);
+}
+
+TEST_F(EntityEditorTest, ASaveAsksWhenAnotherProgramChangedTheFile) {
+    const std::string theirs = "{\r\n\"classname\" \"theirs\"\r\n}\r\n";
+    m_editor->selectEntity(0);
+    ASSERT_TRUE(edit(1, EntityPairsModel::kValueColumn, QStringLiteral("Mine")));
+    test::writeFile(m_path, theirs);
+
+    m_desktop.answerBox(platform::IDCANCEL);
+    EXPECT_FALSE(m_editor->save());
+    EXPECT_EQ(test::readFile(m_path), theirs);
+    EXPECT_TRUE(m_editor->unsaved());
+    ASSERT_EQ(m_desktop.boxes.size(), 1u);
+    EXPECT_EQ(m_desktop.boxes[0].type & platform::MB_TYPEMASK, platform::MB_YESNOCANCEL);
+    EXPECT_NE(m_desktop.boxes[0].text.find(m_path), std::string::npos);
+
+    m_desktop.answerBox(platform::IDYES);  // overwrite
+    EXPECT_TRUE(m_editor->save());
+    EXPECT_EQ(test::readFile(m_path),
+              std::string(kEntities).replace(kEntities.find("Keep"), 4, "Mine"));
+
+    m_editor->selectEntity(0);
+    ASSERT_TRUE(edit(1, EntityPairsModel::kValueColumn, QStringLiteral("Again")));
+    test::writeFile(m_path, theirs);
+    m_desktop.answerBox(platform::IDNO);  // reload
+    EXPECT_FALSE(m_editor->save());
+    EXPECT_EQ(test::readFile(m_path), theirs);
+    EXPECT_FALSE(m_editor->unsaved());
+    EXPECT_EQ(classnames(), std::vector<std::string>{"classname = theirs | 1"});
+    // Steps of the text that was dropped do nothing now.
+    m_stack.undo();
+    EXPECT_EQ(classnames(), std::vector<std::string>{"classname = theirs | 1"});
+}
+
+TEST_F(EntityEditorTest, ClosingWithUnsavedEditsAsksAndCancelKeepsThem) {
+    m_editor->selectEntity(0);
+    ASSERT_TRUE(edit(1, EntityPairsModel::kValueColumn, QStringLiteral("Mine")));
+    m_desktop.answerBox(platform::IDCANCEL);
+    QTest::keyClick(m_viewer.GetSafeHwnd(), Qt::Key_Escape);
+    EXPECT_TRUE(m_viewer.GetSafeHwnd()->isVisible());
+    EXPECT_TRUE(m_editor->unsaved());
+    m_desktop.answerBox(platform::IDYES);
+    QTest::keyClick(m_viewer.GetSafeHwnd(), Qt::Key_Escape);
+    EXPECT_FALSE(m_viewer.GetSafeHwnd()->isVisible());
+    EXPECT_NE(test::readFile(m_path).find("\"Mine\""), std::string::npos);
+    EXPECT_EQ(m_desktop.boxes.size(), 2u);
+}
+
+TEST_F(EntityEditorTest, ATargetIsALinkToTheEntityItNamesAndReferencesListWhoNamesIt) {
+    m_editor->selectEntity(2);
+    const QModelIndex target = pairs()->index(1, EntityPairsModel::kValueColumn);
+    EXPECT_TRUE(target.data(Qt::FontRole).value<QFont>().underline());
+    m_editor->table()->setCurrentIndex(target);
+    QTest::keyClick(m_editor->table(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(chosen(), "classname = func_door 1");
+    EXPECT_EQ(m_editor->shownEntity(), 1);
+
+    m_editor->findReferences();
+    ASSERT_EQ(m_editor->references()->count(), 1);
+    EXPECT_EQ(m_editor->references()->item(0)->text(), QStringLiteral("trigger_once 1: target"));
+    m_editor->references()->itemClicked(m_editor->references()->item(0));
+    EXPECT_EQ(chosen(), "classname = trigger_once 1");
+
+    // A target that names no entity is marked and goes nowhere.
+    m_editor->selectEntity(3);
+    const QModelIndex nowhere = pairs()->index(2, EntityPairsModel::kValueColumn);
+    EXPECT_FALSE(nowhere.data(Qt::FontRole).isValid());
+    EXPECT_EQ(nowhere.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+    m_editor->table()->setCurrentIndex(nowhere);
+    EXPECT_FALSE(m_editor->followLink());
+    EXPECT_EQ(status(), "No entity has the targetname nowhere.");
+    EXPECT_EQ(chosen(), "classname = light 1");
+}
+
+TEST_F(EntityEditorTest, FindTakesKeyAndValueFormsBesideText) {
+    auto* find = m_viewer.GetSafeHwnd()->findChild<QLineEdit*>(
+        QStringLiteral("control%1").arg(IDC_ENTITY_FILTER));
+    ASSERT_NE(find, nullptr);
+    const struct {
+        const char* text;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"target=GATE", {"classname = trigger_once | 1 of 1"}},
+        {"target=gat", {}},
+        {"target~AT", {"classname = trigger_once | 1 of 1"}},
+        {"target~o", {"classname = light | 1 of 1"}},
+        {"origin?", {"classname = light | 1 of 1"}},
+        {"classname=light", {"classname = light | 1 of 1"}},
+        {"!target?", {"classname = func_door | 1 of 1", "classname = worldspawn | 1 of 1"}},
+        // Text with a space is looked for on the lines as before.
+        {"target = gate", {"classname = trigger_once | 1 of 1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        find->setText(QString::fromUtf8(c.text));
+        EXPECT_EQ(classnames(), c.shown);
+    }
+    // Down goes into the tree at the first match, its matching line chosen.
+    for (const auto& [text, line] :
+         {std::pair{"nowhere", "target = nowhere"}, std::pair{"target=gate", "target = gate"}}) {
+        find->setText(QString::fromUtf8(text));
+        find->setFocus();
+        QTest::keyClick(find, Qt::Key_Down);
+        EXPECT_EQ(m_tree->currentIndex().data().toString(), QString::fromUtf8(line));
+    }
+    EXPECT_TRUE(m_tree->hasFocus() || QApplication::focusWidget() == nullptr);
+}
+
+TEST_F(EntityEditorTest, AnEditUnderAFilterIsFilteredAgain) {
+    auto* find = m_viewer.GetSafeHwnd()->findChild<QLineEdit*>(
+        QStringLiteral("control%1").arg(IDC_ENTITY_FILTER));
+    find->setText(QStringLiteral("gate"));
+    ASSERT_EQ(classnames(), (std::vector<std::string>{"classname = func_door | 1 of 1",
+                                                      "classname = trigger_once | 1 of 1"}));
+    m_editor->selectEntity(2);
+    ASSERT_TRUE(edit(1, EntityPairsModel::kValueColumn, QStringLiteral("portcullis")));
+    EXPECT_EQ(classnames(), std::vector<std::string>{"classname = func_door | 1 of 1"});
+    m_stack.undo();
+    EXPECT_EQ(classnames(), (std::vector<std::string>{"classname = func_door | 1 of 1",
+                                                      "classname = trigger_once | 1 of 1"}));
+}
+
+TEST_F(EntityEditorTest, EachEntityShowsItsNumberAndFirstLineInTheFile) {
+    m_editor->selectEntity(3);
+    EXPECT_EQ(m_tree->currentIndex()
+                  .siblingAtColumn(EntityTreeModel::kBesideColumn)
+                  .data(EntityTreeModel::kPlaceRole)
+                  .toString(),
+              QStringLiteral("#4, line 13"));
+    m_editor->selectEntity(1);
+    m_editor->deleteEntities();
+    m_editor->selectEntity(2);
+    EXPECT_EQ(m_tree->currentIndex()
+                  .siblingAtColumn(EntityTreeModel::kBesideColumn)
+                  .data(EntityTreeModel::kPlaceRole)
+                  .toString(),
+              QStringLiteral("#3, line 9"));
+}
+
+}  // namespace
+}  // namespace vantor::app
+
+namespace vantor::test {
+namespace {
+
+const char* const kLights =
+    "{\r\n\"classname\" \"light\"\r\n}\r\n{\r\n\"classname\" \"Info_Null\"\r\n}\r\n";
+
+// The viewer beside the main window, over the map's export, with another file chosen for purges.
+class EditorBesideWindowTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        m_map = m_dir.file("dm.bsp");
+        writeSampleMap(m_map);
+        browseBsp(m_map);
+        click(IDC_EXTRACT_ENTITIES);
+        m_editor = app::g_entityViewDlg.Editor();
+        ASSERT_NE(m_editor, nullptr);
+        for (int wait = 0; wait < 200 && !m_editor->editing(); ++wait) {
+            QTest::qWait(10);
+        }
+        ASSERT_TRUE(m_editor->editing()) << m_editor->status().toStdString();
+        m_exported = readFile(m_dir.file("entities.txt"));
+        m_desktop.boxes.clear();
+    }
+    void editFirstEntity(const QString& value) {
+        m_editor->selectEntity(0);
+        auto* pairs = static_cast<app::EntityPairsModel*>(m_editor->table()->model());
+        ASSERT_TRUE(pairs->setData(pairs->index(0, app::EntityPairsModel::kValueColumn), value,
+                                   Qt::EditRole));
+        QCoreApplication::processEvents();
+    }
+    void pressOnWindow(Qt::KeyboardModifiers modifiers) {
+        QApplication::setActiveWindow(m_window.GetSafeHwnd());
+        button(IDC_PURGE)->setFocus();
+        QTest::keyClick(m_window.GetSafeHwnd(), Qt::Key_Z, modifiers);
+    }
+
+    std::string m_map;
+    std::string m_exported;
+    app::EntityEditorPanel* m_editor = nullptr;
+};
+
+TEST_F(EditorBesideWindowTest, EditsAndPurgesAreTakenBackAndDoneAgainInTheOrderTheyWereMade) {
+    const std::string lights = m_dir.file("lights.txt");
+    writeFile(lights, kLights);
+    browseEntities(lights);
+    combo()->setCurrentIndex(0);
+    click(IDC_PURGE);
+    const std::string purged = readFile(lights);
+    ASSERT_NE(purged, kLights);
+    editFirstEntity(QStringLiteral("edited"));
+    ASSERT_TRUE(m_editor->unsaved());
+    EXPECT_EQ(m_window.UndoStack().count(), 2);
+
+    pressOnWindow(Qt::ControlModifier);
+    EXPECT_FALSE(m_editor->unsaved()) << "the edit went first";
+    EXPECT_EQ(readFile(lights), purged);
+    pressOnWindow(Qt::ControlModifier);
+    EXPECT_EQ(readFile(lights), kLights);
+
+    pressOnWindow(Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(readFile(lights), purged);
+    EXPECT_FALSE(m_editor->unsaved());
+    pressOnWindow(Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(m_editor->unsaved());
+    EXPECT_EQ(readFile(m_dir.file("entities.txt")), m_exported) << "nothing saved yet";
+}
+
+TEST_F(EditorBesideWindowTest, InsertAndQuitAskToSaveUnsavedEditsFirst) {
+    browseEntities(m_dir.file("entities.txt"));
+    editFirstEntity(QStringLiteral("edited"));
+    m_desktop.boxes.clear();
+
+    m_desktop.answerBox(platform::IDCANCEL);
+    click(IDC_INSERT_ENTITIES);
+    ASSERT_EQ(m_desktop.boxes.size(), 1u);
+    EXPECT_EQ(m_desktop.boxes[0].caption, "Insert Entities");
+    EXPECT_FALSE(fileExists(m_dir.file("dm2.bsp")));
+
+    m_desktop.answerBox(platform::IDYES);  // save, then insert what was saved
+    click(IDC_INSERT_ENTITIES);
+    EXPECT_TRUE(fileExists(m_dir.file("dm2.bsp")));
+    EXPECT_FALSE(m_editor->unsaved());
+    EXPECT_NE(readFile(m_dir.file("entities.txt")).find("\"edited\""), std::string::npos);
+    // The save counted the classnames again: the edited one is among them.
+    std::vector<std::string> counted;
+    for (int row = 0; row < combo()->count(); ++row) {
+        std::string name;
+        m_window.m_comboClassnames->GetItemText(0, row, name);
+        counted.push_back(name);
+    }
+    EXPECT_NE(std::find(counted.begin(), counted.end(), "edited"), counted.end())
+        << ::testing::PrintToString(counted);
+
+    editFirstEntity(QStringLiteral("again"));
+    m_desktop.answerBox(platform::IDCANCEL);
+    m_window.GetSafeHwnd()->close();
+    EXPECT_TRUE(m_window.GetSafeHwnd()->isVisible()) << "Cancel keeps the window and the edit";
+    EXPECT_TRUE(m_editor->unsaved());
+
+    // No drops the edit: the file stays as saved, and nothing more is asked.
+    const std::string saved = readFile(m_dir.file("entities.txt"));
+    m_desktop.answerBox(platform::IDNO);
+    click(IDC_INSERT_ENTITIES);
+    EXPECT_FALSE(m_editor->unsaved());
+    EXPECT_EQ(readFile(m_dir.file("entities.txt")), saved);
+}
+
+}  // namespace
+}  // namespace vantor::test
