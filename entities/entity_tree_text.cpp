@@ -46,9 +46,9 @@ int compareKeys(const LabelKey& a, const LabelKey& b) {
 
 // Each entity's lines go into one block as they are read, and the entity is noted with its
 // label; nothing is allocated per label or per entity. Once the part is read, finish() sorts
-// its labels and groups its entities by label, so that the writing walks each part's entities
-// label by label in file order. The entity numbers are written then, as only the writing knows
-// how many entities of a label the parts before it hold.
+// its labels and lays its entities out again label by label, in file order within each, so
+// that the writing reads each part's block from start to end. The entity numbers are written then,
+// as only the writing knows how many entities of a label the parts before it hold.
 class TextSink final : public EntitySink {
 public:
     // textBytes, the size of the text read, sets the room first made for the lines, so that
@@ -87,16 +87,38 @@ public:
             return keys != 0 ? keys < 0 : m_labels.name(a.label) < m_labels.name(b.label);
         });
         // A counting sort of the entities by label, which keeps file order within each.
-        m_first.assign(m_counts.size() + 1, 0);
+        std::vector<std::size_t> first(m_counts.size() + 1, 0);
         for (std::size_t i = 0; i < m_counts.size(); ++i) {
-            m_first[i + 1] = m_first[i] + static_cast<std::size_t>(m_counts[i]);
+            first[i + 1] = first[i] + static_cast<std::size_t>(m_counts[i]);
         }
-        std::vector<std::size_t> next(m_first.begin(), m_first.end() - 1);
-        m_order.resize(m_entities.size());
-        for (std::size_t e = 0; e < m_entities.size(); ++e) {
-            m_order[next[m_entities[e].label]++] = e;
+        std::vector<std::size_t> order(m_entities.size());
+        {
+            std::vector<std::size_t> next(first.begin(), first.end() - 1);
+            for (std::size_t e = 0; e < m_entities.size(); ++e) {
+                order[next[m_entities[e].label]++] = e;
+            }
         }
-        m_entities.push_back({m_text.size(), 0});
+        // The lines laid out again in the order they are written, here on the part's own
+        // thread, so that the writing reads each part from start to end.
+        const auto endOf = [&](std::size_t e) {
+            return e + 1 < m_entities.size() ? m_entities[e + 1].offset : m_text.size();
+        };
+        std::string grouped;
+        grouped.reserve(m_text.size());
+        m_starts.reserve(m_entities.size() + 1);
+        m_firstOfRank.reserve(m_sorted.size() + 1);
+        for (const Sorted& label : m_sorted) {
+            m_firstOfRank.push_back(m_starts.size());
+            for (std::size_t i = first[label.label]; i < first[label.label + 1]; ++i) {
+                const std::size_t begin = m_entities[order[i]].offset;
+                m_starts.push_back(grouped.size());
+                grouped.append(m_text, begin, endOf(order[i]) - begin);
+            }
+        }
+        m_firstOfRank.push_back(m_starts.size());
+        m_starts.push_back(grouped.size());
+        m_text = std::move(grouped);
+        m_entities = {};
     }
 
     // The labels in sorted order.
@@ -107,15 +129,12 @@ public:
     // The entities of the label at rank, numbered on from number.
     template <typename Put>
     void putEntities(std::size_t rank, std::int64_t& number, Put&& put) const {
-        const std::uint32_t label = m_sorted[rank].label;
-        for (std::size_t i = m_first[label]; i < m_first[label + 1]; ++i) {
-            const std::size_t e = m_order[i];
-            const std::size_t begin = m_entities[e].offset;
+        for (std::size_t i = m_firstOfRank[rank]; i < m_firstOfRank[rank + 1]; ++i) {
             char line[32] = {' ', ' '};
             char* end = std::to_chars(line + 2, line + sizeof line - 1, ++number).ptr;
             *end++ = '\n';
             put(std::string_view(line, static_cast<std::size_t>(end - line)));
-            put(std::string_view(m_text).substr(begin, m_entities[e + 1].offset - begin));
+            put(std::string_view(m_text).substr(m_starts[i], m_starts[i + 1] - m_starts[i]));
         }
     }
 
@@ -130,11 +149,13 @@ private:
     };
     NameTable m_labels;
     std::vector<std::int64_t> m_counts;  // entities by label number
-    std::string m_text;
-    std::vector<Entity> m_entities;  // in file order, then one past the last
+    std::string m_text;  // the entities' lines, in file order until finish() groups them
+    std::vector<Entity> m_entities;  // in file order, until finish()
     std::vector<Sorted> m_sorted;
-    std::vector<std::size_t> m_first;  // by label number, where its entities begin in m_order
-    std::vector<std::size_t> m_order;
+    // After finish(): where each entity's lines begin in m_text, then its end, and the first
+    // entity of each label by its rank.
+    std::vector<std::size_t> m_starts;
+    std::vector<std::size_t> m_firstOfRank;
 };
 
 // Hands text to write in pieces of some tens of kilobytes, not a call per label.
