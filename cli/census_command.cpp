@@ -1,4 +1,5 @@
 #include <charconv>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,12 +35,20 @@ CensusOutcome census(const std::string& path) {
     return outcome;
 }
 
-std::string rowsText(const CensusOutcome& outcome) {
-    std::string text;
+// The rows go out in pieces of some tens of kilobytes: a census of a million classnames is not
+// held a second time as one text.
+void writeRows(std::ostream& out, const CensusOutcome& outcome) {
+    constexpr std::size_t kPiece = 64 * 1024;
+    std::string piece;
+    piece.reserve(kPiece);
     outcome.rows.forEachRow([&](std::string_view classname, std::string_view count) {
-        text.append(classname).append(1, '\t').append(count).append(1, '\n');
+        piece.append(classname).append(1, '\t').append(count).append(1, '\n');
+        if (piece.size() >= kPiece) {
+            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+            piece.clear();
+        }
     });
-    return text;
+    out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
 }
 
 Json jsonOf(const std::string& path, const CensusOutcome& outcome) {
@@ -87,7 +96,7 @@ int runCensus(const CommandLine& line, CliOutput io) {
                 if (several) {
                     printBlockHeader(io.out, i, list.files[i]);
                 }
-                io.out << rowsText(outcome);
+                writeRows(io.out, outcome);
                 if (several) {
                     io.out.flush();
                 }

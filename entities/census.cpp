@@ -1,5 +1,7 @@
 #include "entities/census.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <string_view>
 #include <utility>
@@ -40,10 +42,32 @@ public:
         ++m_counts[index];
     }
 
+    std::size_t names() const { return m_names.size(); }
+    std::size_t nameBytes() const { return m_names.bytes(); }
+    // Makes room for names more names of bytes bytes in all.
+    void reserve(std::size_t names, std::size_t bytes) {
+        m_names.reserve(names, bytes);
+        m_counts.reserve(m_counts.size() + names);
+    }
+
     // Adds the counts of a tally of a later part of the text; its new names come after these.
     void add(const Tally& later) {
-        for (std::size_t i = 0; i < later.m_names.size(); ++i) {
-            const std::size_t index = m_names.intern(later.m_names.name(i));
+        // The names are hashed some ahead of their probes, whose slots are fetched meanwhile.
+        constexpr std::size_t kAhead = 16;
+        const std::size_t count = later.m_names.size();
+        std::array<std::uint64_t, kAhead> hashes{};
+        const auto fetch = [&](std::size_t i) {
+            hashes[i % kAhead] = NameTable::hashOf(later.m_names.name(i));
+            m_names.prefetch(hashes[i % kAhead]);
+        };
+        for (std::size_t i = 0; i < std::min(count, kAhead); ++i) {
+            fetch(i);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t index = m_names.intern(later.m_names.name(i), hashes[i % kAhead]);
+            if (i + kAhead < count) {
+                fetch(i + kAhead);
+            }
             if (index == NameTable::kNone) {
                 continue;
             }
@@ -144,7 +168,16 @@ CensusResult censusInParts(const fileio::InputFile& file, std::int64_t size, std
     CensusResult result;
     result.opened = true;
     // The first part's tally takes the others' in turn, each given back once it is added.
-    Tally tally;
+    Tally tally = std::move(parts[0].tally);
+    // Room for every name of the parts it takes, made once: the names of a text of many
+    // classnames would otherwise be moved each time the table doubles.
+    std::size_t names = 0;
+    std::size_t bytes = 0;
+    for (std::size_t i = 1; i < parts.size() && !parts[i - 1].stopped; ++i) {
+        names += parts[i].tally.names();
+        bytes += parts[i].tally.nameBytes();
+    }
+    tally.reserve(names, bytes);
     for (std::size_t i = 0; i < parts.size(); ++i) {
         CensusPart& part = parts[i];
         result.openingLines += part.openingLines;
@@ -152,9 +185,7 @@ CensusResult censusInParts(const fileio::InputFile& file, std::int64_t size, std
             result.readError = part.readError;
             return result;
         }
-        if (i == 0) {
-            tally = std::move(part.tally);
-        } else {
+        if (i > 0) {
             tally.add(part.tally);
             part.tally = Tally();
         }

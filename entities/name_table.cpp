@@ -44,8 +44,20 @@ std::uint64_t NameTable::hashOf(std::string_view name) {
     return mix(h ^ rest, 0xC2B2AE3D27D4EB4Full ^ key);
 }
 
-void NameTable::grow() {
-    const std::size_t size = m_slots.empty() ? 1024 : m_slots.size() * 2;
+void NameTable::reserve(std::size_t names, std::size_t bytes) {
+    const std::size_t total = m_names.size() + names;
+    std::size_t size = m_slots.empty() ? 1024 : m_slots.size();
+    while (total * 2 > size && size < (std::size_t{1} << 31)) {
+        size *= 2;
+    }
+    if (size != m_slots.size()) {
+        grow(size);
+    }
+    m_names.reserve(total);
+    m_bytes.reserve(m_bytes.size() + bytes);
+}
+
+void NameTable::grow(std::size_t size) {
     std::vector<std::uint64_t> slots(size, 0);
     const std::size_t mask = size - 1;
     for (const std::uint64_t entry : m_slots) {
@@ -79,15 +91,19 @@ std::size_t NameTable::find(std::string_view name) const {
 }
 
 std::size_t NameTable::intern(std::string_view name) {
+    return intern(name, hashOf(name));
+}
+
+std::size_t NameTable::intern(std::string_view name, std::uint64_t hash) {
     // Kept at most half full, so that a probe ends within a few slots; the table's size stays
     // within the 32 bits of a hash that it keeps.
     if ((m_names.size() + 1) * 2 > m_slots.size()) {
         if (m_slots.size() >= (std::size_t{1} << 31)) {
             return kNone;
         }
-        grow();
+        grow(m_slots.empty() ? 1024 : m_slots.size() * 2);
     }
-    const std::uint64_t tag = hashOf(name) & 0xFFFFFFFFull;
+    const std::uint64_t tag = hash & 0xFFFFFFFFull;
     const std::size_t mask = m_slots.size() - 1;
     std::size_t slot = tag & mask;
     for (;; slot = (slot + 1) & mask) {

@@ -18,9 +18,21 @@ public:
 
     // The number of name, added when it is new.
     std::size_t intern(std::string_view name);
+    // The same with name's hash given: a caller that interns many names at once hashes some
+    // ahead and prefetches their slots, so that the probes do not wait on memory one by one.
+    std::size_t intern(std::string_view name, std::uint64_t hash);
+    static std::uint64_t hashOf(std::string_view name);
+    void prefetch(std::uint64_t hash) const {
+        if (!m_slots.empty()) {
+            __builtin_prefetch(&m_slots[hash & 0xFFFFFFFFull & (m_slots.size() - 1)]);
+        }
+    }
     std::size_t find(std::string_view name) const;
+    // Makes room for names more names of bytes bytes in all, so that adding them moves nothing.
+    void reserve(std::size_t names, std::size_t bytes);
 
     std::size_t size() const { return m_names.size(); }
+    std::size_t bytes() const { return m_bytes.size(); }
     std::string_view name(std::size_t index) const {
         const Name& n = m_names[index];
         return std::string_view(m_bytes).substr(n.offset, n.length);
@@ -31,8 +43,7 @@ private:
         std::size_t offset;
         std::size_t length;
     };
-    static std::uint64_t hashOf(std::string_view name);
-    void grow();
+    void grow(std::size_t size);
 
     std::string m_bytes;
     std::vector<Name> m_names;

@@ -105,11 +105,13 @@ TEST_F(WindowFitTest, TheWindowComesBackWhereItWasAtTheSizeItHad) {
     const QSize size = window()->minimumSize() + QSize(40, 30);
     resizeTo(size);
     window()->move(20, 10);
-    QApplication::processEvents();
+    // On a real X server the geometry asked for arrives as an event a moment later.
+    static_cast<void>(QTest::qWaitFor(
+        [&] { return window()->size() == size && window()->pos() == QPoint(20, 10); }));
     const QRect where = window()->geometry();
     m_window.DestroyWindow();
     ASSERT_TRUE(m_window.Create());
-    QApplication::processEvents();
+    static_cast<void>(QTest::qWaitFor([&] { return window()->size() == size; }));
     EXPECT_EQ(window()->size(), size);
     // The offscreen platform's made-up frame shifts a restored window by a few pixels, where a
     // real window manager puts it back exactly.

@@ -160,3 +160,25 @@ TEST(RenderEntityTree, ATextReadInPartsNumbersEachClassnamesEntitiesOnAcrossTheP
     const std::string stopped = treeOf(text.substr(0, middle) + " {\n" + text.substr(middle));
     EXPECT_LT(stopped.size(), whole.size());
 }
+
+TEST(RenderEntityTree, LabelsThatAgreeInTheirFirstBytesSortByAllOfThem) {
+    // Classnames longer than the labels' sort keys that differ only past them, one the prefix of
+    // another, a byte above 0x7F, and an entity without one, met in an order unlike the sorted
+    // one and spread over the parts, some in a late part only.
+    const std::string common = "weapon_very_long_shared_name_";
+    const std::string names[] = {common + "b",        common, common + "a", common + "ab",
+                                 "\xC3\xA9t\xC3\xA9", "a",    common + "b"};
+    std::string text;
+    for (int i = 0; i < 60; ++i) {
+        const std::string& name = names[(i * 5 + i / 20) % std::size(names)];
+        text += "{\n" + (i % 11 == 4 ? ""s : "\"classname\" \"" + name + "\"\n") + "\"n\" \"" +
+                std::to_string(i) + "\"\n}\n";
+    }
+    const std::string tree = treeOf(text);
+    const std::size_t a = tree.find("classname = " + common + "a\n");
+    const std::size_t ab = tree.find("classname = " + common + "ab\n");
+    const std::size_t bare = tree.find("classname = " + common + "\n");
+    ASSERT_NE(a, std::string::npos);
+    EXPECT_LT(bare, a);
+    EXPECT_LT(a, ab);
+}
