@@ -69,19 +69,6 @@ void appendEntity(std::string& out, const std::vector<KeyValue>& pairs) {
     out += "}\r\n";
 }
 
-bool samePairs(const EntityText& text, const EntityText::Entity& entity,
-               const std::vector<KeyValue>& pairs) {
-    if (pairs.size() != entity.pairCount) {
-        return false;
-    }
-    for (std::uint32_t i = 0; i < entity.pairCount; ++i) {
-        if (!(text.pair(entity.firstPair + i) == pairs[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 struct Fate {
     bool removed = false;
     bool modified = false;  // some modify: changed it, perhaps back to what it was
@@ -148,68 +135,146 @@ bool matchesPattern(const EntityPattern& pattern, const std::vector<KeyValue>& p
     return hits >= pattern.size();
 }
 
-ApplyReport applyRules(const RuleSet& rules, const EntityText& text, std::string* output) {
-    ApplyReport report;
-    report.perRule.resize(rules.size());
-    const auto count = static_cast<std::int64_t>(text.entities().size());
-    report.entitiesBefore = count;
-    if (output) {
-        output->clear();
-        output->reserve(text.text().size() + text.text().size() / 8);
+// A stretch of the output: bytes of the input text, or of the new text made.
+struct Piece {
+    bool made = false;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+struct RuleApplier::State {
+    State(const RuleSet& ruleSet, bool output)
+        : rules(ruleSet), makesOutput(output), runner(ruleSet, report) {
+        report.perRule.resize(rules.size());
     }
-    Runner runner(rules, report);
+
+    // Adjacent stretches of one source are one piece, so that a text no rule touches is one.
+    void note(bool fromMade, std::size_t begin, std::size_t end) {
+        if (begin == end) {
+            return;
+        }
+        if (!pieces.empty() && pieces.back().made == fromMade && pieces.back().end == begin) {
+            pieces.back().end = end;
+        } else {
+            pieces.push_back({fromMade, begin, end});
+        }
+    }
+
+    void make(const std::vector<KeyValue>& entityPairs) {
+        const std::size_t begin = made.size();
+        appendEntity(made, entityPairs);
+        note(true, begin, made.size());
+        lastByte = made.back();
+    }
+
+    const RuleSet& rules;
+    const bool makesOutput;
+    ApplyReport report;
+    Runner runner;
     std::vector<KeyValue> pairs;
     std::int64_t number = 0;
+    std::vector<Piece> pieces;
+    std::string made;
+    char lastByte = '\0';
+    bool any = false;  // output so far
+};
+
+RuleApplier::RuleApplier(const RuleSet& rules, bool makesOutput)
+    : m_state(std::make_unique<State>(rules, makesOutput)) {}
+
+RuleApplier::~RuleApplier() = default;
+
+void RuleApplier::entity(std::size_t begin, std::string_view bytes,
+                         const std::vector<KeyValue>& original) {
+    State& s = *m_state;
+    ++s.report.entitiesBefore;
+    // Pairs are views into the text and the rules, so looking at an entity copies no string.
+    s.pairs.assign(original.begin(), original.end());
+    const Fate fate = s.runner.run(s.pairs, 0, s.number++);
+    if (fate.removed) {
+        ++s.report.removed;
+        return;
+    }
+    // Rules that undo each other leave the entity as it was, bytes and all.
+    const bool changed = fate.modified && s.pairs != original;
+    if (changed) {
+        ++s.report.changed;
+    }
+    if (!s.makesOutput) {
+        return;
+    }
+    s.any = s.any || !bytes.empty() || changed;
+    if (changed) {
+        s.make(s.pairs);
+    } else if (!bytes.empty()) {
+        s.note(false, begin, begin + bytes.size());
+        s.lastByte = bytes.back();
+    }
+}
+
+ApplyReport RuleApplier::finish() {
+    State& s = *m_state;
+    for (std::size_t r = 0; r < s.rules.size(); ++r) {
+        const Rule& rule = s.rules.rules[r];
+        if (rule.section != RuleSection::Add) {
+            continue;
+        }
+        ++s.report.perRule[r].added;
+        ++s.report.added;
+        s.pairs.clear();
+        for (const LiteralPair& pair : rule.insert) {
+            s.pairs.push_back({pair.key, pair.value});
+        }
+        if (s.runner.run(s.pairs, r + 1, s.number++).removed) {
+            ++s.report.removed;
+        } else if (s.makesOutput) {
+            // A last entity whose "}" ends the text, or stands before the export's zero byte,
+            // has no line end: an added entity needs one before its "{".
+            if (s.any && s.lastByte != '\n') {
+                const std::size_t begin = s.made.size();
+                s.made += "\r\n";
+                s.note(true, begin, s.made.size());
+            }
+            s.make(s.pairs);
+            s.any = true;
+        }
+    }
+    s.report.entitiesAfter = s.report.entitiesBefore - s.report.removed + s.report.added;
+    return s.report;
+}
+
+std::vector<std::string_view> RuleApplier::outputParts(std::string_view text,
+                                                       std::string_view tail) const {
+    const State& s = *m_state;
+    std::vector<std::string_view> parts;
+    parts.reserve(s.pieces.size() + 1);
+    const std::string_view made = s.made;
+    for (const Piece& piece : s.pieces) {
+        parts.push_back((piece.made ? made : text).substr(piece.begin, piece.end - piece.begin));
+    }
+    if (!tail.empty()) {
+        parts.push_back(tail);
+    }
+    return parts;
+}
+
+ApplyReport applyRules(const RuleSet& rules, const EntityText& text, std::string* output) {
+    RuleApplier applier(rules, output != nullptr);
+    std::vector<KeyValue> pairs;
     for (const EntityText::Entity& entity : text.entities()) {
-        // Pairs are views into the text and the rules, so looking at an entity copies no string.
         pairs.clear();
         for (std::uint32_t i = 0; i < entity.pairCount; ++i) {
             pairs.push_back(text.pair(entity.firstPair + i));
         }
-        const Fate fate = runner.run(pairs, 0, number++);
-        if (fate.removed) {
-            ++report.removed;
-            continue;
-        }
-        // Rules that undo each other leave the entity as it was, bytes and all.
-        const bool changed = fate.modified && !samePairs(text, entity, pairs);
-        if (changed) {
-            ++report.changed;
-        }
-        if (output) {
-            if (changed) {
-                appendEntity(*output, pairs);
-            } else {
-                *output += text.bytesOf(entity);
-            }
-        }
+        applier.entity(entity.begin, text.bytesOf(entity), pairs);
     }
-    for (std::size_t r = 0; r < rules.size(); ++r) {
-        const Rule& rule = rules.rules[r];
-        if (rule.section != RuleSection::Add) {
-            continue;
-        }
-        ++report.perRule[r].added;
-        ++report.added;
-        pairs.clear();
-        for (const LiteralPair& pair : rule.insert) {
-            pairs.push_back({pair.key, pair.value});
-        }
-        if (runner.run(pairs, r + 1, number++).removed) {
-            ++report.removed;
-        } else if (output) {
-            // A last entity whose "}" ends the text, or stands before the export's zero byte,
-            // has no line end: an added entity needs one before its "{".
-            if (!output->empty() && output->back() != '\n') {
-                *output += "\r\n";
-            }
-            appendEntity(*output, pairs);
-        }
-    }
+    const ApplyReport report = applier.finish();
     if (output) {
-        *output += text.tail();
+        output->clear();
+        for (const std::string_view part : applier.outputParts(text.text(), text.tail())) {
+            *output += part;
+        }
     }
-    report.entitiesAfter = report.entitiesBefore - report.removed + report.added;
     return report;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "batch/rule_file.h"
@@ -41,6 +43,30 @@ struct ApplyReport {
     std::vector<RuleLog> perRule;  // by the rule's index in RuleSet::rules
 
     bool changesAnything() const { return removed != 0 || changed != 0 || added != 0; }
+};
+
+// Runs the rules on a text's entities one at a time, as the reading gives them (see applyRules).
+// The output is made as it goes: an entity that ends as it began is noted by its place in the
+// input text, which the caller keeps; only changed and added entities are held as new text.
+class RuleApplier final : public entities::EntityReceiver {
+public:
+    RuleApplier(const RuleSet& rules, bool makesOutput);
+    ~RuleApplier() override;
+    RuleApplier(const RuleApplier&) = delete;
+    RuleApplier& operator=(const RuleApplier&) = delete;
+
+    void entity(std::size_t begin, std::string_view bytes,
+                const std::vector<KeyValue>& pairs) override;
+    // After the text's last entity: runs the add: blocks and settles the counts.
+    ApplyReport finish();
+
+    // The output's pieces in order, the input text's bytes and tail given: text must be the text
+    // the entities were read from.
+    std::vector<std::string_view> outputParts(std::string_view text, std::string_view tail) const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
 };
 
 // Runs the rules on the text's entities as servers do: each block in turn over every entity

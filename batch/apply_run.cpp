@@ -368,8 +368,14 @@ InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
                 break;  // the loader says why the input cannot be read
         }
     }
+    // The rules meet each entity as it is read; a dry run keeps none of the text, the others only
+    // its bytes, from which the entities no rule changed are written.
+    const std::shared_ptr<const RuleSet> rules = rulesFor(run, index);
+    const bool dryRun = run.mode == ApplyMode::DryRun;
+    RuleApplier applier(*rules, !dryRun);
     EntityInput input;
-    if (!loadEntityInput(path, input, outcome.error, run.memoryPerInput)) {
+    if (!loadEntityInput(path, input, outcome.error, run.memoryPerInput, applier,
+                         dryRun ? entities::KeptBytes::None : entities::KeptBytes::All)) {
         return outcome;
     }
     if (run.mode == ApplyMode::InPlace && !locked) {
@@ -382,16 +388,12 @@ InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
     const std::optional<fileio::FileStamp> stampRead = input.stamp;
     outcome.loaded = true;
     outcome.kind = input.kind;
-    outcome.rules = rulesFor(run, index);
-    std::string text;
-    outcome.report =
-        applyRules(*outcome.rules, input.text, run.mode == ApplyMode::DryRun ? nullptr : &text);
-    if (run.mode == ApplyMode::DryRun) {
+    outcome.rules = rules;
+    outcome.report = applier.finish();
+    if (dryRun) {
         outcome.ok = true;
         return outcome;
     }
-    // Only the new text is needed from here on.
-    input.text = entities::EntityText();
 
     const bool inPlace = run.mode == ApplyMode::InPlace;
     if (inPlace && !outcome.report.changesAnything()) {
@@ -402,7 +404,9 @@ InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
     const auto write = [&]() -> std::optional<std::string> {
         if (input.kind == EntityInput::Kind::Text) {
             const std::string& target = inPlace ? path : run.outputs[index];
-            auto failure = saveText(target, text, inPlace, stampRead, run.read);
+            auto failure =
+                saveText(target, applier.outputParts(input.text.text(), input.text.tail()), inPlace,
+                         stampRead, run.read);
             if (!failure) {
                 outcome.statuses.push_back((inPlace ? "Replaced [" : "Wrote [") + target + "].");
             }
@@ -414,6 +418,14 @@ InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
         request.numLumps = input.numLumps;
         request.entityLumpIndex = input.entityLumpIndex;
         request.original = input.file ? &*input.file : nullptr;
+        // The rebuild lays the directory out before the lump, so it needs the lump's text whole;
+        // a map's entity text is small beside the map.
+        std::string text;
+        for (const std::string_view part :
+             applier.outputParts(input.text.text(), input.text.tail())) {
+            text += part;
+        }
+        input.text = entities::EntityText();
         CollectingStatus status(outcome.statuses);
         if (inPlace) {
             if (!bsp::RebuildBspInPlace(request, text, stampRead, status).finished) {

@@ -74,8 +74,16 @@ const char* kindName(EntityInput::Kind kind) {
     return kind == EntityInput::Kind::Map ? "map" : "text";
 }
 
-bool loadEntityInput(const std::string& path, EntityInput& input, std::string& why,
-                     std::int64_t memoryBudget) {
+namespace {
+
+bool loadInput(const std::string& path, EntityInput& input, std::string& why,
+               std::int64_t memoryBudget, entities::EntityReceiver* sink,
+               entities::KeptBytes keep) {
+    const auto readText = [&](fileio::ByteSource& source, std::size_t sizeHint,
+                              entities::EntityTextError& error) {
+        return sink ? entities::readEntityText(source, sizeHint, input.text, error, *sink, keep)
+                    : entities::readEntityText(source, sizeHint, input.text, error);
+    };
     const auto tooLarge = [&](std::int64_t size) {
         if (memoryToRead(size) <= memoryBudget) {
             return false;
@@ -123,7 +131,7 @@ bool loadEntityInput(const std::string& path, EntityInput& input, std::string& w
             return false;
         }
         try {
-            if (!entities::readEntityText(lump, length + length / 16, input.text, error)) {
+            if (!readText(lump, length + length / 16, error)) {
                 why = describe(error, path);
                 return false;
             }
@@ -142,7 +150,7 @@ bool loadEntityInput(const std::string& path, EntityInput& input, std::string& w
     // CR LF is read as LF and written back as CR LF, so the text is no longer than the file
     // unless its lines end in a bare LF.
     try {
-        if (entities::readEntityText(source, size + size / 32, input.text, error)) {
+        if (readText(source, size + size / 32, error)) {
             return true;
         }
     } catch (const std::bad_alloc&) {
@@ -157,6 +165,19 @@ bool loadEntityInput(const std::string& path, EntityInput& input, std::string& w
     }
     why = describe(error, path);
     return false;
+}
+
+}  // namespace
+
+bool loadEntityInput(const std::string& path, EntityInput& input, std::string& why,
+                     std::int64_t memoryBudget) {
+    return loadInput(path, input, why, memoryBudget, nullptr, entities::KeptBytes::All);
+}
+
+bool loadEntityInput(const std::string& path, EntityInput& input, std::string& why,
+                     std::int64_t memoryBudget, entities::EntityReceiver& sink,
+                     entities::KeptBytes keep) {
+    return loadInput(path, input, why, memoryBudget, &sink, keep);
 }
 
 }  // namespace vantor::batch

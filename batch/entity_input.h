@@ -35,6 +35,12 @@ struct EntityInput {
 bool loadEntityInput(const std::string& path, EntityInput& input, std::string& why,
                      std::int64_t memoryBudget = batch::memoryBudget());
 
+// The same, giving each entity to sink as it is read (input.text then has no entities, and keeps
+// the bytes keep says).
+bool loadEntityInput(const std::string& path, EntityInput& input, std::string& why,
+                     std::int64_t memoryBudget, entities::EntityReceiver& sink,
+                     entities::KeptBytes keep);
+
 // "map" or "text", as the JSON documents name the kinds.
 const char* kindName(EntityInput::Kind kind);
 

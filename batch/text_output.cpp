@@ -23,6 +23,13 @@ std::optional<std::string> ReadFiles::refusal(
 std::optional<std::string> saveText(const std::string& path, std::string_view text, bool inPlace,
                                     const std::optional<fileio::FileStamp>& stampRead,
                                     const ReadFiles& read) {
+    return saveText(path, std::vector<std::string_view>{text}, inPlace, stampRead, read);
+}
+
+std::optional<std::string> saveText(const std::string& path,
+                                    const std::vector<std::string_view>& parts, bool inPlace,
+                                    const std::optional<fileio::FileStamp>& stampRead,
+                                    const ReadFiles& read) {
     const std::string verb = inPlace ? "replace" : "write";
     const auto unchanged = [&](const fileio::SafeReplacement& out) {
         return "Could not " + verb + " [" + path + "]: " + fileio::systemMessage(out.error().code) +
@@ -41,7 +48,10 @@ std::optional<std::string> saveText(const std::string& path, std::string_view te
         }
     }
     // A failed write fails the commit too, with the first error.
-    const bool wrote = out.write(text.data(), text.size());
+    bool wrote = true;
+    for (const std::string_view part : parts) {
+        wrote = wrote && out.write(part.data(), part.size());
+    }
     const bool committed =
         wrote && (inPlace ? stampRead && out.commitIfUnchanged(*stampRead) : out.commit());
     if (inPlace && (!stampRead || out.changedMeanwhile())) {

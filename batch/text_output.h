@@ -28,4 +28,10 @@ std::optional<std::string> saveText(const std::string& path, std::string_view te
                                     const std::optional<fileio::FileStamp>& stampRead,
                                     const ReadFiles& read);
 
+// The same for a text given as pieces, written one after another.
+std::optional<std::string> saveText(const std::string& path,
+                                    const std::vector<std::string_view>& parts, bool inPlace,
+                                    const std::optional<fileio::FileStamp>& stampRead,
+                                    const ReadFiles& read);
+
 }  // namespace vantor::batch

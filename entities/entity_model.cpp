@@ -12,10 +12,11 @@
 
 namespace vantor::entities {
 
-KeyValue EntityText::pair(std::uint32_t index) const {
-    const char* const base = m_text.data();
-    const char* const end = base + m_text.size();
-    const char* const key = base + m_pairs[index];
+namespace {
+
+// A pair's line holds exactly four quotes: its key runs from key to the next quote, and its value
+// lies between the two after it.
+KeyValue pairAt(const char* key, const char* end) {
     const auto quoteAfter = [end](const char* from) {
         return static_cast<const char*>(
             std::memchr(from, '"', static_cast<std::size_t>(end - from)));
@@ -25,6 +26,12 @@ KeyValue EntityText::pair(std::uint32_t index) const {
     const char* const valueEnd = quoteAfter(value);
     return {std::string_view(key, static_cast<std::size_t>(keyEnd - key)),
             std::string_view(value, static_cast<std::size_t>(valueEnd - value))};
+}
+
+}  // namespace
+
+KeyValue EntityText::pair(std::uint32_t index) const {
+    return pairAt(m_text.data() + m_pairs[index], m_text.data() + m_text.size());
 }
 
 std::vector<KeyValue> EntityText::pairsOf(const Entity& entity) const {
@@ -51,14 +58,21 @@ std::string_view EntityText::valueOf(const Entity& entity, std::string_view key)
 class EntityTextBuilder final : public EntityEvents {
 public:
     EntityTextBuilder(EntityText& text, EntityTextError& error) : m_out(text), m_error(error) {}
+    EntityTextBuilder(EntityText& text, EntityTextError& error, EntityReceiver& sink,
+                      KeptBytes keep)
+        : m_out(text), m_error(error), m_sink(&sink), m_keep(keep == KeptBytes::All) {}
 
     bool read(fileio::TextLineReader& reader, std::size_t sizeHint) {
         m_out = EntityText();
         // Room that is never touched costs no memory, so the guesses may be generous; the usual
         // line holds some 20 bytes, the usual entity some 100.
-        m_out.m_text.reserve(std::min<std::size_t>(sizeHint, kMaxText));
-        m_out.m_pairs.reserve(sizeHint / 24);
-        m_out.m_entities.reserve(sizeHint / 64);
+        if (m_keep) {
+            m_out.m_text.reserve(std::min<std::size_t>(sizeHint, kMaxText));
+        }
+        if (!m_sink) {
+            m_out.m_pairs.reserve(sizeHint / 24);
+            m_out.m_entities.reserve(sizeHint / 64);
+        }
         const TextEnd end = readEntityEvents(reader, *this);
         if (end.readError.isSet()) {
             setError(EntityTextError::Kind::Unreadable, end.lines);
@@ -71,7 +85,13 @@ public:
         if (end.atZero || m_endsAtZero) {
             m_out.m_text.push_back('\0');
         }
-        m_out.m_tailBegin = m_out.m_entities.empty() ? 0 : m_out.m_entities.back().end;
+        m_out.m_tailBegin = m_sink                     ? std::min(m_lastEnd, m_out.m_text.size())
+                            : m_out.m_entities.empty() ? 0
+                                                       : m_out.m_entities.back().end;
+        if (!m_keep) {
+            m_out.m_text.clear();
+            m_out.m_tailBegin = 0;
+        }
         if (m_inside) {
             // The entity the text ends inside is no entity; its pairs go with it.
             m_out.m_pairs.resize(m_current.firstPair);
@@ -80,6 +100,13 @@ public:
     }
 
     bool entityOpened(const EntityLine& line) {
+        if (m_sink) {
+            // The sink is given the pairs of one entity at a time.
+            m_out.m_pairs.clear();
+            if (!m_keep) {
+                m_out.m_text.clear();
+            }
+        }
         const std::size_t start = m_out.m_text.size();
         if (!take(line)) {
             return false;
@@ -106,7 +133,21 @@ public:
         m_current.end = m_out.m_text.size();
         m_current.pairCount =
             static_cast<std::uint32_t>(m_out.m_pairs.size()) - m_current.firstPair;
-        m_out.m_entities.push_back(m_current);
+        if (!m_sink) {
+            m_out.m_entities.push_back(m_current);
+            return true;
+        }
+        const char* const base = m_out.m_text.data();
+        const char* const end = base + m_out.m_text.size();
+        m_viewed.clear();
+        for (const PairSpan at : m_out.m_pairs) {
+            m_viewed.push_back(pairAt(base + at, end));
+        }
+        m_sink->entity(m_current.begin,
+                       std::string_view(base + m_current.begin, m_current.end - m_current.begin),
+                       m_viewed);
+        m_out.m_pairs.clear();
+        m_lastEnd = m_current.end;
         return true;
     }
 
@@ -123,6 +164,7 @@ public:
     }
 
 private:
+    using PairSpan = EntityText::PairSpan;
     static constexpr std::size_t kMaxText = std::numeric_limits<std::uint32_t>::max();
 
     // Appends the line's bytes as they stand, so that an entity no rule touches is written
@@ -155,6 +197,10 @@ private:
     bool m_failed = false;
     bool m_endsAtZero = false;
     EntityText::Entity m_current;
+    EntityReceiver* m_sink = nullptr;
+    bool m_keep = true;
+    std::size_t m_lastEnd = 0;
+    std::vector<KeyValue> m_viewed;
 };
 
 namespace {
@@ -162,11 +208,11 @@ namespace {
 // Whether a text of size bytes and its model can be held: the model's offsets are 32-bit, and
 // the text with its entities and pairs takes about twice its size, which must fit within the
 // address space the process may take and the machine's memory.
-bool mayHold(std::size_t size) {
+bool mayHold(std::size_t size, std::uint64_t timesSize = 2) {
     if (size > std::numeric_limits<std::uint32_t>::max()) {
         return false;
     }
-    const std::uint64_t needed = std::uint64_t{size} * 2;
+    const std::uint64_t needed = std::uint64_t{size} * timesSize;
     rlimit limit{};
     if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
         needed > limit.rlim_cur) {
@@ -190,6 +236,19 @@ bool readEntityText(fileio::ByteSource& source, std::size_t sizeHint, EntityText
     fileio::TextLineReader reader;
     reader.open(source);
     return EntityTextBuilder(text, error).read(reader, sizeHint);
+}
+
+bool readEntityText(fileio::ByteSource& source, std::size_t sizeHint, EntityText& text,
+                    EntityTextError& error, EntityReceiver& sink, KeptBytes keep) {
+    // Without the records, the text is all that is held, or not even that.
+    if (keep == KeptBytes::All && !mayHold(sizeHint, 1)) {
+        error = EntityTextError();
+        error.kind = EntityTextError::Kind::TooLarge;
+        return false;
+    }
+    fileio::TextLineReader reader;
+    reader.open(source);
+    return EntityTextBuilder(text, error, sink, keep).read(reader, sizeHint);
 }
 
 bool readEntityTextFile(const std::string& path, EntityText& text, EntityTextError& error) {

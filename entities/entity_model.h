@@ -62,6 +62,21 @@ private:
     std::size_t m_tailBegin = 0;
 };
 
+// Takes each whole entity as the reading closes it, in place of the model's records of it: a
+// command that looks at one entity at a time then holds no more than the text.
+class EntityReceiver {
+public:
+    virtual ~EntityReceiver() = default;
+    // begin is where the entity starts in text() (when its bytes are kept); bytes and pairs are
+    // views into the text read so far, valid only during the call.
+    virtual void entity(std::size_t begin, std::string_view bytes,
+                        const std::vector<KeyValue>& pairs) = 0;
+};
+
+// What a reading into a sink keeps of the text: all its bytes (text() and tail() as ever), or
+// only the entity being read.
+enum class KeptBytes { All, None };
+
 // Why a text could not be taken as entity text.
 struct EntityTextError {
     enum class Kind {
@@ -85,6 +100,12 @@ struct EntityTextError {
 // reading is left to the caller, which knows what else it holds.
 bool readEntityText(fileio::ByteSource& source, std::size_t sizeHint, EntityText& text,
                     EntityTextError& error);
+
+// The same, giving each entity to sink as it closes instead of noting it in the model: text
+// gets no entities, and keeps the bytes keep says. An entity the sink was given may still be
+// followed by a fault that fails the reading.
+bool readEntityText(fileio::ByteSource& source, std::size_t sizeHint, EntityText& text,
+                    EntityTextError& error, EntityReceiver& sink, KeptBytes keep);
 
 // The same for the entity text file at path.
 bool readEntityTextFile(const std::string& path, EntityText& text, EntityTextError& error);
