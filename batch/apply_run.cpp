@@ -420,9 +420,15 @@ InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
         request.original = input.file ? &*input.file : nullptr;
         // The rebuild lays the directory out before the lump, so it needs the lump's text whole;
         // a map's entity text is small beside the map.
+        const std::vector<std::string_view> parts =
+            applier.outputParts(input.text.text(), input.text.tail());
+        std::size_t size = 0;
+        for (const std::string_view part : parts) {
+            size += part.size();
+        }
         std::string text;
-        for (const std::string_view part :
-             applier.outputParts(input.text.text(), input.text.tail())) {
+        text.reserve(size);
+        for (const std::string_view part : parts) {
             text += part;
         }
         input.text = entities::EntityText();
