@@ -101,6 +101,14 @@ timed check_defs nothing check-defs.out -- "$tool" check --defs definitions-5000
 # apply over the large text, with nothing to write: its memory against the text's size.
 timed apply_large nothing /dev/null -- "$tool" apply "$here/apply_rules.txt" entities-large.txt \
     --dry-run
+# The same writing its output, and over a text of nothing but empty entities, where a record per
+# entity would outweigh the text.
+fresh_apply_out() { rm -f apply-large-out.txt apply-braces-out.txt; }
+timed apply_large_out fresh_apply_out /dev/null -- "$tool" apply "$here/apply_rules.txt" \
+    entities-large.txt -o apply-large-out.txt
+yes $'{\n}' | head -n 25000000 >braces.txt
+timed apply_braces_out fresh_apply_out /dev/null -- "$tool" apply "$here/apply_rules.txt" \
+    braces.txt -o apply-braces-out.txt
 timed tree_large_out nothing tree-large.out -- "$tool" tree entities-large.txt
 timed wc_small nothing /dev/null -- wc -l entities-small.txt
 timed wc_large nothing /dev/null -- wc -l entities-large.txt
@@ -233,6 +241,13 @@ large_mb=$(mb "$(stat -L -c %s entities-large.txt)")
 apply_limit=$(calc "%.1f" "$large_mb + $headroom_mb")
 target "${rss[apply_large]} <= $apply_limit" \
     "apply --dry-run memory <= text + ${headroom_mb} MB ($apply_limit MB)" "${rss[apply_large]} MB"
+target "${rss[apply_large_out]} <= $apply_limit" \
+    "apply -o memory <= text + ${headroom_mb} MB ($apply_limit MB)" "${rss[apply_large_out]} MB"
+braces_limit=$(calc "%.1f" "$(mb "$(stat -c %s braces.txt)") + $headroom_mb")
+target "${rss[apply_braces_out]} <= $braces_limit" \
+    "apply -o of empty entities <= text + ${headroom_mb} MB ($braces_limit MB)" \
+    "${rss[apply_braces_out]} MB"
+rm -f braces.txt apply-braces-out.txt apply-large-out.txt
 tree_out_limit=$(calc "%.1f" "$(stat -c %s tree-large.out) / 1048576 + $headroom_mb")
 target "${rss[tree_large_out]} <= $tree_out_limit" \
     "tree memory <= its output + ${headroom_mb} MB ($tree_out_limit MB)" "${rss[tree_large_out]} MB"

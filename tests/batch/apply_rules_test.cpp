@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "fileio/byte_source.h"
 #include "tests/batch/text_of.h"
 
 using namespace vantor;
@@ -208,6 +209,48 @@ TEST(ApplyRulesTest, AddedEntitiesGoBeforeTheTail) {
     // Before an entity the text ends inside, which would otherwise swallow them.
     EXPECT_EQ(applyTo(rules, kWorld + "{\r\n\"classname\" \"b\"\r\n").output,
               kWorld + entity({{"classname", "a"}}) + "{\r\n\"classname\" \"b\"\r\n");
+}
+
+TEST(ApplyRulesTest, EntitiesTakenAsTheyAreReadGiveWhatTheWholeTextGives) {
+    const std::string ruleText =
+        "filter:\n{\n\"classname\" \"func_button\"\n}\nmodify:\n{\nmatch:\n{\n\"classname\" "
+        "\"func_door\"\n}\nreplace:\n{\n\"speed\" \"1\"\n}\n}\nadd:\n{\n\"classname\" \"a\"\n}\n";
+    const batch::RuleSet rules = batch::parseRules(ruleText);
+    const std::string longValue(1500, 'x');
+    const std::string texts[] = {
+        kWorld + kDoor + kButton + kWorld,
+        kWorld + kButton + kDoor + std::string("\0", 1),
+        "{\n\"classname\" \"func_door\"\n}\n{\n}",
+        kDoor + "{\r\n\"classname\" \"" + longValue + "\"\r\n}\r\n" + kDoor,
+        kWorld + "{\r\n\"classname\" \"b\"\r\n",
+        "",
+    };
+    for (const std::string& bytes : texts) {
+        const Applied whole = applyTo(ruleText, bytes);
+        for (const auto keep : {entities::KeptBytes::All, entities::KeptBytes::None}) {
+            batch::RuleApplier applier(rules, keep == entities::KeptBytes::All);
+            fileio::MemorySource source(bytes);
+            entities::EntityText text;
+            entities::EntityTextError error;
+            // No room set aside: the text grows while the entities are looked at.
+            ASSERT_TRUE(entities::readEntityText(source, 0, text, error, applier, keep));
+            EXPECT_TRUE(text.entities().empty());
+            const batch::ApplyReport report = applier.finish();
+            EXPECT_EQ(report.entitiesBefore, whole.report.entitiesBefore) << bytes;
+            EXPECT_EQ(report.entitiesAfter, whole.report.entitiesAfter) << bytes;
+            EXPECT_EQ(report.changed, whole.report.changed) << bytes;
+            EXPECT_EQ(report.perRule[1].touched, whole.report.perRule[1].touched) << bytes;
+            if (keep == entities::KeptBytes::None) {
+                EXPECT_TRUE(text.text().empty());
+                continue;
+            }
+            std::string output;
+            for (const std::string_view part : applier.outputParts(text.text(), text.tail())) {
+                output += part;
+            }
+            EXPECT_EQ(output, whole.output) << bytes;
+        }
+    }
 }
 
 TEST(ApplyRulesTest, ManyRulesFindTheirEntitiesAsOneRuleDoes) {
