@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "entities/definitions_reader.h"
@@ -31,6 +33,10 @@ Read readFgd(const std::string& text, const IncludeLoader& load = {}) {
         read.faults.push_back(fault);
     }
     return read;
+}
+
+std::vector<std::string> names(std::span<const std::string_view> views) {
+    return {views.begin(), views.end()};
 }
 
 std::vector<std::string> faultTexts(const Read& read) {
@@ -70,14 +76,14 @@ TEST(DefFileReader, ReadsClassesKindsKeysAndFlagBitsByPosition) {
     const ResolvedClass* light = read.definitions.find("light");
     ASSERT_NE(light, nullptr);
     EXPECT_EQ(light->kind, ClassKind::Point);
-    EXPECT_EQ(light->keyNames(), (std::vector<std::string>{"spawnflags", "light", "style"}));
+    EXPECT_EQ(names(light->keyNames()), (std::vector<std::string>{"spawnflags", "light", "style"}));
     // Its own flag, and the skill and deathmatch bits every class has.
     EXPECT_EQ(light->knownFlags, 1u | 256u | 512u | 1024u | 2048u);
 
     const ResolvedClass* door = read.definitions.find("func_door");
     ASSERT_NE(door, nullptr);
     EXPECT_EQ(door->kind, ClassKind::Solid);
-    EXPECT_EQ(door->keyNames(),
+    EXPECT_EQ(names(door->keyNames()),
               (std::vector<std::string>{"spawnflags", "speed", "targetname", "wait"}));
     // "-" and "x" keep their bits' places: CRUSHER is 4, TOGGLE 16.
     ASSERT_NE(door->key("spawnflags"), nullptr);
@@ -145,7 +151,7 @@ TEST(FgdReader, TakesBasesInWithTheClassOwnKeysReplacingThem) {
     const ResolvedClass* light = read.definitions.find("light");
     ASSERT_NE(light, nullptr);
     EXPECT_EQ(light->kind, ClassKind::Point);
-    EXPECT_EQ(light->keyNames(),
+    EXPECT_EQ(names(light->keyNames()),
               (std::vector<std::string>{"targetname", "target", "delay", "spawnflags", "style"}));
     ASSERT_NE(light->key("delay"), nullptr);
     EXPECT_EQ(light->key("delay")->type, "integer");
@@ -236,7 +242,8 @@ TEST(FgdReader, ReadsIncludesThroughTheLoaderAndStopsLoopsAndFloods) {
 }
 
 TEST(NearestName, SuggestsOnlyCloseNames) {
-    const std::vector<std::string> names = {"target", "targetname", "killtarget", "origin"};
+    const std::vector<std::string_view> candidates = {"target", "targetname", "killtarget",
+                                                      "origin"};
     const struct {
         const char* name;
         std::optional<std::string> expected;
@@ -248,7 +255,7 @@ TEST(NearestName, SuggestsOnlyCloseNames) {
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
-        EXPECT_EQ(nearestName(each.name, names), each.expected);
+        EXPECT_EQ(nearestName(each.name, candidates), each.expected);
     }
 }
 
