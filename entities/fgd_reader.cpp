@@ -2,6 +2,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -96,62 +97,70 @@ private:
         }();
         return kTable[static_cast<unsigned char>(byte)];
     }
-    bool startsComment(std::size_t at) const {
-        return at + 1 < m_text.size() && m_text[at] == '/' && m_text[at + 1] == '/';
-    }
 
     void advance() {
+        const char* const begin = m_text.data();
+        const char* const end = begin + m_text.size();
+        const char* at = begin + m_at;
         for (;;) {
-            while (m_at < m_text.size() && byteClass(m_text[m_at]) == kSpaceByte) {
-                m_line += m_text[m_at] == '\n' ? 1 : 0;
-                ++m_at;
+            while (at < end && byteClass(*at) == kSpaceByte) {
+                m_line += *at == '\n' ? 1 : 0;
+                ++at;
             }
-            if (startsComment(m_at)) {
-                while (m_at < m_text.size() && m_text[m_at] != '\n') {
-                    ++m_at;
-                }
+            if (at + 1 < end && at[0] == '/' && at[1] == '/') {
+                const void* const lineEnd =
+                    std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+                at = lineEnd == nullptr ? end : static_cast<const char*>(lineEnd);
                 continue;
             }
             break;
         }
         m_current.line = m_line;
-        if (m_at >= m_text.size()) {
+        if (at >= end) {
+            m_at = m_text.size();
             m_current.kind = Token::Kind::End;
             m_current.text = {};
             return;
         }
-        const char c = m_text[m_at];
+        const char c = *at;
+        const std::uint8_t kind = byteClass(c);
         if (c == '"') {
             // A string ends at its quote; one left open ends at its line's end.
-            const std::size_t start = m_at + 1;
-            std::size_t end = start;
-            while (end < m_text.size() && m_text[end] != '"' && m_text[end] != '\n') {
-                ++end;
+            const char* const start = at + 1;
+            const char* stop = start;
+            while (stop < end && *stop != '"' && *stop != '\n') {
+                ++stop;
             }
-            if (m_unclosedLine == 0 && (end >= m_text.size() || m_text[end] != '"')) {
+            const bool closed = stop < end && *stop == '"';
+            if (m_unclosedLine == 0 && !closed) {
                 m_unclosedLine = m_line;
             }
             m_current.kind = Token::Kind::String;
-            m_current.text = m_text.substr(start, end - start);
-            m_at = end < m_text.size() && m_text[end] == '"' ? end + 1 : end;
+            m_current.text = {start, static_cast<std::size_t>(stop - start)};
+            m_at = static_cast<std::size_t>((closed ? stop + 1 : stop) - begin);
             return;
         }
-        if (isPunct(c)) {
+        if (kind == kPunctByte) {
             m_current.kind = Token::Kind::Punct;
-            m_current.text = m_text.substr(m_at, 1);
-            ++m_at;
+            m_current.text = {at, 1};
+            m_at = static_cast<std::size_t>(at + 1 - begin);
             return;
         }
-        const std::size_t start = m_at;
-        for (; m_at < m_text.size(); ++m_at) {
-            const std::uint8_t kind = byteClass(m_text[m_at]);
-            if (kind == kSpaceByte || kind == kPunctByte ||
-                (kind == kSlashByte && startsComment(m_at))) {
-                break;
+        // A word: up to a space, a punctuation mark or a comment ("/" alone is a word's byte).
+        const char* stop = at;
+        for (;;) {
+            while (stop < end && byteClass(*stop) == kWordByte) {
+                ++stop;
             }
+            if (stop < end && *stop == '/' && !(stop + 1 < end && stop[1] == '/')) {
+                ++stop;
+                continue;
+            }
+            break;
         }
         m_current.kind = Token::Kind::Word;
-        m_current.text = m_text.substr(start, m_at - start);
+        m_current.text = {at, static_cast<std::size_t>(stop - at)};
+        m_at = static_cast<std::size_t>(stop - begin);
     }
 
     std::string_view m_text;
