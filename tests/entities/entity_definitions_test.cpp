@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -176,6 +178,39 @@ TEST(FgdReader, TakesBasesInWithTheClassOwnKeysReplacingThem) {
 
     EXPECT_EQ(read.definitions.limits().minCoordinate, -4096.0);
     EXPECT_EQ(read.definitions.limits().maxCoordinate, 4096.0);
+}
+
+// The definitions point into the texts they read: they must keep them (and the strings made
+// while reading) when the caller's texts are gone and when the definitions themselves move.
+TEST(FgdReader, KeepsWhatItReadsAfterTheTextsAreGoneAndTheDefinitionsMove) {
+    EntityDefinitions moved;
+    {
+        Read read;
+        const IncludeLoader load = [](const std::string& name) -> std::optional<IncludedText> {
+            return IncludedText{name, "@BaseClass = Named [ targetname(Target_Source) ]\n"};
+        };
+        auto text = std::make_unique<std::string>(
+            "@include \"named.fgd\"\n"
+            "@PointClass base(Named) = lamp [\n"
+            "  mode(CHOICES) = [ 0 : \"Steady\" + \" glow\" 1 : \"\" + \"\" ]\n"
+            "]\n");
+        readFgdFile(*text, "game.fgd", read.definitions, read.faults, load);
+        std::fill(text->begin(), text->end(), '#');  // a view into it would read these
+        text.reset();
+        EXPECT_TRUE(read.faults.empty()) << testing::PrintToString(faultTexts(read));
+        moved = std::move(read.definitions);
+    }
+    EXPECT_TRUE(moved.resolve().empty());
+    const ResolvedClass* lamp = moved.find("lamp");
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(names(lamp->keyNames()), (std::vector<std::string>{"targetname", "mode"}));
+    EXPECT_EQ(lamp->key("targetname")->type, "target_source");
+    const KeyDefinition* mode = lamp->key("mode");
+    ASSERT_NE(mode, nullptr);
+    EXPECT_TRUE(mode->isChoices());
+    ASSERT_EQ(mode->choices.size(), 2u);
+    EXPECT_EQ(mode->choices[0].label, "Steady glow");
+    EXPECT_EQ(mode->choices[1].label, "");
 }
 
 TEST(FgdReader, ReportsFaultsAndGoesOnAtTheNextDirective) {
