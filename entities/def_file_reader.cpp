@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -93,6 +94,18 @@ std::string_view keyOfLine(std::string_view line, bool inKeys) {
     return name;
 }
 
+// The bits' numbers as a flag's value gives them: "1", "2", "4", ...
+std::string_view bitValue(std::uint32_t bit) {
+    static const auto kValues = [] {
+        std::array<std::string, 32> values;
+        for (std::uint32_t b = 0; b < 32; ++b) {
+            values[b] = std::to_string(std::uint32_t{1} << b);
+        }
+        return values;
+    }();
+    return kValues[bit];
+}
+
 int lineOf(std::string_view text, std::size_t offset, std::size_t& countedTo, int& line) {
     for (; countedTo < offset; ++countedTo) {
         if (text[countedTo] == '\n') {
@@ -104,8 +117,15 @@ int lineOf(std::string_view text, std::size_t offset, std::size_t& countedTo, in
 
 }  // namespace
 
-void readDefFile(std::string_view text, const std::string& file, EntityDefinitions& definitions,
-                 std::vector<DefinitionsFault>& faults) {
+void readDefFile(std::string_view whole, const std::string& fileName,
+                 EntityDefinitions& definitions, std::vector<DefinitionsFault>& faults) {
+    // The names read are views into the text the definitions keep.
+    const std::string_view text = definitions.keep(whole);
+    const std::string_view file = definitions.keep(std::string_view(fileName));
+    // Filled again for each class; the definitions copy it.
+    ClassDefinition definition;
+    std::vector<std::string_view> words;
+    std::vector<KeyChoice> flagChoices;
     constexpr std::string_view kOpen = "/*QUAKED";
     std::size_t countedTo = 0;
     int line = 1;
@@ -116,21 +136,22 @@ void readDefFile(std::string_view text, const std::string& file, EntityDefinitio
         std::size_t close = text.find("*/", bodyStart);
         const bool closed = close != std::string_view::npos;
         if (!closed) {
-            faults.push_back({file, blockLine, "the QUAKED block is never closed with */"});
+            faults.push_back({fileName, blockLine, "the QUAKED block is never closed with */"});
             close = text.size();
         }
         const std::string_view block = text.substr(bodyStart, close - bodyStart);
         at = closed ? close + 2 : text.size();
 
         const std::size_t headerEnd = std::min(block.find('\n'), block.size());
-        std::vector<std::string_view> words;
+        words.clear();
         if (!headerWords(block.substr(0, headerEnd), words) || words.empty() ||
             words.front().front() == '(') {
-            faults.push_back({file, blockLine, "the QUAKED line should name a class first"});
+            faults.push_back({fileName, blockLine, "the QUAKED line should name a class first"});
             continue;
         }
-        ClassDefinition definition;
-        definition.name = std::string(words.front());
+        definition.bases.clear();
+        definition.keys.clear();
+        definition.name = words.front();
         definition.file = file;
         definition.line = blockLine;
         definition.kind = ClassKind::Solid;
@@ -146,21 +167,21 @@ void readDefFile(std::string_view text, const std::string& file, EntityDefinitio
             definition.kind = ClassKind::Point;
             word += 2;
         }
-        KeyDefinition flags{"spawnflags", "flags", "0", {}, false};
+        flagChoices.clear();
         for (std::uint32_t bit = 0; word < words.size(); ++word, ++bit) {
             const std::string_view name = words[word];
             if (bit >= 32) {
-                faults.push_back({file, blockLine, "more than 32 spawnflags"});
+                faults.push_back({fileName, blockLine, "more than 32 spawnflags"});
                 break;
             }
             // "-" and "x" hold the place of a bit the class does not use.
             if (name != "-" && name != "x" && name != "X" && name.front() != '(') {
-                flags.choices.push_back(
-                    {std::to_string(std::uint32_t{1} << bit), std::string(name)});
+                flagChoices.push_back({bitValue(bit), name});
             }
         }
-        if (!flags.choices.empty()) {
-            definition.keys.push_back(std::move(flags));
+        if (!flagChoices.empty()) {
+            definition.keys.push_back(
+                {"spawnflags", "flags", "0", definitions.keep(flagChoices), false});
         }
 
         // The body, line by line: section markers ("---- KEYS ----") and keys.
@@ -191,10 +212,10 @@ void readDefFile(std::string_view text, const std::string& file, EntityDefinitio
                 known = known || each.name == key;
             }
             if (!known) {
-                definition.keys.push_back({std::string(key), "", "", {}, false});
+                definition.keys.push_back({key, "", "", {}, false});
             }
         }
-        definitions.add(std::move(definition));
+        definitions.add(definition);
     }
 }
 

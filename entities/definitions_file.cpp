@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <string_view>
+#include <utility>
 
 #include "entities/definitions_reader.h"
 #include "fileio/binary_file.h"
@@ -64,15 +65,17 @@ std::optional<std::string> readWholeFile(const std::string& path, fileio::IoErro
 
 LoadedDefinitions loadDefinitionsFile(const std::string& path) {
     LoadedDefinitions loaded;
-    const std::optional<std::string> text = readWholeFile(path, loaded.readError);
-    if (!text) {
+    std::optional<std::string> whole = readWholeFile(path, loaded.readError);
+    if (!whole) {
         return loaded;
     }
+    // The definitions keep the text and point into it; the readers see it is kept already.
+    const std::string_view text = loaded.definitions.keep(std::move(*whole));
     const bool def =
         endsWithIgnoringCase(path, ".def") ||
-        (!endsWithIgnoringCase(path, ".fgd") && text->find("/*QUAKED") != std::string::npos);
+        (!endsWithIgnoringCase(path, ".fgd") && text.find("/*QUAKED") != std::string_view::npos);
     if (def) {
-        readDefFile(*text, path, loaded.definitions, loaded.faults);
+        readDefFile(text, path, loaded.definitions, loaded.faults);
     } else {
         const std::string folder = folderOf(path);
         const IncludeLoader load = [&](const std::string& name) -> std::optional<IncludedText> {
@@ -84,7 +87,7 @@ LoadedDefinitions loadDefinitionsFile(const std::string& path) {
             }
             return IncludedText{std::move(included), std::move(*read)};
         };
-        readFgdFile(*text, path, loaded.definitions, loaded.faults, load);
+        readFgdFile(text, path, loaded.definitions, loaded.faults, load);
     }
     for (DefinitionsFault& fault : loaded.definitions.resolve()) {
         loaded.faults.push_back(std::move(fault));

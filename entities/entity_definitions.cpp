@@ -1,13 +1,9 @@
 #include "entities/entity_definitions.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <charconv>
 #include <functional>
-#include <iterator>
-#include <thread>
 #include <utility>
-
-#include "entities/text_parts.h"
 
 namespace vantor::entities {
 
@@ -15,6 +11,12 @@ namespace {
 
 // Real files nest a few levels; a limit keeps a hostile chain from costing its square.
 constexpr int kMaxBaseDepth = 32;
+
+// Choices are kept in blocks of this many, a key's together; a longer list gets a block of its
+// own.
+constexpr std::size_t kChoiceBlock = 4096;
+
+constexpr std::size_t kNoClass = ~std::size_t{0};
 
 std::size_t hashName(std::string_view name) {
     std::uint64_t h = 14695981039346656037ull;
@@ -66,11 +68,11 @@ std::size_t editDistance(std::string_view a, std::string_view b, std::size_t lim
 }  // namespace
 
 std::optional<std::string> nearestName(std::string_view name,
-                                       const std::vector<std::string>& candidates) {
+                                       std::span<const std::string_view> candidates) {
     const std::size_t limit = std::max<std::size_t>(1, name.size() / 3);
     std::size_t bestDistance = limit + 1;
-    const std::string* best = nullptr;
-    for (const std::string& candidate : candidates) {
+    const std::string_view* best = nullptr;
+    for (const std::string_view& candidate : candidates) {
         const std::size_t distance = editDistance(name, candidate, bestDistance - 1);
         if (distance < bestDistance) {
             bestDistance = distance;
@@ -83,7 +85,7 @@ std::optional<std::string> nearestName(std::string_view name,
     if (best == nullptr) {
         return std::nullopt;
     }
-    return *best;
+    return std::string(*best);
 }
 
 const KeyDefinition* ResolvedClass::key(std::string_view keyName) const {
@@ -107,146 +109,192 @@ EntityDefinitions::~EntityDefinitions() = default;
 EntityDefinitions::EntityDefinitions(EntityDefinitions&&) noexcept = default;
 EntityDefinitions& EntityDefinitions::operator=(EntityDefinitions&&) noexcept = default;
 
-void EntityDefinitions::add(ClassDefinition definition) {
-    // The resolved classes point into the definitions, which this may replace.
+std::string_view EntityDefinitions::keep(std::string_view text) {
+    const std::less<const char*> before;
+    for (const std::string& kept : m_texts) {
+        const char* const first = kept.data();
+        if (!text.empty() && !before(text.data(), first) &&
+            !before(first + kept.size(), text.data() + text.size())) {
+            return text;
+        }
+    }
+    return keep(std::string(text));
+}
+
+std::string_view EntityDefinitions::keep(std::string&& text) {
+    return m_texts.emplace_back(std::move(text));
+}
+
+std::span<const KeyChoice> EntityDefinitions::keep(std::span<const KeyChoice> choices) {
+    if (choices.empty()) {
+        return {};
+    }
+    if (m_choiceBlocks.empty() || m_choiceBlockSize - m_choiceBlockUsed < choices.size()) {
+        m_choiceBlockSize = std::max(kChoiceBlock, choices.size());
+        m_choiceBlocks.push_back(std::make_unique<KeyChoice[]>(m_choiceBlockSize));
+        m_choiceBlockUsed = 0;
+    }
+    KeyChoice* const at = m_choiceBlocks.back().get() + m_choiceBlockUsed;
+    std::copy(choices.begin(), choices.end(), at);
+    m_choiceBlockUsed += choices.size();
+    return {at, choices.size()};
+}
+
+void EntityDefinitions::forget() {
+    // The resolved classes point into the definitions, which an add may replace.
     m_resolved.clear();
+    m_resolvedKeys.clear();
+    m_resolvedNames.clear();
+    m_slots.clear();
     m_entityClasses.clear();
     m_entityNames.clear();
-    const auto found = m_byName.find(definition.name);
-    if (found != m_byName.end()) {
-        m_defined[found->second] = std::move(definition);
+}
+
+void EntityDefinitions::add(const ClassDefinition& definition) {
+    forget();
+    StoredClass stored{definition.name,         definition.kind, definition.implicitFlags,
+                       definition.file,         definition.line, m_bases.size(),
+                       definition.bases.size(), m_keys.size(),   definition.keys.size()};
+    m_bases.insert(m_bases.end(), definition.bases.begin(), definition.bases.end());
+    m_keys.insert(m_keys.end(), definition.keys.begin(), definition.keys.end());
+    const auto [found, fresh] = m_byName.emplace(definition.name, m_classes.size());
+    if (!fresh) {
+        // The earlier one's runs are left unused.
+        m_classes[found->second] = stored;
         return;
     }
-    m_byName.emplace(definition.name, m_defined.size());
-    m_defined.push_back(std::move(definition));
+    m_classes.push_back(stored);
+}
+
+// Each class's keys in order: its bases' (depth first, in the order named), then its own. A
+// base already taken in (a shared one) is skipped, and so is one already on the path, a loop. A
+// missing base is reported for the class that names it, a loop for the class it leads back to.
+void EntityDefinitions::gatherBases(std::size_t top, std::size_t index, int depth,
+                                    std::vector<DefinitionsFault>& faults) {
+    m_onPath[index] = 1;
+    const StoredClass& definition = m_classes[index];
+    const StoredClass& topClass = m_classes[top];
+    for (std::size_t b = 0; b < definition.baseCount; ++b) {
+        const std::string_view base = m_bases[definition.firstBase + b];
+        const auto found = m_byName.find(base);
+        if (found == m_byName.end()) {
+            if (index == top) {
+                faults.push_back({std::string(definition.file), definition.line,
+                                  "class \"" + std::string(definition.name) +
+                                      "\" names the unknown base \"" + std::string(base) + "\""});
+            }
+            continue;
+        }
+        const std::size_t next = found->second;
+        if (m_onPath[next] != 0) {
+            if (next == top) {
+                faults.push_back({std::string(topClass.file), topClass.line,
+                                  "class \"" + std::string(topClass.name) +
+                                      "\" is its own base through \"" +
+                                      std::string(definition.name) + "\""});
+            }
+            continue;
+        }
+        if (m_taken[next] == m_round) {
+            continue;
+        }
+        if (depth == kMaxBaseDepth) {
+            faults.push_back({std::string(topClass.file), topClass.line,
+                              "the bases of class \"" + std::string(topClass.name) +
+                                  "\" are nested too deeply"});
+            continue;
+        }
+        gatherBases(top, next, depth + 1, faults);
+    }
+    m_onPath[index] = 0;
+    m_taken[index] = m_round;
+    m_order.push_back(index);
 }
 
 std::vector<DefinitionsFault> EntityDefinitions::resolve() {
     std::vector<DefinitionsFault> faults;
-    m_resolved.clear();
-    m_entityClasses.clear();
-    m_entityNames.clear();
+    forget();
+    const std::size_t count = m_classes.size();
+    m_onPath.assign(count, 0);
+    m_taken.assign(count, 0);
+    m_round = 0;
 
-    // Each class's keys in order: its bases' (depth first, in the order named), then its own.
-    // A base already taken in (a shared one) is skipped, and so is one already on the path, a
-    // loop. A missing base is reported for the class that names it, a loop for the class it
-    // leads back to.
-    // Classes are resolved each by itself, a share of them on each processor; their faults
-    // are gathered in the order of the classes.
-    const std::size_t count = m_defined.size();
-    m_resolved.resize(count);
-    std::vector<std::vector<DefinitionsFault>> classFaults(count);
-    const auto resolveRange = [&](std::size_t first, std::size_t last) {
-        std::vector<char> onPath(m_defined.size(), 0);
-        // A class is taken in for the class being resolved when its mark is that class's round.
-        std::vector<std::size_t> taken(m_defined.size(), 0);
-        std::size_t round = 0;
-        std::vector<std::size_t> order;
-        std::function<void(std::size_t, std::size_t, int)> gather =
-            [&](std::size_t top, std::size_t index, int depth) {
-                onPath[index] = 1;
-                const ClassDefinition& definition = m_defined[index];
-                for (const std::string& base : definition.bases) {
-                    const auto found = m_byName.find(base);
-                    if (found == m_byName.end()) {
-                        if (index == top) {
-                            classFaults[top].push_back({definition.file, definition.line,
-                                                        "class \"" + definition.name +
-                                                            "\" names the unknown base \"" + base +
-                                                            "\""});
-                        }
-                        continue;
-                    }
-                    if (onPath[found->second] != 0) {
-                        if (found->second == top) {
-                            classFaults[top].push_back({m_defined[top].file, m_defined[top].line,
-                                                        "class \"" + m_defined[top].name +
-                                                            "\" is its own base through \"" +
-                                                            definition.name + "\""});
-                        }
-                        continue;
-                    }
-                    if (taken[found->second] == round) {
-                        continue;
-                    }
-                    if (depth == kMaxBaseDepth) {
-                        classFaults[top].push_back({m_defined[top].file, m_defined[top].line,
-                                                    "the bases of class \"" + m_defined[top].name +
-                                                        "\" are nested too deeply"});
-                        continue;
-                    }
-                    gather(top, found->second, depth + 1);
-                }
-                onPath[index] = 0;
-                taken[index] = round;
-                order.push_back(index);
-            };
-
-        std::unordered_map<std::string_view, std::size_t> at;  // where each key name stands
-        for (std::size_t index = first; index < last; ++index) {
-            order.clear();
-            ++round;
-            gather(index, index, 0);
-
-            auto resolved = std::make_unique<ResolvedClass>();
-            const ClassDefinition& definition = m_defined[index];
-            resolved->name = definition.name;
-            resolved->kind = definition.kind;
-            at.clear();
-            for (const std::size_t part : order) {
-                resolved->knownFlags |= m_defined[part].implicitFlags;
-                for (const KeyDefinition& key : m_defined[part].keys) {
-                    const auto [where, fresh] = at.emplace(key.name, resolved->keys.size());
-                    if (fresh) {
-                        resolved->keys.push_back(&key);
-                    } else {
-                        resolved->keys[where->second] = &key;
-                    }
-                }
-            }
-            resolved->flagsDefined = resolved->knownFlags != 0;
-            std::size_t slots = 1;
-            while (slots < 2 * resolved->keys.size()) {
-                slots *= 2;
-            }
-            resolved->m_slots.assign(resolved->keys.empty() ? 0 : slots, 0);
-            resolved->m_keyNames.reserve(resolved->keys.size());
-            for (std::size_t k = 0; k < resolved->keys.size(); ++k) {
-                const KeyDefinition& key = *resolved->keys[k];
-                std::size_t slot = hashName(key.name) & (slots - 1);
-                while (resolved->m_slots[slot] != 0) {
-                    slot = (slot + 1) & (slots - 1);
-                }
-                resolved->m_slots[slot] = static_cast<std::uint32_t>(k + 1);
-                resolved->m_keyNames.push_back(key.name);
-                if (key.isFlags()) {
-                    for (const KeyChoice& choice : key.choices) {
-                        const unsigned long bit = std::strtoul(choice.value.c_str(), nullptr, 10);
-                        resolved->knownFlags |= static_cast<std::uint32_t>(bit);
-                    }
-                    resolved->flagsDefined = true;
-                }
-            }
-            m_resolved[index] = std::move(resolved);
-        }
+    // Where each class's runs of the flat arrays begin; the spans are set once these are full.
+    struct Runs {
+        std::size_t firstKey = 0;
+        std::size_t keyCount = 0;
+        std::size_t firstSlot = 0;
+        std::size_t slotCount = 0;
     };
-    constexpr std::size_t kLeastShare = 512;
-    const std::size_t shares = std::clamp<std::size_t>(
-        count / kLeastShare, 1, std::max(1u, std::thread::hardware_concurrency()));
-    std::vector<std::int64_t> starts;
-    for (std::size_t k = 0; k <= shares; ++k) {
-        starts.push_back(static_cast<std::int64_t>(count * k / shares));
+    std::vector<Runs> runs(count);
+    m_resolved.resize(count);
+    for (std::size_t index = 0; index < count; ++index) {
+        m_order.clear();
+        ++m_round;
+        gatherBases(index, index, 0, faults);
+
+        ResolvedClass& resolved = m_resolved[index];
+        resolved.name = m_classes[index].name;
+        resolved.kind = m_classes[index].kind;
+        std::size_t most = 0;
+        for (const std::size_t part : m_order) {
+            most += m_classes[part].keyCount;
+        }
+        std::size_t slots = 1;
+        while (slots < 2 * most) {
+            slots *= 2;
+        }
+        Runs& run = runs[index];
+        run.firstKey = m_resolvedKeys.size();
+        run.firstSlot = m_slots.size();
+        run.slotCount = most == 0 ? 0 : slots;
+        m_slots.resize(m_slots.size() + run.slotCount, 0);
+        std::uint32_t* const table = m_slots.data() + run.firstSlot;
+        const std::size_t mask = slots - 1;
+        for (const std::size_t part : m_order) {
+            const StoredClass& stored = m_classes[part];
+            resolved.knownFlags |= stored.implicitFlags;
+            for (std::size_t k = 0; k < stored.keyCount; ++k) {
+                const KeyDefinition& key = m_keys[stored.firstKey + k];
+                std::size_t at = hashName(key.name) & mask;
+                while (table[at] != 0 &&
+                       m_resolvedKeys[run.firstKey + table[at] - 1]->name != key.name) {
+                    at = (at + 1) & mask;
+                }
+                if (table[at] != 0) {
+                    m_resolvedKeys[run.firstKey + table[at] - 1] = &key;
+                } else {
+                    m_resolvedKeys.push_back(&key);
+                    table[at] = static_cast<std::uint32_t>(m_resolvedKeys.size() - run.firstKey);
+                }
+            }
+        }
+        run.keyCount = m_resolvedKeys.size() - run.firstKey;
+        resolved.flagsDefined = resolved.knownFlags != 0;
+        for (std::size_t k = run.firstKey; k < m_resolvedKeys.size(); ++k) {
+            const KeyDefinition& key = *m_resolvedKeys[k];
+            m_resolvedNames.push_back(key.name);
+            if (key.isFlags()) {
+                for (const KeyChoice& choice : key.choices) {
+                    // The readers take only whole numbers as bits.
+                    std::uint32_t bit = 0;
+                    std::from_chars(choice.value.data(), choice.value.data() + choice.value.size(),
+                                    bit);
+                    resolved.knownFlags |= bit;
+                }
+                resolved.flagsDefined = true;
+            }
+        }
     }
-    readParts(starts, [&](std::size_t, std::int64_t first, std::int64_t last) {
-        resolveRange(static_cast<std::size_t>(first), static_cast<std::size_t>(last));
-    });
-    for (std::vector<DefinitionsFault>& each : classFaults) {
-        std::move(each.begin(), each.end(), std::back_inserter(faults));
-    }
-    for (const auto& resolved : m_resolved) {
-        if (resolved->kind != ClassKind::Base) {
-            m_entityClasses.emplace(resolved->name, resolved.get());
-            m_entityNames.push_back(resolved->name);
+    for (std::size_t index = 0; index < count; ++index) {
+        ResolvedClass& resolved = m_resolved[index];
+        const Runs& run = runs[index];
+        resolved.keys = {m_resolvedKeys.data() + run.firstKey, run.keyCount};
+        resolved.m_keyNames = {m_resolvedNames.data() + run.firstKey, run.keyCount};
+        resolved.m_slots = {m_slots.data() + run.firstSlot, run.slotCount};
+        if (resolved.kind != ClassKind::Base) {
+            m_entityClasses.emplace(resolved.name, &resolved);
+            m_entityNames.push_back(resolved.name);
         }
     }
     return faults;

@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -11,20 +13,23 @@
 
 namespace vantor::entities {
 
+// Every name and value below is a view into text the definitions keep (the files read, and the
+// few strings a reader has to make), valid as long as the definitions live.
+
 // One value of a key that lists its values: the value as an entity writes it and its label.
 struct KeyChoice {
-    std::string value;
-    std::string label;
+    std::string_view value;
+    std::string_view label;
 };
 
 // A key a class knows. For the spawnflags key the choices are the bits: each value is a bit's
 // number (1, 2, 4, ...) and each label its name.
 struct KeyDefinition {
-    std::string name;
-    std::string
+    std::string_view name;
+    std::string_view
         type;  // lower-cased, as the file gives it ("integer", "choices", "flags"); may be ""
-    std::string defaultValue;
-    std::vector<KeyChoice> choices;
+    std::string_view defaultValue;
+    std::span<const KeyChoice> choices;  // kept by the definitions (EntityDefinitions::keep)
     // Two entities may not share the value (the file marks the key "unique").
     bool unique = false;
 
@@ -34,38 +39,40 @@ struct KeyDefinition {
 
 enum class ClassKind { Base, Point, Solid };
 
-// A class as a definitions file states it, before its bases are taken in.
+// A class as a definitions file states it, before its bases are taken in. A reader fills one
+// and hands it to EntityDefinitions::add, which copies it into its own arrays, so that the same
+// one can be filled again for the next class.
 struct ClassDefinition {
-    std::string name;
+    std::string_view name;
     ClassKind kind = ClassKind::Point;
-    std::vector<std::string> bases;  // in the order given; their keys come before the class's own
+    std::vector<std::string_view> bases;  // in the order given; their keys come before its own
     std::vector<KeyDefinition> keys;
     // Spawnflag bits that every class of the file knows without listing them.
     std::uint32_t implicitFlags = 0;
-    std::string file;  // the definitions file it stands in, as named to the reader
-    int line = 0;      // where the definition begins in that file
+    std::string_view file;  // the definitions file it stands in, as named to the reader
+    int line = 0;           // where the definition begins in that file
 };
 
 // A class with what its bases give it, ready for the check.
 struct ResolvedClass {
-    std::string name;
+    std::string_view name;
     ClassKind kind = ClassKind::Point;
-    // Bases' keys first; a class's own key replaces a base's. They point into the definitions'
-    // classes, which the definitions keep.
-    std::vector<const KeyDefinition*> keys;
+    // Bases' keys first; a class's own key replaces a base's. They point into the definitions,
+    // which keep them.
+    std::span<const KeyDefinition* const> keys;
     std::uint32_t knownFlags = 0;
     bool flagsDefined = false;  // some spawnflags bit is named (or implied) for the class
 
     // The key's definition, or null.
     const KeyDefinition* key(std::string_view keyName) const;
     // The names of the keys, for suggestions.
-    const std::vector<std::string>& keyNames() const { return m_keyNames; }
+    std::span<const std::string_view> keyNames() const { return m_keyNames; }
 
 private:
     friend class EntityDefinitions;
     // Open addressing: each slot holds a key's index + 1, or 0; the size is a power of two.
-    std::vector<std::uint32_t> m_slots;
-    std::vector<std::string> m_keyNames;
+    std::span<const std::uint32_t> m_slots;
+    std::span<const std::string_view> m_keyNames;
 };
 
 // What a definitions file states of a map as a whole.
@@ -89,9 +96,16 @@ public:
     EntityDefinitions(EntityDefinitions&&) noexcept;
     EntityDefinitions& operator=(EntityDefinitions&&) noexcept;
 
+    // Keeps a text for the definitions' lifetime and returns the kept copy; a text that lies in
+    // one kept already is not copied again.
+    std::string_view keep(std::string_view text);
+    std::string_view keep(std::string&& text);
+    // Keeps a key's choices together, for KeyDefinition::choices.
+    std::span<const KeyChoice> keep(std::span<const KeyChoice> choices);
+
     // A later definition of the same name replaces the earlier one, as in the editors that read
-    // these files.
-    void add(ClassDefinition definition);
+    // these files. Its names must be kept by the definitions (or live as long).
+    void add(const ClassDefinition& definition);
     void setLimits(const MapLimits& limits) { m_limits = limits; }
     const MapLimits& limits() const { return m_limits; }
 
@@ -105,22 +119,55 @@ public:
     // The nearest class name when one is close enough to be a likely typing slip.
     std::optional<std::string> nearestClass(std::string_view classname) const;
 
-    std::size_t classCount() const { return m_defined.size(); }
+    std::size_t classCount() const { return m_classes.size(); }
     std::size_t entityClassCount() const;
 
 private:
-    std::vector<ClassDefinition> m_defined;
-    std::unordered_map<std::string, std::size_t> m_byName;
-    std::vector<std::unique_ptr<ResolvedClass>> m_resolved;  // one per defined class, in order
-    std::unordered_map<std::string_view, const ResolvedClass*> m_entityClasses;
-    std::vector<std::string> m_entityNames;  // for suggestions
+    // A class as added: its bases and keys are runs of the flat arrays below.
+    struct StoredClass {
+        std::string_view name;
+        ClassKind kind = ClassKind::Point;
+        std::uint32_t implicitFlags = 0;
+        std::string_view file;
+        int line = 0;
+        std::size_t firstBase = 0;
+        std::size_t baseCount = 0;
+        std::size_t firstKey = 0;
+        std::size_t keyCount = 0;
+    };
+    void gatherBases(std::size_t top, std::size_t index, int depth,
+                     std::vector<DefinitionsFault>& faults);
+    void forget();
+
+    std::deque<std::string> m_texts;  // a deque: adding never moves what the views point into
+    std::vector<std::unique_ptr<KeyChoice[]>> m_choiceBlocks;
+    std::size_t m_choiceBlockUsed = 0;
+    std::size_t m_choiceBlockSize = 0;
+
+    std::vector<StoredClass> m_classes;
+    std::vector<std::string_view> m_bases;
+    std::vector<KeyDefinition> m_keys;
+    std::unordered_map<std::string_view, std::size_t> m_byName;
     MapLimits m_limits;
+
+    // Made by resolve().
+    std::vector<ResolvedClass> m_resolved;  // one per class, in order
+    std::vector<const KeyDefinition*> m_resolvedKeys;
+    std::vector<std::string_view> m_resolvedNames;
+    std::vector<std::uint32_t> m_slots;
+    std::unordered_map<std::string_view, const ResolvedClass*> m_entityClasses;
+    std::vector<std::string_view> m_entityNames;  // for suggestions
+    // The gathering of one class's bases: marks by round, and the classes in their order.
+    std::vector<char> m_onPath;
+    std::vector<std::size_t> m_taken;
+    std::size_t m_round = 0;
+    std::vector<std::size_t> m_order;
 };
 
 // The candidate nearest to name, ignoring case, when it differs by at most a third of the name's
 // length (one edit at least): a slip such as "targetnmae" for "targetname". Swapping two
 // neighbours counts as one edit. Among equally near candidates the first wins.
 std::optional<std::string> nearestName(std::string_view name,
-                                       const std::vector<std::string>& candidates);
+                                       std::span<const std::string_view> candidates);
 
 }  // namespace vantor::entities

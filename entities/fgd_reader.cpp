@@ -2,6 +2,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,70 +80,87 @@ private:
         return c == '(' || c == ')' || c == '[' || c == ']' || c == '=' || c == ':' || c == ',' ||
                c == '+' || c == '"';
     }
-    // Words are most of a file's bytes: their end is found by one look-up a byte.
-    static bool isSpaceOrPunct(char c) {
+    // Words and spaces are most of a file's bytes: each byte's class is one look-up. A word
+    // also ends at "/" when a comment starts there, which only that byte has to check.
+    enum : std::uint8_t { kWordByte = 0, kSpaceByte = 1, kPunctByte = 2, kSlashByte = 3 };
+    static std::uint8_t byteClass(char byte) {
         static constexpr auto kTable = [] {
-            std::array<bool, 256> table{};
+            std::array<std::uint8_t, 256> table{};
             for (int b = 0; b < 256; ++b) {
-                table[static_cast<std::size_t>(b)] =
-                    isSpace(static_cast<char>(b)) || isPunct(static_cast<char>(b));
+                const char c = static_cast<char>(b);
+                table[static_cast<std::size_t>(b)] = isSpace(c)   ? kSpaceByte
+                                                     : isPunct(c) ? kPunctByte
+                                                     : c == '/'   ? kSlashByte
+                                                                  : kWordByte;
             }
             return table;
         }();
-        return kTable[static_cast<unsigned char>(c)];
-    }
-    bool startsComment(std::size_t at) const {
-        return at + 1 < m_text.size() && m_text[at] == '/' && m_text[at + 1] == '/';
+        return kTable[static_cast<unsigned char>(byte)];
     }
 
     void advance() {
+        const char* const begin = m_text.data();
+        const char* const end = begin + m_text.size();
+        const char* at = begin + m_at;
         for (;;) {
-            while (m_at < m_text.size() && isSpace(m_text[m_at])) {
-                m_line += m_text[m_at] == '\n' ? 1 : 0;
-                ++m_at;
+            while (at < end && byteClass(*at) == kSpaceByte) {
+                m_line += *at == '\n' ? 1 : 0;
+                ++at;
             }
-            if (startsComment(m_at)) {
-                while (m_at < m_text.size() && m_text[m_at] != '\n') {
-                    ++m_at;
-                }
+            if (at + 1 < end && at[0] == '/' && at[1] == '/') {
+                const void* const lineEnd =
+                    std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+                at = lineEnd == nullptr ? end : static_cast<const char*>(lineEnd);
                 continue;
             }
             break;
         }
         m_current.line = m_line;
-        if (m_at >= m_text.size()) {
+        if (at >= end) {
+            m_at = m_text.size();
             m_current.kind = Token::Kind::End;
             m_current.text = {};
             return;
         }
-        const char c = m_text[m_at];
+        const char c = *at;
+        const std::uint8_t kind = byteClass(c);
         if (c == '"') {
             // A string ends at its quote; one left open ends at its line's end.
-            const std::size_t start = m_at + 1;
-            std::size_t end = start;
-            while (end < m_text.size() && m_text[end] != '"' && m_text[end] != '\n') {
-                ++end;
+            const char* const start = at + 1;
+            const char* stop = start;
+            while (stop < end && *stop != '"' && *stop != '\n') {
+                ++stop;
             }
-            if (m_unclosedLine == 0 && (end >= m_text.size() || m_text[end] != '"')) {
+            const bool closed = stop < end && *stop == '"';
+            if (m_unclosedLine == 0 && !closed) {
                 m_unclosedLine = m_line;
             }
             m_current.kind = Token::Kind::String;
-            m_current.text = m_text.substr(start, end - start);
-            m_at = end < m_text.size() && m_text[end] == '"' ? end + 1 : end;
+            m_current.text = {start, static_cast<std::size_t>(stop - start)};
+            m_at = static_cast<std::size_t>((closed ? stop + 1 : stop) - begin);
             return;
         }
-        if (isPunct(c)) {
+        if (kind == kPunctByte) {
             m_current.kind = Token::Kind::Punct;
-            m_current.text = m_text.substr(m_at, 1);
-            ++m_at;
+            m_current.text = {at, 1};
+            m_at = static_cast<std::size_t>(at + 1 - begin);
             return;
         }
-        const std::size_t start = m_at;
-        while (m_at < m_text.size() && !isSpaceOrPunct(m_text[m_at]) && !startsComment(m_at)) {
-            ++m_at;
+        // A word: up to a space, a punctuation mark or a comment ("/" alone is a word's byte).
+        const char* stop = at;
+        for (;;) {
+            while (stop < end && byteClass(*stop) == kWordByte) {
+                ++stop;
+            }
+            if (stop < end && *stop == '/' && !(stop + 1 < end && stop[1] == '/')) {
+                ++stop;
+                continue;
+            }
+            break;
         }
         m_current.kind = Token::Kind::Word;
-        m_current.text = m_text.substr(start, m_at - start);
+        m_current.text = {at, static_cast<std::size_t>(stop - at)};
+        m_at = static_cast<std::size_t>(stop - begin);
     }
 
     std::string_view m_text;
@@ -152,14 +170,18 @@ private:
     Token m_current;
 };
 
-std::string lower(std::string_view text) {
+// text lower-cased: the text itself when it is already, else a copy the definitions keep.
+std::string_view lower(std::string_view text, EntityDefinitions& definitions) {
+    if (std::none_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+        return text;
+    }
     std::string out(text);
     for (char& c : out) {
         if (c >= 'A' && c <= 'Z') {
             c = static_cast<char>(c - 'A' + 'a');
         }
     }
-    return out;
+    return definitions.keep(std::move(out));
 }
 
 // b is lower-case.
@@ -183,11 +205,11 @@ struct Failure {
 
 class FgdParser {
 public:
-    FgdParser(std::string_view text, const std::string& file, EntityDefinitions& definitions,
+    FgdParser(std::string_view text, std::string_view file, EntityDefinitions& definitions,
               std::vector<DefinitionsFault>& faults, const IncludeLoader& load,
               IncludeState& includes)
-        : m_tokens(text),
-          m_file(file),
+        : m_tokens(definitions.keep(text)),
+          m_file(definitions.keep(file)),
           m_definitions(definitions),
           m_faults(faults),
           m_load(load),
@@ -205,12 +227,13 @@ public:
                 failure = directive(start);
             }
             if (failure) {
-                m_faults.push_back({m_file, failure->line, failure->message});
+                m_faults.push_back({std::string(m_file), failure->line, failure->message});
                 skipToNextDirective();
             }
         }
         if (m_tokens.unclosedStringLine() != 0) {
-            m_faults.push_back({m_file, m_tokens.unclosedStringLine(), "a string is never closed"});
+            m_faults.push_back(
+                {std::string(m_file), m_tokens.unclosedStringLine(), "a string is never closed"});
         }
     }
 
@@ -240,14 +263,14 @@ private:
     }
 
     std::optional<Failure> directive(const Token& start) {
-        const std::string name = lower(start.text.substr(1));
-        if (name == "include") {
+        const std::string_view name = start.text.substr(1);
+        if (equalsIgnoringCase(name, "include")) {
             return include(start);
         }
-        if (name == "mapsize") {
+        if (equalsIgnoringCase(name, "mapsize")) {
             return mapSize();
         }
-        if (name.ends_with("class")) {
+        if (name.size() >= 5 && equalsIgnoringCase(name.substr(name.size() - 5), "class")) {
             return classDefinition(start, name);
         }
         // Directives that say nothing of entities (@MaterialExclusion, @AutoVisGroup, ...):
@@ -280,8 +303,8 @@ private:
             return Failure{start.line, "could not read the included file \"" + name + "\""};
         }
         m_includes.chain.push_back(name);
-        FgdParser(included->text, included->file, m_definitions, m_faults, m_load, m_includes)
-            .run();
+        const std::string_view text = m_definitions.keep(std::move(included->text));
+        FgdParser(text, included->file, m_definitions, m_faults, m_load, m_includes).run();
         m_includes.chain.pop_back();
         return std::nullopt;
     }
@@ -344,17 +367,28 @@ private:
         return std::nullopt;
     }
 
-    // A string, or strings joined by "+".
-    std::optional<Failure> description(std::string* out) {
+    // A string, or strings joined by "+" (only these are copied, to join them).
+    std::optional<Failure> description(std::string_view* out) {
         if (m_tokens.peek().kind != Token::Kind::String) {
             return expected("a string");
         }
-        for (;;) {
+        std::string joined;
+        for (std::size_t parts = 0;; ++parts) {
             const Token part = m_tokens.take();
             if (out != nullptr) {
-                out->append(part.text);
+                if (parts == 0) {
+                    *out = part.text;
+                } else {
+                    if (parts == 1) {
+                        joined = *out;
+                    }
+                    joined.append(part.text);
+                }
             }
             if (!m_tokens.atPunct('+')) {
+                if (out != nullptr && parts > 0) {
+                    *out = m_definitions.keep(std::move(joined));
+                }
                 return std::nullopt;
             }
             m_tokens.take();
@@ -364,13 +398,16 @@ private:
         }
     }
 
-    std::optional<Failure> classDefinition(const Token& start, const std::string& type) {
-        ClassDefinition definition;
+    std::optional<Failure> classDefinition(const Token& start, std::string_view type) {
+        // One definition is filled again for each class; the definitions copy it.
+        ClassDefinition& definition = m_definition;
+        definition.bases.clear();
+        definition.keys.clear();
         definition.file = m_file;
         definition.line = start.line;
-        definition.kind = type == "baseclass"    ? ClassKind::Base
-                          : type == "solidclass" ? ClassKind::Solid
-                                                 : ClassKind::Point;
+        definition.kind = equalsIgnoringCase(type, "baseclass")    ? ClassKind::Base
+                          : equalsIgnoringCase(type, "solidclass") ? ClassKind::Solid
+                                                                   : ClassKind::Point;
         // Attributes up to "=": base(A, B) is read, the rest (size, color, studio, ...) skipped.
         while (!m_tokens.atPunct('=')) {
             if (m_tokens.peek().kind != Token::Kind::Word) {
@@ -390,7 +427,7 @@ private:
                 if (m_tokens.peek().kind != Token::Kind::Word) {
                     return expected("a base class name");
                 }
-                definition.bases.emplace_back(m_tokens.take().text);
+                definition.bases.push_back(m_tokens.take().text);
                 m_tokens.takePunct(',');
             }
         }
@@ -405,14 +442,14 @@ private:
             }
         }
         if (!m_tokens.takePunct('[')) {
-            return expected("\"[\" before the keys of " + definition.name);
+            return expected("\"[\" before the keys of " + std::string(definition.name));
         }
         while (!m_tokens.takePunct(']')) {
             if (auto failure = member(definition)) {
                 return failure;
             }
         }
-        m_definitions.add(std::move(definition));
+        m_definitions.add(definition);
         return std::nullopt;
     }
 
@@ -438,23 +475,26 @@ private:
         }
         KeyDefinition key;
         key.name = name.text;
+        const std::string_view keyName = key.name;
         if (!m_tokens.takePunct('(')) {
-            return expected("\"(\" and the type of key \"" + key.name + "\"");
+            return expected("\"(\" and the type of key \"" + std::string(keyName) + "\"");
         }
         if (m_tokens.peek().kind != Token::Kind::Word) {
-            return expected("the type of key \"" + key.name + "\"");
+            return expected("the type of key \"" + std::string(keyName) + "\"");
         }
-        key.type = lower(m_tokens.take().text);
+        key.type = lower(m_tokens.take().text, m_definitions);
         if (!m_tokens.takePunct(')')) {
-            return expected("\")\" after the type of key \"" + key.name + "\"");
+            return expected("\")\" after the type of key \"" + std::string(keyName) + "\"");
         }
         // Flag words after the type: readonly, report, unique.
         while (m_tokens.peek().kind == Token::Kind::Word) {
-            const std::string flag = lower(m_tokens.peek().text);
-            if (flag != "readonly" && flag != "report" && flag != "unique") {
+            const std::string_view flag = m_tokens.peek().text;
+            const bool unique = equalsIgnoringCase(flag, "unique");
+            if (!unique && !equalsIgnoringCase(flag, "readonly") &&
+                !equalsIgnoringCase(flag, "report")) {
                 break;
             }
-            key.unique = key.unique || flag == "unique";
+            key.unique = key.unique || unique;
             m_tokens.take();
         }
         // ": label : default : description", each part optional, may be empty.
@@ -468,7 +508,7 @@ private:
                     key.defaultValue = m_tokens.take().text;
                     continue;
                 }
-                return expected("the default of key \"" + key.name + "\"");
+                return expected("the default of key \"" + std::string(keyName) + "\"");
             }
             if (m_tokens.peek().kind == Token::Kind::Word) {
                 break;  // the next key: this one ended with an empty part
@@ -479,29 +519,31 @@ private:
         }
         if (m_tokens.takePunct('=')) {
             if (!m_tokens.takePunct('[')) {
-                return expected("\"[\" before the values of key \"" + key.name + "\"");
+                return expected("\"[\" before the values of key \"" + std::string(keyName) + "\"");
             }
+            m_choices.clear();
             while (!m_tokens.takePunct(']')) {
-                if (auto failure = choice(key)) {
+                if (auto failure = choice(key, keyName)) {
                     return failure;
                 }
             }
+            key.choices = m_definitions.keep(m_choices);
         }
         definition.keys.push_back(std::move(key));
         return std::nullopt;
     }
 
     // "value : label" for a choice, "bit : label : default" for a flag.
-    std::optional<Failure> choice(KeyDefinition& key) {
+    std::optional<Failure> choice(const KeyDefinition& key, std::string_view keyName) {
         const Token value = m_tokens.peek();
         if (value.kind != Token::Kind::Word && value.kind != Token::Kind::String) {
-            return expected("a value of key \"" + key.name + "\" or \"]\"");
+            return expected("a value of key \"" + std::string(keyName) + "\" or \"]\"");
         }
         m_tokens.take();
         if (!m_tokens.takePunct(':')) {
             return expected("\":\" after the value \"" + std::string(value.text) + "\"");
         }
-        KeyChoice entry{std::string(value.text), {}};
+        KeyChoice entry{value.text, {}};
         if (auto failure = description(&entry.label)) {
             return failure;
         }
@@ -518,15 +560,18 @@ private:
                 std::from_chars(value.text.data(), value.text.data() + value.text.size(), bit);
             if (error != std::errc() || end != value.text.data() + value.text.size()) {
                 return Failure{value.line, "the flag \"" + std::string(value.text) +
-                                               "\" of key \"" + key.name + "\" should be a number"};
+                                               "\" of key \"" + std::string(keyName) +
+                                               "\" should be a number"};
             }
         }
-        key.choices.push_back(std::move(entry));
+        m_choices.push_back(entry);
         return std::nullopt;
     }
 
     Tokens m_tokens;
-    const std::string& m_file;
+    std::string_view m_file;
+    ClassDefinition m_definition;
+    std::vector<KeyChoice> m_choices;  // of the key being read
     EntityDefinitions& m_definitions;
     std::vector<DefinitionsFault>& m_faults;
     const IncludeLoader& m_load;

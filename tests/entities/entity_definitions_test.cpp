@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "entities/definitions_reader.h"
@@ -31,6 +35,10 @@ Read readFgd(const std::string& text, const IncludeLoader& load = {}) {
         read.faults.push_back(fault);
     }
     return read;
+}
+
+std::vector<std::string> names(std::span<const std::string_view> views) {
+    return {views.begin(), views.end()};
 }
 
 std::vector<std::string> faultTexts(const Read& read) {
@@ -70,14 +78,14 @@ TEST(DefFileReader, ReadsClassesKindsKeysAndFlagBitsByPosition) {
     const ResolvedClass* light = read.definitions.find("light");
     ASSERT_NE(light, nullptr);
     EXPECT_EQ(light->kind, ClassKind::Point);
-    EXPECT_EQ(light->keyNames(), (std::vector<std::string>{"spawnflags", "light", "style"}));
+    EXPECT_EQ(names(light->keyNames()), (std::vector<std::string>{"spawnflags", "light", "style"}));
     // Its own flag, and the skill and deathmatch bits every class has.
     EXPECT_EQ(light->knownFlags, 1u | 256u | 512u | 1024u | 2048u);
 
     const ResolvedClass* door = read.definitions.find("func_door");
     ASSERT_NE(door, nullptr);
     EXPECT_EQ(door->kind, ClassKind::Solid);
-    EXPECT_EQ(door->keyNames(),
+    EXPECT_EQ(names(door->keyNames()),
               (std::vector<std::string>{"spawnflags", "speed", "targetname", "wait"}));
     // "-" and "x" keep their bits' places: CRUSHER is 4, TOGGLE 16.
     ASSERT_NE(door->key("spawnflags"), nullptr);
@@ -145,7 +153,7 @@ TEST(FgdReader, TakesBasesInWithTheClassOwnKeysReplacingThem) {
     const ResolvedClass* light = read.definitions.find("light");
     ASSERT_NE(light, nullptr);
     EXPECT_EQ(light->kind, ClassKind::Point);
-    EXPECT_EQ(light->keyNames(),
+    EXPECT_EQ(names(light->keyNames()),
               (std::vector<std::string>{"targetname", "target", "delay", "spawnflags", "style"}));
     ASSERT_NE(light->key("delay"), nullptr);
     EXPECT_EQ(light->key("delay")->type, "integer");
@@ -170,6 +178,39 @@ TEST(FgdReader, TakesBasesInWithTheClassOwnKeysReplacingThem) {
 
     EXPECT_EQ(read.definitions.limits().minCoordinate, -4096.0);
     EXPECT_EQ(read.definitions.limits().maxCoordinate, 4096.0);
+}
+
+// The definitions point into the texts they read: they must keep them (and the strings made
+// while reading) when the caller's texts are gone and when the definitions themselves move.
+TEST(FgdReader, KeepsWhatItReadsAfterTheTextsAreGoneAndTheDefinitionsMove) {
+    EntityDefinitions moved;
+    {
+        Read read;
+        const IncludeLoader load = [](const std::string& name) -> std::optional<IncludedText> {
+            return IncludedText{name, "@BaseClass = Named [ targetname(Target_Source) ]\n"};
+        };
+        auto text = std::make_unique<std::string>(
+            "@include \"named.fgd\"\n"
+            "@PointClass base(Named) = lamp [\n"
+            "  mode(CHOICES) = [ 0 : \"Steady\" + \" glow\" 1 : \"\" + \"\" ]\n"
+            "]\n");
+        readFgdFile(*text, "game.fgd", read.definitions, read.faults, load);
+        std::fill(text->begin(), text->end(), '#');  // a view into it would read these
+        text.reset();
+        EXPECT_TRUE(read.faults.empty()) << testing::PrintToString(faultTexts(read));
+        moved = std::move(read.definitions);
+    }
+    EXPECT_TRUE(moved.resolve().empty());
+    const ResolvedClass* lamp = moved.find("lamp");
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(names(lamp->keyNames()), (std::vector<std::string>{"targetname", "mode"}));
+    EXPECT_EQ(lamp->key("targetname")->type, "target_source");
+    const KeyDefinition* mode = lamp->key("mode");
+    ASSERT_NE(mode, nullptr);
+    EXPECT_TRUE(mode->isChoices());
+    ASSERT_EQ(mode->choices.size(), 2u);
+    EXPECT_EQ(mode->choices[0].label, "Steady glow");
+    EXPECT_EQ(mode->choices[1].label, "");
 }
 
 TEST(FgdReader, ReportsFaultsAndGoesOnAtTheNextDirective) {
@@ -236,7 +277,8 @@ TEST(FgdReader, ReadsIncludesThroughTheLoaderAndStopsLoopsAndFloods) {
 }
 
 TEST(NearestName, SuggestsOnlyCloseNames) {
-    const std::vector<std::string> names = {"target", "targetname", "killtarget", "origin"};
+    const std::vector<std::string_view> candidates = {"target", "targetname", "killtarget",
+                                                      "origin"};
     const struct {
         const char* name;
         std::optional<std::string> expected;
@@ -248,7 +290,7 @@ TEST(NearestName, SuggestsOnlyCloseNames) {
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
-        EXPECT_EQ(nearestName(each.name, names), each.expected);
+        EXPECT_EQ(nearestName(each.name, candidates), each.expected);
     }
 }
 
