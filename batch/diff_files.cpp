@@ -16,8 +16,12 @@ void diffFiles(const std::string& pathA, const std::string& pathB, DiffOutcome& 
     bool loadedB = false;
     {
         // The two inputs are read at once; each read is independent of the other.
-        std::jthread readA([&] { loadedA = loadEntityInput(pathA, outcome.a, whyA, budget); });
-        loadedB = loadEntityInput(pathB, outcome.b, whyB, budget);
+        std::jthread readA([&] {
+            loadedA = loadEntityInput(pathA, outcome.a, whyA, budget, outcome.sideA,
+                                      entities::KeptBytes::All);
+        });
+        loadedB = loadEntityInput(pathB, outcome.b, whyB, budget, outcome.sideB,
+                                  entities::KeptBytes::All);
     }
     if (!loadedA) {
         outcome.failures.push_back(whyA);
@@ -28,8 +32,10 @@ void diffFiles(const std::string& pathA, const std::string& pathB, DiffOutcome& 
     if (!outcome.failures.empty()) {
         return;
     }
+    outcome.sideA.attach(outcome.a.text.text());
+    outcome.sideB.attach(outcome.b.text.text());
     try {
-        outcome.diff = diffEntities(outcome.a.text, outcome.b.text);
+        outcome.diff = diffEntities(outcome.sideA, outcome.sideB);
     } catch (const std::bad_alloc&) {
         outcome.diff = EntityDiff();
         outcome.failures.push_back("There is not enough memory to compare [" + pathA + "] and [" +

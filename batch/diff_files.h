@@ -9,8 +9,10 @@
 namespace vantor::batch {
 
 struct DiffOutcome {
-    EntityInput a;
+    EntityInput a;  // their texts without the model's records: the sides hold what diff needs
     EntityInput b;
+    DiffSide sideA;
+    DiffSide sideB;
     EntityDiff diff;  // views into a's and b's texts
     // Why the inputs could not be compared, a sentence each (a's first); empty when they were.
     std::vector<std::string> failures;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/diff_side.h"
 #include "entities/entity_model.h"
 
 namespace vantor::batch {
@@ -43,6 +44,9 @@ struct EntityDiff {
 // and an added one of the same classname that face each other make one changed entity.
 // The keys and values of the result are views into a and b, which must outlive it.
 EntityDiff diffEntities(const EntityText& a, const EntityText& b);
+// The same over the sides a reading gave; the views are into the texts they are attached to.
+// b is numbered as a is on the way (see DiffSide::renumber).
+EntityDiff diffEntities(const DiffSide& a, DiffSide& b);
 
 // The key changes from one entity's pairs to another's: keys compare byte for byte, and a key
 // that stands several times pairs its values in order. Empty when only the order differs.

@@ -29,7 +29,7 @@ public:
           m_budget(kWorkPerSymbol * (a.size() + b.size()) + kExactCells),
           m_partner(a.size(), kNone) {}
 
-    std::vector<Match> run() {
+    std::vector<std::uint32_t> partners() && {
         std::vector<Stretch> todo{
             {0, static_cast<std::uint32_t>(m_a.size()), 0, static_cast<std::uint32_t>(m_b.size())}};
         while (!todo.empty()) {
@@ -37,15 +37,7 @@ public:
             todo.pop_back();
             align(s, todo);
         }
-        // Stretches finish in no particular order; the partner of each kept symbol of a, read
-        // front to back, gives the matches in order.
-        std::vector<Match> matches;
-        for (std::uint32_t i = 0; i < m_partner.size(); ++i) {
-            if (m_partner[i] != kNone) {
-                matches.emplace_back(i, m_partner[i]);
-            }
-        }
-        return matches;
+        return std::move(m_partner);
     }
 
 private:
@@ -197,9 +189,24 @@ private:
 
 }  // namespace
 
+std::vector<std::uint32_t> alignedPartners(std::span<const std::uint32_t> a,
+                                           std::span<const std::uint32_t> b,
+                                           std::uint32_t symbolCount) {
+    return Aligner(a, b, symbolCount).partners();
+}
+
 std::vector<Match> alignSequences(std::span<const std::uint32_t> a,
                                   std::span<const std::uint32_t> b, std::uint32_t symbolCount) {
-    return Aligner(a, b, symbolCount).run();
+    // Stretches finish in no particular order; the partner of each kept symbol of a, read front
+    // to back, gives the matches in order.
+    const std::vector<std::uint32_t> partners = alignedPartners(a, b, symbolCount);
+    std::vector<Match> matches;
+    for (std::uint32_t i = 0; i < partners.size(); ++i) {
+        if (partners[i] != kNotKept) {
+            matches.emplace_back(i, partners[i]);
+        }
+    }
+    return matches;
 }
 
 }  // namespace vantor::batch

@@ -19,4 +19,11 @@ namespace vantor::batch {
 std::vector<std::pair<std::uint32_t, std::uint32_t>> alignSequences(
     std::span<const std::uint32_t> a, std::span<const std::uint32_t> b, std::uint32_t symbolCount);
 
+// The same alignment as each symbol of a's partner in b, or kNotKept when it is removed: four
+// bytes a symbol of a, where the list of pairs takes eight a kept one.
+inline constexpr std::uint32_t kNotKept = static_cast<std::uint32_t>(-1);
+std::vector<std::uint32_t> alignedPartners(std::span<const std::uint32_t> a,
+                                           std::span<const std::uint32_t> b,
+                                           std::uint32_t symbolCount);
+
 }  // namespace vantor::batch

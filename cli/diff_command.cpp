@@ -29,11 +29,10 @@ std::string pairLine(std::string_view key, std::string_view value) {
 }
 
 // "- 12 light "light_3"": the sign, the entity's number, its classname and targetname.
-std::string headLine(char sign, const std::string& number, const entities::EntityText& text,
+std::string headLine(char sign, const std::string& number, const batch::DiffSide& text,
                      std::size_t index) {
-    const auto& entity = text.entities()[index];
-    const std::string_view classname = text.valueOf(entity, "classname");
-    const std::string_view targetname = text.valueOf(entity, "targetname");
+    const std::string_view classname = text.valueOf(index, "classname");
+    const std::string_view targetname = text.valueOf(index, "targetname");
     std::string line = std::string(1, sign) + " " + number + " ";
     line += classname.empty() ? std::string_view("(no classname)") : classname;
     if (!targetname.empty()) {
@@ -44,10 +43,10 @@ std::string headLine(char sign, const std::string& number, const entities::Entit
     return line;
 }
 
-void appendText(std::string& out, const entities::EntityText& a, const entities::EntityText& b,
+void appendText(std::string& out, const batch::DiffSide& a, const batch::DiffSide& b,
                 const EntityDifference& d) {
-    const auto pairsOf = [&](const entities::EntityText& text, std::size_t index) {
-        for (const auto& pair : text.pairsOf(text.entities()[index])) {
+    const auto pairsOf = [&](const batch::DiffSide& text, std::size_t index) {
+        for (const auto& pair : text.pairsOf(index)) {
             out += "    " + pairLine(pair.key, pair.value) + "\n";
         }
     };
@@ -86,28 +85,27 @@ void appendText(std::string& out, const entities::EntityText& a, const entities:
     }
 }
 
-Json pairsJson(const entities::EntityText& text, std::size_t index) {
+Json pairsJson(const batch::DiffSide& text, std::size_t index) {
     Json pairs = Json::array();
-    for (const auto& pair : text.pairsOf(text.entities()[index])) {
+    for (const auto& pair : text.pairsOf(index)) {
         pairs.push_back(Json::array({jsonText(pair.key), jsonText(pair.value)}));
     }
     return pairs;
 }
 
-Json differenceJson(const entities::EntityText& a, const entities::EntityText& b,
-                    const EntityDifference& d) {
+Json differenceJson(const batch::DiffSide& a, const batch::DiffSide& b, const EntityDifference& d) {
     Json entry;
     // A changed entity is named as b has it.
     const bool removed = d.kind == EntityDifference::Kind::Removed;
-    const entities::EntityText& text = removed ? a : b;
+    const batch::DiffSide& text = removed ? a : b;
     const std::size_t index = removed ? d.a : d.b;
     entry["op"] = d.kind == EntityDifference::Kind::Removed ? "removed"
                   : d.kind == EntityDifference::Kind::Added ? "added"
                                                             : "changed";
     entry["a_index"] = d.kind != EntityDifference::Kind::Added ? Json(d.a) : Json(nullptr);
     entry["b_index"] = !removed ? Json(d.b) : Json(nullptr);
-    entry["classname"] = jsonText(text.valueOf(text.entities()[index], "classname"));
-    entry["targetname"] = jsonText(text.valueOf(text.entities()[index], "targetname"));
+    entry["classname"] = jsonText(text.valueOf(index, "classname"));
+    entry["targetname"] = jsonText(text.valueOf(index, "targetname"));
     if (d.kind != EntityDifference::Kind::Changed) {
         entry["pairs"] = pairsJson(text, index);
         return entry;
@@ -129,10 +127,10 @@ Json differenceJson(const entities::EntityText& a, const entities::EntityText& b
     return entry;
 }
 
-Json sideJson(const std::string& path, const batch::EntityInput& input) {
-    return {{"file", jsonText(path)},
-            {"kind", batch::kindName(input.kind)},
-            {"entities", input.text.entities().size()}};
+Json sideJson(const std::string& path, const batch::EntityInput& input,
+              const batch::DiffSide& side) {
+    return {
+        {"file", jsonText(path)}, {"kind", batch::kindName(input.kind)}, {"entities", side.size()}};
 }
 
 }  // namespace
@@ -153,13 +151,13 @@ int runDiff(const CommandLine& line, CliOutput io) {
         }
         return kTrouble;
     }
-    const entities::EntityText& a = outcome.a.text;
-    const entities::EntityText& b = outcome.b.text;
+    const batch::DiffSide& a = outcome.sideA;
+    const batch::DiffSide& b = outcome.sideB;
     const batch::EntityDiff& diff = outcome.diff;
     if (line.has("--json")) {
         Json document;
-        document["a"] = sideJson(pathA, outcome.a);
-        document["b"] = sideJson(pathB, outcome.b);
+        document["a"] = sideJson(pathA, outcome.a, a);
+        document["b"] = sideJson(pathB, outcome.b, b);
         document["same"] = diff.same();
         document["removed"] = diff.removed;
         document["added"] = diff.added;

@@ -1,0 +1,170 @@
+#include "batch/diff_side.h"
+
+#include "batch/keyed_hash.h"
+
+namespace vantor::batch {
+
+using entities::KeyValue;
+
+namespace {
+
+bool equalIgnoringCase(std::string_view x, std::string_view y) {
+    if (x.size() != y.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (lower(x[i]) != lower(y[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::uint64_t hashOf(const std::vector<KeyValue>& pairs) {
+    KeyedHash hash;
+    for (const KeyValue& pair : pairs) {
+        hash.addPiece(pair.key);
+        hash.addPiece(pair.value);
+    }
+    return hash.finish();
+}
+
+}  // namespace
+
+KeyValue DiffSide::pairAt(const char* base, std::uint32_t keyAt) const {
+    // A pair's line holds exactly four quotes: the key runs to the next one, and the value lies
+    // between the two after it.
+    const auto quoteFrom = [](const char* at) {
+        while (*at != '"') {
+            ++at;
+        }
+        return at;
+    };
+    const char* key = base + keyAt;
+    const char* keyEnd = quoteFrom(key);
+    const char* value = quoteFrom(keyEnd + 1) + 1;
+    const char* valueEnd = quoteFrom(value);
+    return {std::string_view(key, static_cast<std::size_t>(keyEnd - key)),
+            std::string_view(value, static_cast<std::size_t>(valueEnd - value))};
+}
+
+bool DiffSide::samePairs(const char* base, const Distinct& d, std::string_view bytes,
+                         const std::vector<KeyValue>& pairs) const {
+    if (d.pairCount != pairs.size()) {
+        return false;
+    }
+    // Equal bytes are equal pairs, and most equal entities are written alike.
+    if (std::string_view(base + d.begin, d.length) == bytes) {
+        return true;
+    }
+    for (std::uint32_t k = 0; k < d.pairCount; ++k) {
+        if (!(pairAt(base, m_keys[d.firstPair + k]) == pairs[k])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void DiffSide::grow() {
+    std::vector<Slot> slots(m_slots.empty() ? 16 : 2 * m_slots.size());
+    const std::size_t mask = slots.size() - 1;
+    for (std::uint32_t id = 0; id < m_distinct.size(); ++id) {
+        const std::uint64_t hash = m_distinct[id].hash;
+        std::size_t at = hash & mask;
+        while (slots[at].id != kNone) {
+            at = (at + 1) & mask;
+        }
+        slots[at] = {static_cast<std::uint32_t>(hash >> 32), id};
+    }
+    m_slots = std::move(slots);
+    m_mask = mask;
+}
+
+void DiffSide::entity(std::size_t begin, std::string_view bytes,
+                      const std::vector<KeyValue>& pairs) {
+    // The text read so far, where earlier entities' bytes still stand.
+    const char* base = bytes.data() - begin;
+    const std::uint64_t hash = hashOf(pairs);
+    const auto check = static_cast<std::uint32_t>(hash >> 32);
+    for (std::size_t at = hash & m_mask; !m_slots.empty(); at = (at + 1) & m_mask) {
+        const Slot& slot = m_slots[at];
+        if (slot.id == kNone) {
+            break;
+        }
+        if (slot.check == check && samePairs(base, m_distinct[slot.id], bytes, pairs)) {
+            m_ids.push_back(slot.id);
+            return;
+        }
+    }
+    const auto id = static_cast<std::uint32_t>(m_distinct.size());
+    m_distinct.push_back(
+        {hash, static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(bytes.size()),
+         static_cast<std::uint32_t>(m_keys.size()), static_cast<std::uint32_t>(pairs.size())});
+    for (const KeyValue& pair : pairs) {
+        m_keys.push_back(static_cast<std::uint32_t>(pair.key.data() - base));
+    }
+    m_ids.push_back(id);
+    // At most seven slots in ten taken, so that probes stay short.
+    if (10 * m_distinct.size() > 7 * m_slots.size()) {
+        grow();
+    } else {
+        std::size_t at = hash & m_mask;
+        while (m_slots[at].id != kNone) {
+            at = (at + 1) & m_mask;
+        }
+        m_slots[at] = {check, id};
+    }
+}
+
+std::vector<KeyValue> DiffSide::distinctPairs(std::uint32_t id) const {
+    const Distinct& d = m_distinct[id];
+    std::vector<KeyValue> pairs;
+    pairs.reserve(d.pairCount);
+    for (std::uint32_t k = 0; k < d.pairCount; ++k) {
+        pairs.push_back(pairAt(m_text->data(), m_keys[d.firstPair + k]));
+    }
+    return pairs;
+}
+
+std::string_view DiffSide::valueOf(std::size_t index, std::string_view key) const {
+    const Distinct& d = m_distinct[localOf(index)];
+    for (std::uint32_t k = 0; k < d.pairCount; ++k) {
+        const KeyValue pair = pairAt(m_text->data(), m_keys[d.firstPair + k]);
+        if (equalIgnoringCase(pair.key, key)) {
+            return pair.value;
+        }
+    }
+    return {};
+}
+
+void DiffSide::renumber(const std::vector<std::uint32_t>& toShared, std::uint32_t count) {
+    m_localOf.assign(count, kNone);
+    for (std::uint32_t id = 0; id < toShared.size(); ++id) {
+        m_localOf[toShared[id]] = id;
+    }
+    for (std::uint32_t& id : m_ids) {
+        id = toShared[id];
+    }
+}
+
+std::uint32_t DiffSide::find(const DiffSide& other, std::uint32_t otherId) const {
+    if (m_slots.empty()) {
+        return kNone;
+    }
+    const Distinct& theirs = other.m_distinct[otherId];
+    const std::string_view bytes(other.m_text->data() + theirs.begin, theirs.length);
+    const std::vector<KeyValue> pairs = other.distinctPairs(otherId);
+    const auto check = static_cast<std::uint32_t>(theirs.hash >> 32);
+    for (std::size_t at = theirs.hash & m_mask;; at = (at + 1) & m_mask) {
+        const Slot& slot = m_slots[at];
+        if (slot.id == kNone) {
+            return kNone;
+        }
+        if (slot.check == check && samePairs(m_text->data(), m_distinct[slot.id], bytes, pairs)) {
+            return slot.id;
+        }
+    }
+}
+
+}  // namespace vantor::batch
