@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,8 +21,8 @@ public:
     void entity(std::size_t begin, std::string_view bytes,
                 const std::vector<entities::KeyValue>& pairs) override;
 
-    // The text the offsets point into; it must outlive this side's use.
-    void attach(const std::string& text) { m_text = &text; }
+    // The text the offsets point into, once it is read whole; it must outlive this side's use.
+    void attach(const std::string& text);
 
     std::size_t size() const { return m_ids.size(); }
     const std::vector<std::uint32_t>& ids() const { return m_ids; }
@@ -38,6 +39,12 @@ public:
     std::uint64_t distinctHash(std::uint32_t id) const { return m_distinct[id].hash; }
     // The number of the distinct entity of this side with these pairs, or none.
     std::uint32_t find(const DiffSide& other, std::uint32_t otherId) const;
+    // Fetches the slot a later find of hash looks at first.
+    void prefetch(std::uint64_t hash) const {
+        if (!m_slots.empty()) {
+            __builtin_prefetch(&m_slots[hash & m_mask]);
+        }
+    }
 
     static constexpr std::uint32_t kNone = static_cast<std::uint32_t>(-1);
 
@@ -63,9 +70,23 @@ private:
         std::uint32_t id = kNone;
     };
 
-    entities::KeyValue pairAt(const char* base, std::uint32_t keyAt) const;
-    bool samePairs(const char* base, const Distinct& d, std::string_view bytes,
-                   const std::vector<entities::KeyValue>& pairs) const;
+    // An entity read but not yet numbered: the table is larger than the caches, so each
+    // entity's slot is fetched when it is read and looked at a few entities later.
+    struct Pending {
+        std::uint64_t hash = 0;
+        std::uint32_t begin = 0;
+        std::uint32_t length = 0;
+        std::vector<std::uint32_t> keys;
+    };
+    static constexpr std::size_t kAhead = 16;
+
+    static entities::KeyValue pairAt(const char* base, const char* end, std::uint32_t keyAt);
+    // Whether the distinct entity d of this side (in base) has the pairs of the entity whose
+    // bytes and keys are given (in otherBase).
+    bool samePairs(const char* base, const char* end, const Distinct& d, const char* otherBase,
+                   const char* otherEnd, std::string_view bytes, const std::uint32_t* keys,
+                   std::uint32_t count) const;
+    void number(const Pending& entity, const char* base, const char* textEnd);
     void grow();
 
     const std::string* m_text = nullptr;
@@ -75,6 +96,9 @@ private:
     std::vector<std::uint32_t> m_keys;  // where each pair's key starts in the text
     std::vector<Slot> m_slots;
     std::size_t m_mask = 0;
+    std::array<Pending, kAhead> m_pending;
+    std::size_t m_read = 0;  // entities read; those from m_read - m_waiting on wait in m_pending
+    std::size_t m_waiting = 0;
 };
 
 }  // namespace vantor::batch

@@ -138,7 +138,11 @@ EntityDiff diffEntities(const DiffSide& a, DiffSide& b) {
     // a's numbers stand for both sides; an entity only b has takes a number after them.
     std::vector<std::uint32_t> toA(b.distinctCount());
     std::uint32_t symbols = a.distinctCount();
+    constexpr std::uint32_t kAhead = 16;
     for (std::uint32_t id = 0; id < toA.size(); ++id) {
+        if (id + kAhead < toA.size()) {
+            a.prefetch(b.distinctHash(id + kAhead));
+        }
         const std::uint32_t inA = a.find(b, id);
         toA[id] = inA != DiffSide::kNone ? inA : symbols++;
     }
