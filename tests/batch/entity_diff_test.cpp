@@ -185,3 +185,54 @@ TEST(SequenceAlignmentTest, LargeUnrelatedOrShuffledInputsTakeLinearTime) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, 10.0);
 }
+
+namespace {
+
+// A side read as diff reads a file: each entity handed over as it closes. No size is hinted, so
+// the text grows, and moves, while it is read.
+batch::DiffSide sideOf(const std::string& bytes, entities::EntityText& text) {
+    batch::DiffSide side;
+    fileio::MemorySource source(bytes);
+    entities::EntityTextError error;
+    EXPECT_TRUE(entities::readEntityText(source, 0, text, error, side, entities::KeptBytes::All));
+    side.attach(text.text());
+    return side;
+}
+
+}  // namespace
+
+TEST(DiffSideTest, AlikeEntitiesShareARecordAndDiffAsTheModelDoes) {
+    // Many empty entities, the same pairs written with other line ends and spacing, and distinct
+    // entities far enough apart that each is numbered after later ones were read.
+    std::string a;
+    std::string b;
+    for (int i = 0; i < 200; ++i) {
+        a += "{\n}\n";
+        b += i % 2 ? "{\r\n}\r\n" : "{\n}\n";
+        if (i % 40 == 7) {
+            a += entity("light", "\"targetname\" \"l" + std::to_string(i) + "\"\n");
+            b += "{\r\n\"classname\" \"light\"\r\n\"targetname\" \"l" +
+                 std::to_string(i + (i == 87)) + "\"\r\n}\r\n";
+        }
+    }
+    entities::EntityText textA;
+    entities::EntityText textB;
+    const batch::DiffSide sideA = sideOf(a, textA);
+    batch::DiffSide sideB = sideOf(b, textB);
+    ASSERT_EQ(sideA.size(), 205u);
+    ASSERT_EQ(sideB.size(), 205u);
+    EXPECT_EQ(sideA.distinctCount(), 6u);
+    EXPECT_EQ(sideB.distinctCount(), 6u);
+    EXPECT_EQ(sideB.valueOf(8, "TargetName"), "l7");
+    EXPECT_EQ(sideB.pairsOf(8),
+              (std::vector<entities::KeyValue>{{"classname", "light"}, {"targetname", "l7"}}));
+    EXPECT_TRUE(sideB.pairsOf(0).empty());
+
+    const auto diff = batch::diffEntities(sideA, sideB);
+    EXPECT_EQ(summary(diff), summary(batch::diffEntities(textOf(a), textOf(b))));
+    ASSERT_EQ(summary(diff), (std::vector<std::string>{"~90/90"}));
+    ASSERT_EQ(diff.differences[0].keys.size(), 1u);
+    EXPECT_EQ(diff.differences[0].keys[0].newValue, "l88");
+    // Numbered as a is, b still gives its own entities' pairs.
+    EXPECT_EQ(sideB.valueOf(90, "targetname"), "l88");
+}
