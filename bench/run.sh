@@ -144,6 +144,11 @@ timed cmp nothing /dev/null -- cmp entities.txt entities-copy.txt
 timed diff nothing diff.out -- "$tool" diff entities.txt entities-1pct.txt
 timed diff_unrelated nothing diff-unrelated.out -- \
     "$tool" diff entities.txt entities-from-map.txt
+# And of the text of nothing but empty entities against a copy with one entity more in its
+# middle, where what diff keeps an entity would outweigh the texts.
+{ head -n 12500000 braces.txt; printf '{\n"classname" "x"\n}\n'; tail -n +12500001 braces.txt; } \
+    >braces-changed.txt
+timed diff_braces nothing /dev/null -- "$tool" diff braces.txt braces-changed.txt
 
 calc() { awk "BEGIN { printf \"$1\", ($2) }"; }
 ratio() { calc "%.2f" "${seconds[$1]} / (${seconds[$2]} > 0 ? ${seconds[$2]} : 0.0005)"; }
@@ -199,6 +204,7 @@ row rules_10000 "vantor-bsp apply rules-10000.cfg entities.txt --dry-run" rules_
 row diff "vantor-bsp diff entities.txt entities-1pct.txt" cmp "cmp entities.txt copy"
 row diff_unrelated "vantor-bsp diff entities.txt entities-from-map.txt" cmp \
     "cmp entities.txt copy"
+row diff_braces "vantor-bsp diff braces.txt braces-changed.txt" cmp "cmp entities.txt copy"
 echo "baselines' RSS MB: cp ${rss[cp]}, cp + sync x ${rss[cp_sync]}, wc -l ${rss[wc]}," \
     "census.awk ${rss[census_awk]}, purge.awk ${rss[purge_awk]}," \
     "cp $copies maps + sync ${rss[cp_many]}, cmp ${rss[cmp]}"
@@ -247,7 +253,10 @@ braces_limit=$(calc "%.1f" "$(mb "$(stat -c %s braces.txt)") + $headroom_mb")
 target "${rss[apply_braces_out]} <= $braces_limit" \
     "apply -o of empty entities <= text + ${headroom_mb} MB ($braces_limit MB)" \
     "${rss[apply_braces_out]} MB"
-rm -f braces.txt apply-braces-out.txt apply-large-out.txt
+diff_braces_limit=$(calc "%.1f" "4 * $(mb "$(($(stat -c %s braces.txt) + $(stat -c %s braces-changed.txt)))")")
+target "${rss[diff_braces]} <= $diff_braces_limit" \
+    "diff of empty entities <= 4x the two texts ($diff_braces_limit MB)" "${rss[diff_braces]} MB"
+rm -f braces.txt braces-changed.txt apply-braces-out.txt apply-large-out.txt
 tree_out_limit=$(calc "%.1f" "$(stat -c %s tree-large.out) / 1048576 + $headroom_mb")
 target "${rss[tree_large_out]} <= $tree_out_limit" \
     "tree memory <= its output + ${headroom_mb} MB ($tree_out_limit MB)" "${rss[tree_large_out]} MB"
