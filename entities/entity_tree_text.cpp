@@ -52,11 +52,14 @@ int compareKeys(const LabelKey& a, const LabelKey& b) {
 class TextSink final : public EntitySink {
 public:
     // textBytes, the size of the text read, sets the room first made for the lines, so that
-    // the block seldom moves as it fills: an item text and its indent are seldom longer than
-    // the line they come from. The room is only reserved; pages never written cost nothing.
+    // the block seldom moves as it fills, since moving holds it twice for a moment. An item text
+    // and its indent are two bytes longer than a key/value line, which takes 8 or more bytes,
+    // so a quarter more is room enough. The room is only reserved; pages never written cost
+    // nothing.
     explicit TextSink(std::int64_t textBytes = 0) {
-        constexpr std::int64_t kMostRoom = std::int64_t{1} << 30;
-        m_text.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(textBytes, 0, kMostRoom)));
+        constexpr std::int64_t kMostRoom = std::int64_t{1} << 32;
+        const std::int64_t room = std::clamp<std::int64_t>(textBytes, 0, kMostRoom);
+        m_text.reserve(static_cast<std::size_t>(room + room / 4));
     }
 
     bool entity(std::string_view label, std::vector<std::string_view>& lines) override {
@@ -86,23 +89,39 @@ public:
             const int keys = compareKeys(a.key, b.key);
             return keys != 0 ? keys < 0 : m_labels.name(a.label) < m_labels.name(b.label);
         });
-        // A counting sort of the entities by label rank, which keeps file order within each. The
-        // entities are written from the block by this order, not laid out again: a second copy
-        // of the block, even for a moment, would double the part's memory.
-        std::vector<std::size_t> next(m_counts.size());
+        // A counting sort of the entities by label, which keeps file order within each.
+        std::vector<std::size_t> first(m_counts.size() + 1, 0);
+        for (std::size_t i = 0; i < m_counts.size(); ++i) {
+            first[i + 1] = first[i] + static_cast<std::size_t>(m_counts[i]);
+        }
+        std::vector<std::size_t> order(m_entities.size());
+        {
+            std::vector<std::size_t> next(first.begin(), first.end() - 1);
+            for (std::size_t e = 0; e < m_entities.size(); ++e) {
+                order[next[m_entities[e].label]++] = e;
+            }
+        }
+        // The lines laid out again in the order they are written, here on the part's own
+        // thread, so that the writing reads each part from start to end.
+        const auto endOf = [&](std::size_t e) {
+            return e + 1 < m_entities.size() ? m_entities[e + 1].offset : m_text.size();
+        };
+        std::string grouped;
+        grouped.reserve(m_text.size());
+        m_starts.reserve(m_entities.size() + 1);
         m_firstOfRank.reserve(m_sorted.size() + 1);
-        std::size_t first = 0;
         for (const Sorted& label : m_sorted) {
-            m_firstOfRank.push_back(first);
-            next[label.label] = first;
-            first += static_cast<std::size_t>(m_counts[label.label]);
+            m_firstOfRank.push_back(m_starts.size());
+            for (std::size_t i = first[label.label]; i < first[label.label + 1]; ++i) {
+                const std::size_t begin = m_entities[order[i]].offset;
+                m_starts.push_back(grouped.size());
+                grouped.append(m_text, begin, endOf(order[i]) - begin);
+            }
         }
-        m_firstOfRank.push_back(first);
-        m_counts = {};
-        m_order.resize(m_entities.size());
-        for (std::size_t e = 0; e < m_entities.size(); ++e) {
-            m_order[next[m_entities[e].label]++] = e;
-        }
+        m_firstOfRank.push_back(m_starts.size());
+        m_starts.push_back(grouped.size());
+        m_text = std::move(grouped);
+        m_entities = {};
     }
 
     // The labels in sorted order.
@@ -118,11 +137,7 @@ public:
             char* end = std::to_chars(line + 2, line + sizeof line - 1, ++number).ptr;
             *end++ = '\n';
             put(std::string_view(line, static_cast<std::size_t>(end - line)));
-            const std::size_t e = m_order[i];
-            const std::size_t begin = m_entities[e].offset;
-            const std::size_t stop =
-                e + 1 < m_entities.size() ? m_entities[e + 1].offset : m_text.size();
-            put(std::string_view(m_text).substr(begin, stop - begin));
+            put(std::string_view(m_text).substr(m_starts[i], m_starts[i + 1] - m_starts[i]));
         }
     }
 
@@ -137,12 +152,12 @@ private:
     };
     NameTable m_labels;
     std::vector<std::int64_t> m_counts;  // entities by label number
-    std::string m_text;                  // the entities' lines, in file order
-    std::vector<Entity> m_entities;      // in file order
+    std::string m_text;  // the entities' lines, in file order until finish() groups them
+    std::vector<Entity> m_entities;  // in file order, until finish()
     std::vector<Sorted> m_sorted;
-    // After finish(): the entities grouped by label in sorted order, file order within each, and
-    // where each label's entities begin in m_order by its rank.
-    std::vector<std::size_t> m_order;
+    // After finish(): where each entity's lines begin in m_text, then its end, and the first
+    // entity of each label by its rank.
+    std::vector<std::size_t> m_starts;
     std::vector<std::size_t> m_firstOfRank;
 };
 
