@@ -29,7 +29,7 @@ public:
             if (m_used == m_blocks.size() || m_blocks[m_used].size < text.size()) {
                 const std::size_t size = std::max(kBlock, text.size());
                 m_blocks.resize(m_used);
-                m_blocks.push_back({std::make_unique<char[]>(size), size});
+                m_blocks.push_back({std::make_unique_for_overwrite<char[]>(size), size});
             }
         }
         char* const at = m_blocks[m_used].bytes.get() + m_filled;
@@ -45,7 +45,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kBlock = 1 << 20;
+    static constexpr std::size_t kBlock = 64 << 10;
     struct Block {
         std::unique_ptr<char[]> bytes;
         std::size_t size;
