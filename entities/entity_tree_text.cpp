@@ -53,7 +53,7 @@ class TextSink final : public EntitySink {
 public:
     // textBytes, the size of the text read, sets the room first made for the lines, so that
     // the block seldom moves as it fills, since moving holds it twice for a moment. An item text
-    // and its indent are two bytes longer than a key/value line, which takes 8 or more bytes,
+    // and its indent are two bytes longer than a key/value line, which seldom takes fewer than 8,
     // so a quarter more is room enough. The room is only reserved; pages never written cost
     // nothing.
     explicit TextSink(std::int64_t textBytes = 0) {
