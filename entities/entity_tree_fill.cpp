@@ -1,6 +1,8 @@
 #include "entities/entity_tree_fill.h"
 
+#include <algorithm>
 #include <charconv>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,52 +15,91 @@ namespace vantor::entities {
 
 namespace {
 
+// Item texts kept in blocks that never move, so that views into them stay good as more come: a
+// single buffer would copy itself as it grows, holding a large entity's texts twice for a moment.
+class ItemTexts {
+public:
+    // text copied in, and the copy.
+    std::string_view add(std::string_view text) {
+        if (m_used == m_blocks.size() || m_blocks[m_used].size - m_filled < text.size()) {
+            if (m_used < m_blocks.size()) {
+                ++m_used;
+                m_filled = 0;
+            }
+            if (m_used == m_blocks.size() || m_blocks[m_used].size < text.size()) {
+                const std::size_t size = std::max(kBlock, text.size());
+                m_blocks.resize(m_used);
+                m_blocks.push_back({std::make_unique_for_overwrite<char[]>(size), size});
+            }
+        }
+        char* const at = m_blocks[m_used].bytes.get() + m_filled;
+        std::copy(text.begin(), text.end(), at);
+        m_filled += text.size();
+        return {at, text.size()};
+    }
+    // Keeps the first block for the next entity and gives the others back.
+    void clear() {
+        m_blocks.resize(std::min<std::size_t>(m_blocks.size(), 1));
+        m_used = 0;
+        m_filled = 0;
+    }
+
+private:
+    static constexpr std::size_t kBlock = 64 << 10;
+    struct Block {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size;
+    };
+    std::vector<Block> m_blocks;
+    std::size_t m_used = 0;  // the block being filled
+    std::size_t m_filled = 0;
+};
+
 // Collects the item texts of one entity, made as its lines are read, straight from the reader's
-// bytes.
+// bytes. Only the first classname line and the other lines are kept: they are all the sink gets.
 class EntityCollector {
 public:
     explicit EntityCollector(EntitySink& sink) : m_sink(sink) {}
 
     void appendLine(const EntityLine& line) {
-        const std::size_t start = m_texts.size();
-        appendItemText(m_texts, line.text, line.marks());
-        m_spans.push_back(
-            {start, m_texts.size() - start, classnameKeyOf(line.text, line.marks()).anyCase});
+        const bool classname = classnameKeyOf(line.text, line.marks()).anyCase;
+        if (classname && m_labelled) {
+            m_any = true;
+            return;
+        }
+        m_item.clear();
+        appendItemText(m_item, line.text, line.marks());
+        const std::string_view text = m_texts.add(m_item);
+        if (classname) {
+            m_label = text;
+            m_labelled = true;
+        } else {
+            m_lines.push_back(text);
+        }
+        m_any = true;
     }
 
     // False when the sink takes no more.
     bool endEntity() {
-        if (m_spans.empty()) {
+        if (!m_any) {
             return true;
         }
-        std::string_view label;
-        bool labelled = false;
-        m_lines.clear();
-        for (const Span& span : m_spans) {
-            const std::string_view text = std::string_view(m_texts).substr(span.start, span.size);
-            if (!span.classname) {
-                m_lines.push_back(text);
-            } else if (!labelled) {
-                label = text;
-                labelled = true;
-            }
-        }
-        const bool taken = m_sink.entity(label, m_lines);
+        const bool taken = m_sink.entity(m_label, m_lines);
         m_texts.clear();
-        m_spans.clear();
+        m_lines.clear();
+        m_label = {};
+        m_labelled = false;
+        m_any = false;
         return taken;
     }
 
 private:
-    struct Span {
-        std::size_t start;
-        std::size_t size;
-        bool classname;
-    };
-
     EntitySink& m_sink;
-    std::string m_texts;  // the entity's item texts, one after the other
-    std::vector<Span> m_spans;
+    ItemTexts m_texts;
+    std::string m_item;  // the line being made
+    std::string_view m_label;
+    bool m_labelled = false;
+    bool m_any = false;  // a line was read
     std::vector<std::string_view> m_lines;
 };
 

@@ -52,11 +52,14 @@ int compareKeys(const LabelKey& a, const LabelKey& b) {
 class TextSink final : public EntitySink {
 public:
     // textBytes, the size of the text read, sets the room first made for the lines, so that
-    // the block seldom moves as it fills: an item text and its indent are seldom longer than
-    // the line they come from. The room is only reserved; pages never written cost nothing.
+    // the block seldom moves as it fills, since moving holds it twice for a moment. An item text
+    // and its indent are two bytes longer than a key/value line, which seldom takes fewer than 8,
+    // so a quarter more is room enough. The room is only reserved; pages never written cost
+    // nothing.
     explicit TextSink(std::int64_t textBytes = 0) {
-        constexpr std::int64_t kMostRoom = std::int64_t{1} << 30;
-        m_text.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(textBytes, 0, kMostRoom)));
+        constexpr std::int64_t kMostRoom = std::int64_t{1} << 32;
+        const std::int64_t room = std::clamp<std::int64_t>(textBytes, 0, kMostRoom);
+        m_text.reserve(static_cast<std::size_t>(room + room / 4));
     }
 
     bool entity(std::string_view label, std::vector<std::string_view>& lines) override {

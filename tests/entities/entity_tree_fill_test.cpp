@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "entities/entity_tree.h"
 #include "entities/entity_tree_text.h"
@@ -181,4 +182,26 @@ TEST(RenderEntityTree, LabelsThatAgreeInTheirFirstBytesSortByAllOfThem) {
     ASSERT_NE(a, std::string::npos);
     EXPECT_LT(bare, a);
     EXPECT_LT(a, ab);
+}
+
+TEST(EntityItemTexts, AnEntityLargerThanTheReadingsBlocksKeepsEveryLine) {
+    // Some megabytes of lines, so that their texts fill several blocks, a second classname line
+    // that is not one of the lines, and lines after it.
+    std::string text = "{\n\"classname\" \"worldspawn\"\n";
+    std::vector<std::string> expected;
+    for (int i = 0; i < 120000; ++i) {
+        const std::string value =
+            std::string(static_cast<std::size_t>(i % 90), 'v') + std::to_string(i);
+        text += "\"key" + std::to_string(i) + "\" \"" + value + "\"\n";
+        expected.push_back("key" + std::to_string(i) + " = " + value);
+        if (i == 90000) {
+            text += "\"CLASSNAME\" \"light\"\n";
+        }
+    }
+    text += "}\n";
+    std::string label;
+    std::vector<std::string> lines;
+    ASSERT_TRUE(EntityItemTexts(text, label, lines));
+    EXPECT_EQ(label, "classname = worldspawn");
+    EXPECT_TRUE(lines == expected);
 }
