@@ -106,7 +106,8 @@ timed apply_large nothing /dev/null -- "$tool" apply "$here/apply_rules.txt" ent
 fresh_apply_out() { rm -f apply-large-out.txt apply-braces-out.txt; }
 timed apply_large_out fresh_apply_out /dev/null -- "$tool" apply "$here/apply_rules.txt" \
     entities-large.txt -o apply-large-out.txt
-yes $'{\n}' | head -n 25000000 >braces.txt
+# head stops yes with SIGPIPE, which pipefail would take for a failure of the script.
+{ yes $'{\n}' || true; } | head -n 25000000 >braces.txt
 timed apply_braces_out fresh_apply_out /dev/null -- "$tool" apply "$here/apply_rules.txt" \
     braces.txt -o apply-braces-out.txt
 timed tree_large_out nothing tree-large.out -- "$tool" tree entities-large.txt
