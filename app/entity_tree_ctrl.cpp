@@ -52,8 +52,10 @@ public:
                                                         ? QPalette::HighlightedText
                                                         : QPalette::PlaceholderText));
         const int margin = option.fontMetrics.horizontalAdvance(QLatin1Char(' '));
-        painter->drawText(option.rect.adjusted(margin, 0, -margin, 0),
-                          Qt::AlignRight | Qt::AlignVCenter, place);
+        const QRect room = option.rect.adjusted(margin, 0, -margin, 0);
+        // In a narrow column the place is cut as the style cuts any text, not at the cell's edge.
+        painter->drawText(room, Qt::AlignRight | Qt::AlignVCenter,
+                          option.fontMetrics.elidedText(place, Qt::ElideRight, room.width()));
         painter->restore();
     }
 };
