@@ -3,25 +3,14 @@
 #include <cstring>
 
 #include "batch/keyed_hash.h"
+#include "entities/ascii_case.h"
 
 namespace vantor::batch {
 
+using entities::equalsIgnoringAsciiCase;
 using entities::KeyValue;
 
 namespace {
-
-bool equalIgnoringCase(std::string_view x, std::string_view y) {
-    if (x.size() != y.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(x[i]) != lower(y[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 std::uint64_t hashOf(const std::vector<KeyValue>& pairs) {
     KeyedHash hash;
@@ -159,7 +148,7 @@ std::string_view DiffSide::valueOf(std::size_t index, std::string_view key) cons
     for (std::uint32_t k = 0; k < d.pairCount; ++k) {
         const KeyValue pair =
             pairAt(m_text->data(), m_text->data() + m_text->size(), m_keys[d.firstPair + k]);
-        if (equalIgnoringCase(pair.key, key)) {
+        if (equalsIgnoringAsciiCase(pair.key, key)) {
             return pair.value;
         }
     }

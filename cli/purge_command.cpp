@@ -1,8 +1,7 @@
-#include <algorithm>
-
 #include "cli/commands.h"
 #include "entities/census.h"
 #include "entities/classname_rows.h"
+#include "entities/entity_lines.h"
 #include "entities/purge.h"
 
 namespace vantor::cli {
@@ -14,9 +13,7 @@ constexpr int kNothingDone = 2;
 // The purge takes the classname as the window's list shows it, lower-cased: a name typed with
 // capitals, as the file spells it, matches nothing. Says so, with the row it was meant for.
 void noteCapitals(const std::string& path, const std::string& classname, CliOutput io) {
-    std::string lower = classname;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+    const std::string lower = entities::lowerAscii(classname);
     if (lower == classname) {
         return;
     }

@@ -5,6 +5,8 @@
 #include <functional>
 #include <utility>
 
+#include "entities/ascii_case.h"
+
 namespace vantor::entities {
 
 namespace {
@@ -26,10 +28,6 @@ std::size_t hashName(std::string_view name) {
     return static_cast<std::size_t>(h ^ (h >> 29));
 }
 
-char lowerByte(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // Optimal string alignment distance ignoring ASCII case, given up as soon as it must exceed
 // limit (then limit + 1 is returned).
 std::size_t editDistance(std::string_view a, std::string_view b, std::size_t limit) {
@@ -46,11 +44,11 @@ std::size_t editDistance(std::string_view a, std::string_view b, std::size_t lim
         current[0] = i;
         std::size_t rowBest = current[0];
         for (std::size_t j = 1; j <= m; ++j) {
-            const bool same = lowerByte(a[i - 1]) == lowerByte(b[j - 1]);
+            const bool same = asciiLower(a[i - 1]) == asciiLower(b[j - 1]);
             std::size_t best =
                 std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (same ? 0 : 1)});
-            if (i > 1 && j > 1 && lowerByte(a[i - 1]) == lowerByte(b[j - 2]) &&
-                lowerByte(a[i - 2]) == lowerByte(b[j - 1])) {
+            if (i > 1 && j > 1 && asciiLower(a[i - 1]) == asciiLower(b[j - 2]) &&
+                asciiLower(a[i - 2]) == asciiLower(b[j - 1])) {
                 best = std::min(best, before[j - 2] + 1);
             }
             current[j] = best;

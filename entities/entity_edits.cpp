@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "entities/ascii_case.h"
 #include "entities/entity_lines.h"
 
 namespace vantor::entities {
@@ -59,12 +60,8 @@ std::string_view EntityEdits::valueOf(std::size_t entity, std::string_view key) 
     if (!s.pairs) {
         return m_base.valueOf(m_base.entities()[static_cast<std::size_t>(s.original)], key);
     }
-    const auto lower = [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
     for (const Pair& pair : *s.pairs) {
-        if (std::equal(pair.key.begin(), pair.key.end(), key.begin(), key.end(),
-                       [&](char a, char b) { return lower(a) == lower(b); })) {
+        if (equalsIgnoringAsciiCase(pair.key, key)) {
             return pair.value;
         }
     }
