@@ -110,6 +110,10 @@ bool loadInput(const std::string& path, EntityInput& input, std::string& why,
     const fileio::InputFile& file = *input.file;
     input.stamp = fileio::stampOfOpen(file.fd());
     const bsp::ProbeOutcome probe = bsp::ClassifyBspFile(file);
+    if (probe.readError.isSet()) {
+        why = probe.message;
+        return false;
+    }
     entities::EntityTextError error;
     if (probe.recognised) {
         input.kind = EntityInput::Kind::Map;

@@ -113,6 +113,12 @@ CheckedInput checkInput(const std::string& path, const entities::EntityDefinitio
                         const entities::ProblemPolicy& policy) {
     CheckedInput input;
     const bsp::ProbeOutcome probe = bsp::ClassifyBspFile(path);
+    // A header that cannot be read is no text to check either.
+    if (probe.readError.isSet()) {
+        input.map = true;
+        input.unreadable = probe.message;
+        return input;
+    }
     if (probe.recognised) {
         input.map = true;
         bsp::EntityLumpSource lump;

@@ -39,7 +39,8 @@ TEST_F(BspCommandsTest, ProbePrintsTheMessageAndTellsKnownVariantsByItsStatus) {
     const test::CommandRun odd = run({"probe", "odd.bsp"});
     EXPECT_EQ(odd.status, 1);
     EXPECT_EQ(odd.out, "Unknown BSP File type [ABCD] [38].\n");
-    EXPECT_EQ(run({"probe", "missing.bsp"}).out, "This is not a BSP file.\n");
+    EXPECT_EQ(run({"probe", "missing.bsp"}).out,
+              "This is not a BSP file. [missing.bsp: No such file or directory]\n");
 }
 
 TEST_F(BspCommandsTest, InfoListsTheDirectoryWithTheEntityLumpMarked) {
