@@ -128,6 +128,10 @@ bool loadInput(const std::string& path, EntityInput& input, std::string& why,
             why = bsp::cutShortText(path, *lump.cutShort());
             return false;
         }
+        if (lump.holdsNoText()) {
+            why = bsp::emptyEntityLumpText(path, lump.length());
+            return false;
+        }
         const auto length = static_cast<std::size_t>(std::max(lump.length(), 0));
         if (tooLarge(static_cast<std::int64_t>(length))) {
             return false;

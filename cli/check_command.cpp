@@ -131,6 +131,10 @@ CheckedInput checkInput(const std::string& path, const entities::EntityDefinitio
             input.unreadable = bsp::cutShortText(path, *lump.cutShort());
             return input;
         }
+        if (lump.holdsNoText()) {
+            input.unreadable = bsp::emptyEntityLumpText(path, lump.length());
+            return input;
+        }
         input.result = entities::checkEntityText(lump, definitions, policy);
     } else {
         input.result = entities::checkEntityFile(path, definitions, policy);

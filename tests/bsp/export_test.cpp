@@ -121,14 +121,14 @@ TEST_F(ExportTest, AMapCutInsideItsDirectoryIsSaidToBeCutShort) {
     EXPECT_FALSE(exportFrom(mapWith("{\n}\n")).cutShort);
 }
 
-TEST_F(ExportTest, ALumpThatTheFileCannotHoldIsRefusedWithoutWriting) {
+TEST_F(ExportTest, ALumpThatStartsOutsideTheFileIsRefusedWithoutWriting) {
     struct Case {
         const char* name;
         std::int32_t length;
         std::int32_t offset;
     };
+    // A lump that starts inside the file and ends past it belongs to a map cut short instead.
     const std::vector<Case> cases = {
-        {"length 0x7fffffff", 0x7fffffff, 144},
         {"offset past the end", 4, 1 << 20},
         {"negative offset", 4, -8},
     };
