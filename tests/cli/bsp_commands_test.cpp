@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "bsp/bsp_variants.h"
 #include "bsp/probe.h"
 #include "cli/commands.h"
 #include "tests/cli/command_run.h"
@@ -50,6 +51,27 @@ TEST_F(BspCommandsTest, InfoListsTheDirectoryWithTheEntityLumpMarked) {
     EXPECT_NE(info.out.find("lump 29\toffset 276\tlength 30\tend 306\tentities\n"),
               std::string::npos);
     EXPECT_EQ(run({"info", "missing.bsp"}).status, 1);
+    EXPECT_NE(info.out.find("Layout Vantor: 8-byte header, 33 entries of length then offset, "
+                            "entity lump 29.\n"),
+              std::string::npos);
+    // A map of the id lineage: its entries are read offset first.
+    TestBspWriter(46, bsp::findVariant(46)->firstLayout(), "IBSP")
+        .lump(0, "{\n}\n")
+        .lump(3, "data")
+        .writeTo("q3.bsp");
+    const test::CommandRun lineage = run({"info", "q3.bsp"});
+    EXPECT_EQ(lineage.status, 0);
+    EXPECT_NE(lineage.out.find("Layout IBSP: 8-byte header, 17 entries of offset then length, "
+                               "entity lump 0.\n"),
+              std::string::npos);
+    EXPECT_NE(lineage.out.find("lump 3\toffset 148\tlength 4\tend 152\n"), std::string::npos)
+        << lineage.out;
+    // An ident its version's maps do not carry: the layout is unknown and nothing is listed.
+    writeFile("odd46.bsp", test::headerBytes(46, "QBSP") + std::string(200, '\0'));
+    const test::CommandRun odd = run({"info", "odd46.bsp", "--json"});
+    EXPECT_EQ(odd.status, 1);
+    EXPECT_NE(odd.out.find("\"layout\": \"unknown\""), std::string::npos) << odd.out;
+    EXPECT_EQ(odd.out.find("\"lumps\""), std::string::npos);
 }
 
 TEST_F(BspCommandsTest, AMapCutShortIsSaidToBeCutShortByEveryCommandThatReadsIt) {
