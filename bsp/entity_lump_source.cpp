@@ -54,7 +54,9 @@ std::optional<ExportFailure> EntityLumpSource::open(const fileio::InputFile& map
             return outside;
         }
         m_next = entry.offset;
-        m_left = entry.length;
+        // Zeros stand for what a map cut short lacks, but never more than the file's own size:
+        // a damaged length does not turn a small file into gigabytes of zeros.
+        m_left = std::min<std::int64_t>(entry.length, size);
     }
     // One rule for every reader: a map that ends inside any piece is cut short, the entity
     // lump's own end named first since its text then holds zeros.

@@ -33,7 +33,7 @@ public:
     const fileio::InputFile& map() const { return *m_map; }
     // Where the map ends before its directory or one of its lumps does (the entity lump named
     // first): the lump still reads as length bytes, zeros in place of what the file does not
-    // hold.
+    // hold, but no more bytes than the whole file has.
     const std::optional<CutShort>& cutShort() const { return m_cutShort; }
 
     // A lump of length 0 or less holds no entities: the export writes it as the empty file, but

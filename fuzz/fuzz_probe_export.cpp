@@ -41,8 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const char c : text) {
             lineFeeds += c == '\n';
         }
+        // A lump cut short reads as zeros, up to the size of the file.
         const std::size_t expected =
-            outcome.length > 0 ? static_cast<std::size_t>(outcome.length) : 0;
+            outcome.length > 0 ? std::min(static_cast<std::size_t>(outcome.length), size) : 0;
         if (text.size() != expected + lineFeeds) {
             std::abort();
         }

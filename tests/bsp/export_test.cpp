@@ -166,3 +166,16 @@ TEST_F(ExportTest, AnEntityFileThatCannotBeWrittenIsReportedByName) {
     EXPECT_EQ(m_status.texts.back(), "Could not open entity file [" + path + "] for writing. [" +
                                          path + ": No such file or directory]");
 }
+
+TEST_F(ExportTest, ALumpLongerThanTheWholeFileIsCutShortAndWritesNoMoreThanTheFileHas) {
+    TestBspWriter(46, 17).lump(0, "{\n}\n").entry(0, 0x7fffffff, 144).writeTo("bad.bsp");
+    const std::string map = readFile("bad.bsp");
+    const auto outcome = exportFrom("bad.bsp", 17, 0);
+    ASSERT_TRUE(outcome.written) << m_status.last();
+    ASSERT_TRUE(outcome.cutShort.has_value());
+    EXPECT_EQ(readFile("entities.txt"),
+              std::string("{\r\n}\r\n") + std::string(map.size() - 4, '\0'));
+    EXPECT_NE(m_status.last().find("is cut short: it holds 4 of the 2147483647 bytes of lump 0"),
+              std::string::npos)
+        << m_status.last();
+}
