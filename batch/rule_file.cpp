@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "batch/replace_rule_file.h"
 #include "entities/ascii_case.h"
 
 namespace vantor::batch {
@@ -318,6 +319,11 @@ private:
         if (indexOf(kSections, text, true) || indexOf(kSubs, text, true)) {
             warn(quoted(std::string(text) + ":") + " is not recognised: servers know only " +
                  quoted(lower(text) + ":") + " in lower case, and skip the line");
+            // Servers stay in the sub-block they were in, so the block after it is read as that.
+            if (indexOf(kSubs, text, true) && anySubSeen() &&
+                (m_state == State::Modify || m_state == State::SubHeader)) {
+                m_state = State::SubHeader;
+            }
         } else {
             warn(quoted(std::string(text) + ":") + " is not a section name; servers skip the line");
         }
@@ -329,7 +335,11 @@ private:
             warn("a pair outside any block; servers skip it");
             return;
         }
-        if (m_state == State::Modify || m_state == State::SubHeader) {
+        if (m_state == State::Modify && anySubSeen()) {
+            warn("a pair after the " + subLabel(m_sub) +
+                 " block, outside it; servers read it as part of that block, and so does this "
+                 "tool");
+        } else if (m_state == State::Modify || m_state == State::SubHeader) {
             warn(
                 "a pair in a modify: block outside match:, replace:, delete: and insert:; "
                 "servers skip it");
@@ -345,16 +355,16 @@ private:
             return;
         }
         Rule& rule = m_current;
-        const bool pattern = m_state == State::Block ? rule.section == RuleSection::Filter
-                                                     : m_sub == Sub::Match || m_sub == Sub::Delete;
+        const bool inSub = m_state != State::Block;
+        const bool pattern = inSub ? m_sub == Sub::Match || m_sub == Sub::Delete
+                                   : rule.section == RuleSection::Filter;
         if (!pattern) {
             std::vector<LiteralPair>& out =
-                m_state == State::SubBlock && m_sub == Sub::Replace ? rule.replace : rule.insert;
+                inSub && m_sub == Sub::Replace ? rule.replace : rule.insert;
             out.push_back({std::string(key.text), std::string(value.text)});
             return;
         }
-        EntityPattern& out =
-            m_state == State::SubBlock && m_sub == Sub::Delete ? rule.remove : rule.match;
+        EntityPattern& out = inSub && m_sub == Sub::Delete ? rule.remove : rule.match;
         const std::string_view text = value.text;
         if (text.size() >= 2 && text.front() == '/' && text.back() == '/') {
             std::string why;
@@ -471,6 +481,10 @@ private:
         m_rules.rules.push_back(std::move(rule));
     }
 
+    bool anySubSeen() const {
+        return std::find(m_seenSubs.begin(), m_seenSubs.end(), true) != m_seenSubs.end();
+    }
+
     static std::string lower(std::string_view text) {
         std::string out(text);
         std::transform(out.begin(), out.end(), out.begin(), asciiLower);
@@ -494,16 +508,47 @@ private:
 
 }  // namespace
 
-void readRuleText(std::string_view name, std::string_view text, RuleSet& rules,
-                  std::vector<RuleWarning>& warnings) {
+void readRuleTextAs(RuleDialect dialect, std::string_view name, std::string_view text,
+                    RuleSet& rules, std::vector<RuleWarning>& warnings) {
+    if (dialect == RuleDialect::Replace) {
+        readReplaceRuleText(name, text, rules, warnings);
+        return;
+    }
     Reader(name, rules, warnings).read(text);
 }
 
-RuleSet parseRules(std::string_view text, std::vector<RuleWarning>* warnings) {
+void readRuleText(std::string_view name, std::string_view text, RuleSet& rules,
+                  std::vector<RuleWarning>& warnings, RuleDialect assumed) {
+    const DialectEvidence evidence = dialectEvidence(text);
+    if (evidence.modify != evidence.replace) {
+        readRuleTextAs(evidence.modify ? RuleDialect::Modify : RuleDialect::Replace, name, text,
+                       rules, warnings);
+        return;
+    }
+    const std::size_t file = rules.files.size();
+    std::vector<RuleWarning> own;
+    readRuleTextAs(assumed, name, text, rules, own);
+    if (evidence.modify) {
+        warnings.push_back(
+            {{file, evidence.firstConflict},
+             std::string("the file has lines of both rule forms (\"key\" \"value\" and "
+                         "key=value); read as the ") +
+                 (assumed == RuleDialect::Modify ? "\"key\" \"value\" form (--dialect modify)"
+                                                 : "key=value form (--dialect replace)") +
+                 ", whose lines of the other form are skipped"});
+    }
+    warnings.insert(warnings.end(), own.begin(), own.end());
+}
+
+RuleSet parseRules(std::string_view text, std::vector<RuleWarning>* warnings, RuleDialect assumed) {
     RuleSet rules;
     std::vector<RuleWarning> ignored;
-    readRuleText("", text, rules, warnings ? *warnings : ignored);
+    readRuleText("", text, rules, warnings ? *warnings : ignored, assumed);
     return rules;
+}
+
+const char* dialectName(RuleDialect dialect) {
+    return dialect == RuleDialect::Modify ? "modify" : "replace";
 }
 
 }  // namespace vantor::batch

@@ -1,0 +1,71 @@
+#include <algorithm>
+#include <string_view>
+
+#include "batch/rule_file.h"
+
+namespace vantor::batch {
+
+namespace {
+
+constexpr std::string_view kModifyOnly[] = {"modify", "match", "delete", "insert", "remove"};
+// replace: is a sub-block of modify: in the other form.
+constexpr std::string_view kReplaceOnly[] = {"with"};
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+template <std::size_t N>
+bool names(const std::string_view (&list)[N], std::string_view word) {
+    return std::find(std::begin(list), std::end(list), word) != std::end(list);
+}
+
+}  // namespace
+
+DialectEvidence dialectEvidence(std::string_view text) {
+    DialectEvidence evidence;
+    int line = 0;
+    std::size_t pos = 0;
+    while (pos < text.size() && evidence.firstConflict == 0) {
+        const std::size_t end = std::min(text.find('\n', pos), text.size());
+        std::string_view rest = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++line;
+        while (!rest.empty() && (isBlank(rest.front()) || rest.front() == '{')) {
+            rest.remove_prefix(1);
+        }
+        if (rest.empty() || rest[0] == ';' || rest[0] == '#' || rest.starts_with("//") ||
+            rest[0] == '}') {
+            continue;
+        }
+        std::size_t letters = 0;
+        while (letters < rest.size() && isLetter(rest[letters])) {
+            ++letters;
+        }
+        bool modify = false;
+        bool replace = false;
+        if (letters > 0 && letters < rest.size() && rest[letters] == ':') {
+            modify = names(kModifyOnly, rest.substr(0, letters));
+            replace = names(kReplaceOnly, rest.substr(0, letters));
+        } else if (rest[0] == '"') {
+            modify = true;
+        } else if (rest.find('=') != std::string_view::npos) {
+            replace = true;
+        }
+        if (!modify && !replace) {
+            continue;
+        }
+        evidence.modify = evidence.modify || modify;
+        evidence.replace = evidence.replace || replace;
+        if (evidence.modify && evidence.replace) {
+            evidence.firstConflict = line;
+        }
+    }
+    return evidence;
+}
+
+}  // namespace vantor::batch
