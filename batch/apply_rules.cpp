@@ -173,6 +173,11 @@ private:
 
 }  // namespace
 
+bool modifyPairs(const Rule& rule, std::vector<KeyValue>& pairs) {
+    RuleLog unused;
+    return modify(rule, pairs, unused);
+}
+
 bool ruleMatches(const Rule& rule, const std::vector<KeyValue>& pairs) {
     if (rule.dialect == RuleDialect::Modify) {
         return matchesPattern(rule.match, pairs);

@@ -82,6 +82,9 @@ private:
 // inserted pairs last, added ones after the last whole entity, then the text's tail.
 ApplyReport applyRules(const RuleSet& rules, const EntityText& text, std::string* output);
 
+// Runs a modify: block's changes on pairs as apply does; true when they came out different.
+bool modifyPairs(const Rule& rule, std::vector<KeyValue>& pairs);
+
 // Whether the rule's pattern matches the pairs, as its form reads a pattern.
 bool ruleMatches(const Rule& rule, const std::vector<KeyValue>& pairs);
 

@@ -25,7 +25,10 @@ constexpr KnownOption kApplyOptions[] = {{"-o", "a file name"},
                                          {"-j", "a number of inputs"},
                                          {"--rules", "a rule file"},
                                          {"--rules-dir", "a folder"},
-                                         {"--strict", ""}};
+                                         {"--strict", ""},
+                                         {"--dialect", "modify or replace"}};
+constexpr KnownOption kDiffOptions[] = {
+    {"--json", ""}, {"--rules", ""}, {"--dialect", "modify or replace"}};
 constexpr KnownOption kCheckOptions[] = {{"--defs", "a definitions file"},
                                          {"--json", ""},
                                          {"-j", "a number of inputs"},
@@ -63,10 +66,11 @@ constexpr Command kCommands[] = {
      "write a new map whose entity lump is ENTITIES' text", runRebuild, kRebuildOptions},
     {"apply",
      "apply (RULES | --rules FILE... | --rules-dir DIR) INPUT... (-o OUT | --out-dir DIR | "
-     "--in-place | --dry-run) [--strict] [--json] [-j N]",
+     "--in-place | --dry-run) [--strict] [--dialect modify|replace] [--json] [-j N]",
      "filter, modify and add entities of texts or maps by rule files", runApply, kApplyOptions},
-    {"diff", "diff A B [--json]", "the entities added, removed and changed from A to B", runDiff,
-     kJsonOptions},
+    {"diff", "diff A B [--json] [--rules [--dialect modify|replace]]",
+     "the entities added, removed and changed from A to B, or the rules that make B of A", runDiff,
+     kDiffOptions},
     {"check", "check FILE|MAP... [--defs FILE] [--json] [-j N]",
      "list every problem of the entities at once (check --help)", runCheck, kCheckOptions},
 };

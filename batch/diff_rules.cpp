@@ -1,0 +1,519 @@
+#include "batch/diff_rules.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "batch/apply_rules.h"
+#include "batch/rule_writing.h"
+#include "entities/ascii_case.h"
+
+namespace vantor::batch {
+
+using entities::asciiLower;
+using entities::equalsIgnoringAsciiCase;
+
+namespace {
+
+constexpr std::int64_t kNoPartner = -1;
+// Indents of a block's pairs, and of a modify: block's sub-blocks' pairs.
+constexpr std::size_t kBlockIndent = 4;
+constexpr std::size_t kSubIndent = 8;
+
+// A pair as rules compare it: key and value ignoring ASCII case.
+std::uint64_t foldedHash(const KeyValue& pair) {
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    const auto add = [&h](std::string_view bytes) {
+        for (const char c : bytes) {
+            h = (h ^ static_cast<unsigned char>(asciiLower(c))) * 0x100000001B3ull;
+        }
+    };
+    add(pair.key);
+    h = (h ^ 0x100u) * 0x100000001B3ull;
+    add(pair.value);
+    return h ^ (h >> 29);
+}
+
+bool sameFolded(const KeyValue& x, const KeyValue& y) {
+    return equalsIgnoringAsciiCase(x.key, y.key) && equalsIgnoringAsciiCase(x.value, y.value);
+}
+
+// Each entity of B's partner in A, as the diff aligned them, and whether it changed.
+struct Partners {
+    std::vector<std::int64_t> ofB;
+    std::vector<bool> changed;
+};
+
+Partners partnersOf(const DiffSide& a, const DiffSide& b, const EntityDiff& diff) {
+    Partners p{std::vector<std::int64_t>(b.size(), kNoPartner), std::vector<bool>(b.size())};
+    std::size_t i = 0;
+    std::size_t j = 0;
+    const auto keep = [&](std::size_t untilA, std::size_t untilB) {
+        while (i < untilA && j < untilB && i < a.size() && j < b.size()) {
+            p.ofB[j++] = static_cast<std::int64_t>(i++);
+        }
+    };
+    for (const EntityDifference& d : diff.differences) {
+        switch (d.kind) {
+            case EntityDifference::Kind::Removed:
+                keep(d.a, b.size());
+                i = d.a + 1;
+                break;
+            case EntityDifference::Kind::Added:
+                keep(a.size(), d.b);
+                j = d.b + 1;
+                break;
+            case EntityDifference::Kind::Changed:
+                keep(d.a, d.b);
+                p.ofB[d.b] = static_cast<std::int64_t>(d.a);
+                p.changed[d.b] = true;
+                i = d.a + 1;
+                j = d.b + 1;
+                break;
+        }
+    }
+    keep(a.size(), b.size());
+    return p;
+}
+
+Rule ruleOf(const DiffRuleBlock& block, RuleDialect dialect) {
+    Rule rule;
+    rule.dialect = dialect;
+    rule.section = block.kind == DiffRuleBlock::Kind::Filter   ? RuleSection::Filter
+                   : block.kind == DiffRuleBlock::Kind::Modify ? RuleSection::Modify
+                                                               : RuleSection::Add;
+    for (const KeyValue& pair : block.match) {
+        rule.match.push_back(
+            {std::string(pair.key), ValueMatcher::literal(std::string(pair.value))});
+    }
+    for (const KeyValue& pair : block.remove) {
+        rule.remove.push_back(
+            {std::string(pair.key), ValueMatcher::literal(std::string(pair.value))});
+    }
+    const auto literals = [](const std::vector<KeyValue>& pairs) {
+        std::vector<LiteralPair> out;
+        for (const KeyValue& pair : pairs) {
+            out.push_back({std::string(pair.key), std::string(pair.value)});
+        }
+        return out;
+    };
+    rule.replace = literals(block.replace);
+    rule.insert = literals(block.insert);
+    rule.set = literals(block.set);
+    return rule;
+}
+
+void addOnce(std::vector<KeyValue>& out, const KeyValue& pair, bool byKeyOnly) {
+    const bool known = std::any_of(out.begin(), out.end(), [&](const KeyValue& there) {
+        return byKeyOnly ? equalsIgnoringAsciiCase(there.key, pair.key) : sameFolded(there, pair);
+    });
+    if (!known) {
+        out.push_back(pair);
+    }
+}
+
+bool writable(RuleDialect dialect, PairRole role, const std::vector<KeyValue>& pairs,
+              std::size_t indent) {
+    return std::all_of(pairs.begin(), pairs.end(), [&](const KeyValue& pair) {
+        return pairLine(dialect, role, pair.key, pair.value, indent).has_value();
+    });
+}
+
+// Whether the block's changes, run on from, give to exactly.
+bool gives(const DiffRuleBlock& block, RuleDialect dialect, const std::vector<KeyValue>& from,
+           const std::vector<KeyValue>& to) {
+    std::vector<KeyValue> pairs = from;
+    modifyPairs(ruleOf(block, dialect), pairs);
+    return pairs == to;
+}
+
+// The changes of a modify: block of the "key" "value" form from one entity's pairs to the
+// other's: the pairs of B that A has in order are kept (with replace: where the value differs),
+// the rest of A deleted, the rest of B inserted; failing that, every pair deleted and B's
+// inserted. False when the form cannot say it.
+bool modifyChanges(const std::vector<KeyValue>& from, const std::vector<KeyValue>& to,
+                   DiffRuleBlock& block) {
+    std::vector<bool> kept(from.size(), false);
+    std::size_t i = 0;
+    std::size_t j = 0;
+    for (; j < to.size(); ++j) {
+        std::size_t f = i;
+        while (f < from.size() && from[f].key != to[j].key) {
+            ++f;
+        }
+        if (f == from.size()) {
+            break;
+        }
+        kept[f] = true;
+        if (from[f].value != to[j].value) {
+            addOnce(block.replace, {from[f].key, to[j].value}, true);
+        }
+        i = f + 1;
+    }
+    for (std::size_t k = 0; k < from.size(); ++k) {
+        if (!kept[k]) {
+            addOnce(block.remove, from[k], false);
+        }
+    }
+    block.insert.assign(to.begin() + static_cast<std::ptrdiff_t>(j), to.end());
+    const auto fits = [&] {
+        return writable(RuleDialect::Modify, PairRole::Pattern, block.remove, kSubIndent) &&
+               writable(RuleDialect::Modify, PairRole::Literal, block.replace, kSubIndent) &&
+               writable(RuleDialect::Modify, PairRole::Literal, block.insert, kSubIndent) &&
+               gives(block, RuleDialect::Modify, from, to);
+    };
+    if (fits()) {
+        return true;
+    }
+    block.remove.clear();
+    block.replace.clear();
+    for (const KeyValue& pair : from) {
+        addOnce(block.remove, pair, false);
+    }
+    block.insert = to;
+    return fits();
+}
+
+// The same for a with: block of the key=value form: keys B lacks removed, changed values set,
+// new keys appended; failing that, every key removed and B's pairs set in order.
+bool withChanges(const std::vector<KeyValue>& from, const std::vector<KeyValue>& to,
+                 DiffRuleBlock& block) {
+    const auto withKey = [](const std::vector<KeyValue>& pairs, std::string_view key) {
+        std::vector<KeyValue> out;
+        for (const KeyValue& pair : pairs) {
+            if (equalsIgnoringAsciiCase(pair.key, key)) {
+                out.push_back(pair);
+            }
+        }
+        return out;
+    };
+    std::vector<KeyValue> done;  // keys settled, by their first pair
+    for (const KeyValue& pair : from) {
+        if (std::any_of(done.begin(), done.end(), [&](const KeyValue& there) {
+                return equalsIgnoringAsciiCase(there.key, pair.key);
+            })) {
+            continue;
+        }
+        done.push_back(pair);
+        const std::vector<KeyValue> now = withKey(to, pair.key);
+        if (now.empty()) {
+            block.set.push_back({pair.key, std::string_view()});
+        } else if (std::any_of(now.begin(), now.end(),
+                               [&](const KeyValue& p) { return p.value != pair.value; })) {
+            block.set.push_back({pair.key, now.front().value});
+        }
+    }
+    for (const KeyValue& pair : to) {
+        if (withKey(from, pair.key).empty()) {
+            block.set.push_back(pair);
+        }
+    }
+    const auto fits = [&] {
+        return std::all_of(block.set.begin(), block.set.end(),
+                           [](const KeyValue& p) {
+                               return pairLine(RuleDialect::Replace, PairRole::Literal, p.key,
+                                               p.value, kBlockIndent)
+                                   .has_value();
+                           }) &&
+               gives(block, RuleDialect::Replace, from, to);
+    };
+    if (fits()) {
+        return true;
+    }
+    block.set.clear();
+    for (const KeyValue& pair : from) {
+        addOnce(block.set, {pair.key, std::string_view()}, true);
+    }
+    block.set.insert(block.set.end(), to.begin(), to.end());
+    return fits();
+}
+
+// Why B's entity cannot be an add: block of the form, or empty.
+std::string addProblem(const std::vector<KeyValue>& pairs, RuleDialect dialect, std::size_t b) {
+    if (dialect == RuleDialect::Modify) {
+        return writable(dialect, PairRole::Literal, pairs, kBlockIndent)
+                   ? std::string()
+                   : "a pair the \"key\" \"value\" form cannot hold (an empty key or value, or a "
+                     "line longer than servers read)";
+    }
+    const bool emptyValue =
+        std::any_of(pairs.begin(), pairs.end(), [](const KeyValue& p) { return p.value.empty(); });
+    if (emptyValue || !writable(dialect, PairRole::Literal, pairs, kBlockIndent)) {
+        return "a pair the key=value form cannot hold (an empty key or value, or a key with "
+               "\"=\")";
+    }
+    const auto classname = std::find_if(pairs.begin(), pairs.end(), [](const KeyValue& p) {
+        return equalsIgnoringAsciiCase(p.key, "classname");
+    });
+    if (classname == pairs.end()) {
+        return "no \"classname\", without which the key=value form adds nothing";
+    }
+    if (b != 0 && equalsIgnoringAsciiCase(classname->value, "worldspawn")) {
+        return "a worldspawn, which the key=value form adds before every entity";
+    }
+    return {};
+}
+
+// The pairs that could tell an entity apart, best first: those the block leaves as they are,
+// that the form can write as a pattern, named keys first.
+std::vector<KeyValue> matchCandidates(const std::vector<KeyValue>& from,
+                                      const std::vector<KeyValue>& to, RuleDialect dialect) {
+    std::vector<KeyValue> left = to;
+    std::vector<KeyValue> candidates;
+    for (const KeyValue& pair : from) {
+        const auto there = std::find(left.begin(), left.end(), pair);
+        if (there == left.end()) {
+            continue;
+        }
+        left.erase(there);
+        const std::size_t indent = dialect == RuleDialect::Modify ? kSubIndent : kBlockIndent;
+        if (pairLine(dialect, PairRole::Pattern, pair.key, pair.value, indent)) {
+            addOnce(candidates, pair, false);
+        }
+    }
+    const auto rank = [](const KeyValue& pair) {
+        constexpr std::string_view kOrder[] = {"targetname", "hammerid", "id", "origin",
+                                               "classname"};
+        for (std::size_t k = 0; k < std::size(kOrder); ++k) {
+            if (equalsIgnoringAsciiCase(pair.key, kOrder[k])) {
+                return k;
+            }
+        }
+        return std::size(kOrder);
+    };
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [&](const KeyValue& x, const KeyValue& y) { return rank(x) < rank(y); });
+    return candidates;
+}
+
+// The entities a match: could meet when its block runs: A's entities that are not filtered
+// (as they were), and B's of those a modify changes (as they become). Only the pairs some
+// block's match could use are filed, each under the entities that hold it.
+class MatchPool {
+public:
+    MatchPool(const DiffSide& a, const DiffSide& b, RuleDialect dialect)
+        : m_a(a), m_b(b), m_dialect(dialect) {}
+
+    void want(const std::vector<KeyValue>& candidates) {
+        for (const KeyValue& pair : candidates) {
+            m_postings.try_emplace(foldedHash(pair));
+        }
+    }
+
+    void fill(const std::vector<bool>& filtered, const std::vector<std::size_t>& changedB) {
+        m_filtered = &filtered;
+        const auto file = [&](std::uint32_t id, const std::vector<KeyValue>& pairs) {
+            for (const KeyValue& pair : pairs) {
+                const auto found = m_postings.find(foldedHash(pair));
+                if (found != m_postings.end()) {
+                    found->second.push_back(id);
+                }
+            }
+        };
+        for (std::size_t i = 0; i < m_a.size(); ++i) {
+            file(static_cast<std::uint32_t>(i), m_a.pairsOf(i));
+        }
+        for (const std::size_t j : changedB) {
+            file(static_cast<std::uint32_t>(m_a.size() + j), m_b.pairsOf(j));
+        }
+    }
+
+    // An entity other than the block's own that the pairs match, or none.
+    std::optional<std::uint32_t> other(const std::vector<KeyValue>& match,
+                                       const DiffRuleBlock& block) {
+        const bool modify = block.kind == DiffRuleBlock::Kind::Modify;
+        const auto alive = [&](std::uint32_t id) {
+            if (id < m_a.size()) {
+                return id != block.a && !(*m_filtered)[id];
+            }
+            return modify && id - m_a.size() != block.b;
+        };
+        m_ids.clear();
+        for (const KeyValue& pair : match) {
+            const std::vector<std::uint32_t>& list = m_postings[foldedHash(pair)];
+            for (std::size_t k = 0; k < list.size(); ++k) {
+                // A mask counts an entity once a pair, whatever the pairs it has alike.
+                if (m_dialect == RuleDialect::Replace && k > 0 && list[k - 1] == list[k]) {
+                    continue;
+                }
+                if (alive(list[k])) {
+                    m_ids.push_back(list[k]);
+                }
+            }
+        }
+        std::sort(m_ids.begin(), m_ids.end());
+        const Rule rule =
+            ruleOf(DiffRuleBlock{DiffRuleBlock::Kind::Filter, 0, 0, match}, m_dialect);
+        for (std::size_t k = 0; k < m_ids.size();) {
+            std::size_t end = k;
+            while (end < m_ids.size() && m_ids[end] == m_ids[k]) {
+                ++end;
+            }
+            // Filed hits are at least what a match needs; the pattern's own test decides.
+            if (end - k >= match.size()) {
+                const std::uint32_t id = m_ids[k];
+                const std::vector<KeyValue> pairs =
+                    id < m_a.size() ? m_a.pairsOf(id) : m_b.pairsOf(id - m_a.size());
+                if (ruleMatches(rule, pairs)) {
+                    return id;
+                }
+            }
+            k = end;
+        }
+        return std::nullopt;
+    }
+
+    std::size_t sizeOfA() const { return m_a.size(); }
+
+private:
+    const DiffSide& m_a;
+    const DiffSide& m_b;
+    const RuleDialect m_dialect;
+    const std::vector<bool>* m_filtered = nullptr;
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> m_postings;
+    std::vector<std::uint32_t> m_ids;
+};
+
+// The fewest candidates that match the block's entity alone: one, then two or three of the
+// first few, then all of them.
+void chooseMatch(const std::vector<KeyValue>& candidates, MatchPool& pool, DiffRuleBlock& block) {
+    constexpr std::size_t kCombined = 8;
+    const std::size_t few = std::min(candidates.size(), kCombined);
+    std::vector<KeyValue> match;
+    for (const KeyValue& one : candidates) {
+        match = {one};
+        if (!pool.other(match, block)) {
+            block.match = match;
+            return;
+        }
+    }
+    for (std::size_t x = 0; x < few; ++x) {
+        for (std::size_t y = x + 1; y < few; ++y) {
+            match = {candidates[x], candidates[y]};
+            if (!pool.other(match, block)) {
+                block.match = match;
+                return;
+            }
+        }
+    }
+    for (std::size_t x = 0; x < few; ++x) {
+        for (std::size_t y = x + 1; y < few; ++y) {
+            for (std::size_t z = y + 1; z < few; ++z) {
+                match = {candidates[x], candidates[y], candidates[z]};
+                if (!pool.other(match, block)) {
+                    block.match = match;
+                    return;
+                }
+            }
+        }
+    }
+    block.match = candidates;
+    const auto twin = candidates.empty() ? std::nullopt : pool.other(candidates, block);
+    if (!candidates.empty() && !twin) {
+        return;
+    }
+    block.unique = false;
+    if (candidates.empty()) {
+        block.problem = "no pair that the block leaves as it is can be written as a pattern";
+    } else if (*twin < pool.sizeOfA()) {
+        block.problem = "its pairs match entity " + std::to_string(*twin) + " of A as well";
+    } else {
+        block.problem = "its pairs match entity " + std::to_string(*twin - pool.sizeOfA()) +
+                        " of B as well, once changed";
+    }
+}
+
+}  // namespace
+
+DiffRules planDiffRules(const DiffSide& a, const DiffSide& b, const EntityDiff& diff,
+                        RuleDialect dialect) {
+    DiffRules rules;
+    rules.dialect = dialect;
+    const Partners partners = partnersOf(a, b, diff);
+
+    // Changed entities in place, up to the first entity of B that cannot be: from there on,
+    // B's entities are added.
+    std::vector<DiffRuleBlock> modifies;
+    std::size_t cut = b.size();
+    for (std::size_t j = 0; j < b.size(); ++j) {
+        if (partners.ofB[j] == kNoPartner) {
+            cut = j;
+            break;
+        }
+        if (!partners.changed[j]) {
+            continue;
+        }
+        DiffRuleBlock block;
+        block.kind = DiffRuleBlock::Kind::Modify;
+        block.a = static_cast<std::size_t>(partners.ofB[j]);
+        block.b = j;
+        const std::vector<KeyValue> from = a.pairsOf(block.a);
+        const std::vector<KeyValue> to = b.pairsOf(j);
+        const bool fits = dialect == RuleDialect::Modify ? modifyChanges(from, to, block)
+                                                         : withChanges(from, to, block);
+        if (!fits) {
+            cut = j;
+            break;
+        }
+        modifies.push_back(std::move(block));
+    }
+
+    std::vector<bool> filtered(a.size(), true);
+    for (std::size_t j = 0; j < cut; ++j) {
+        filtered[static_cast<std::size_t>(partners.ofB[j])] = false;
+    }
+    std::vector<DiffRuleBlock> filters;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (filtered[i]) {
+            DiffRuleBlock block;
+            block.kind = DiffRuleBlock::Kind::Filter;
+            block.a = i;
+            filters.push_back(std::move(block));
+        }
+    }
+
+    MatchPool pool(a, b, dialect);
+    std::vector<std::vector<KeyValue>> filterCandidates;
+    for (const DiffRuleBlock& block : filters) {
+        const std::vector<KeyValue> pairs = a.pairsOf(block.a);
+        filterCandidates.push_back(matchCandidates(pairs, pairs, dialect));
+        pool.want(filterCandidates.back());
+    }
+    std::vector<std::vector<KeyValue>> modifyCandidates;
+    std::vector<std::size_t> changedB;
+    for (const DiffRuleBlock& block : modifies) {
+        modifyCandidates.push_back(
+            matchCandidates(a.pairsOf(block.a), b.pairsOf(block.b), dialect));
+        pool.want(modifyCandidates.back());
+        changedB.push_back(block.b);
+    }
+    pool.fill(filtered, changedB);
+    for (std::size_t k = 0; k < filters.size(); ++k) {
+        chooseMatch(filterCandidates[k], pool, filters[k]);
+    }
+    for (std::size_t k = 0; k < modifies.size(); ++k) {
+        chooseMatch(modifyCandidates[k], pool, modifies[k]);
+    }
+
+    for (DiffRuleBlock& block : filters) {
+        rules.blocks.push_back(std::move(block));
+    }
+    for (DiffRuleBlock& block : modifies) {
+        rules.blocks.push_back(std::move(block));
+    }
+    for (std::size_t j = cut; j < b.size(); ++j) {
+        DiffRuleBlock block;
+        block.kind = DiffRuleBlock::Kind::Add;
+        block.b = j;
+        block.insert = b.pairsOf(j);
+        block.problem = addProblem(block.insert, dialect, j);
+        rules.blocks.push_back(std::move(block));
+    }
+    rules.problems = static_cast<std::size_t>(
+        std::count_if(rules.blocks.begin(), rules.blocks.end(),
+                      [](const DiffRuleBlock& block) { return !block.problem.empty(); }));
+    return rules;
+}
+
+}  // namespace vantor::batch
