@@ -26,9 +26,9 @@ constexpr KnownOption kApplyOptions[] = {{"-o", "a file name"},
                                          {"--rules", "a rule file"},
                                          {"--rules-dir", "a folder"},
                                          {"--strict", ""},
-                                         {"--dialect", "modify or replace"}};
+                                         {"--dialect", "a rule form"}};
 constexpr KnownOption kDiffOptions[] = {
-    {"--json", ""}, {"--rules", ""}, {"--dialect", "modify or replace"}};
+    {"--json", ""}, {"--rules", ""}, {"--dialect", "a rule form"}};
 constexpr KnownOption kCheckOptions[] = {{"--defs", "a definitions file"},
                                          {"--json", ""},
                                          {"-j", "a number of inputs"},
@@ -66,9 +66,9 @@ constexpr Command kCommands[] = {
      "write a new map whose entity lump is ENTITIES' text", runRebuild, kRebuildOptions},
     {"apply",
      "apply (RULES | --rules FILE... | --rules-dir DIR) INPUT... (-o OUT | --out-dir DIR | "
-     "--in-place | --dry-run) [--strict] [--dialect modify|replace] [--json] [-j N]",
+     "--in-place | --dry-run) [--strict] [--dialect FORM] [--json] [-j N]",
      "filter, modify and add entities of texts or maps by rule files", runApply, kApplyOptions},
-    {"diff", "diff A B [--json] [--rules [--dialect modify|replace]]",
+    {"diff", "diff A B [--json] [--rules [--dialect FORM]]",
      "the entities added, removed and changed from A to B, or the rules that make B of A", runDiff,
      kDiffOptions},
     {"check", "check FILE|MAP... [--defs FILE] [--json] [-j N]",
