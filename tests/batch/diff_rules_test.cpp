@@ -39,17 +39,11 @@ struct Sides {
     batch::EntityDiff diff;
 
     Sides(const std::string& bytesA, const std::string& bytesB)
-        : textA(textOf(bytesA)), textB(textOf(bytesB)) {
-        const auto fill = [](const entities::EntityText& text, batch::DiffSide& side) {
-            for (const auto& e : text.entities()) {
-                side.entity(e.begin, text.bytesOf(e), text.pairsOf(e));
-            }
-            side.attach(text.text());
-        };
-        fill(textA, a);
-        fill(textB, b);
-        diff = batch::diffEntities(a, b);
-    }
+        : textA(textOf(bytesA)),
+          textB(textOf(bytesB)),
+          a(batch::diffSideOf(textA)),
+          b(batch::diffSideOf(textB)),
+          diff(batch::diffEntities(a, b)) {}
 };
 
 std::vector<std::vector<entities::KeyValue>> entitiesOf(const entities::EntityText& text) {
