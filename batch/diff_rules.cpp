@@ -123,8 +123,10 @@ bool writable(RuleDialect dialect, PairRole role, const std::vector<KeyValue>& p
 // Whether the block's changes, run on from, give to exactly.
 bool gives(const DiffRuleBlock& block, RuleDialect dialect, const std::vector<KeyValue>& from,
            const std::vector<KeyValue>& to) {
+    // The changed pairs are views into the rule's texts, so the rule outlives the comparison.
+    const Rule rule = ruleOf(block, dialect);
     std::vector<KeyValue> pairs = from;
-    modifyPairs(ruleOf(block, dialect), pairs);
+    modifyPairs(rule, pairs);
     return pairs == to;
 }
 

@@ -48,9 +48,21 @@ DialectEvidence dialectEvidence(std::string_view text) {
         }
         bool modify = false;
         bool replace = false;
-        if (letters > 0 && letters < rest.size() && rest[letters] == ':') {
+        bool label = letters > 0 && letters < rest.size() && rest[letters] == ':';
+        if (label) {
+            // A name is a line of its own, or before a brace, a pair or a comment; a key=value
+            // line may begin with letters and a colon too.
+            std::size_t after = letters + 1;
+            while (after < rest.size() && isBlank(rest[after])) {
+                ++after;
+            }
+            label = after == rest.size() ||
+                    std::string_view("{}\";#/").find(rest[after]) != std::string_view::npos;
+        }
+        if (label && (names(kModifyOnly, rest.substr(0, letters)) ||
+                      names(kReplaceOnly, rest.substr(0, letters)))) {
             modify = names(kModifyOnly, rest.substr(0, letters));
-            replace = names(kReplaceOnly, rest.substr(0, letters));
+            replace = !modify;
         } else if (rest[0] == '"') {
             modify = true;
         } else if (rest.find('=') != std::string_view::npos) {

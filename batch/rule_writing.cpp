@@ -55,10 +55,11 @@ std::optional<std::string> modifyLine(PairRole role, std::string_view key, std::
 
 std::optional<std::string> replaceLine(PairRole role, std::string_view key, std::string_view value,
                                        std::size_t indent) {
-    // The reader takes a line's leading blanks away, splits it at its first "=", and reads
-    // lines that begin as comments as comments.
+    // The reader takes a line's leading blanks and the CR of its line end away, splits it at
+    // its first "=", and reads lines that begin as comments as comments.
     if (key.empty() || isBlank(key.front()) || key.find('=') != std::string_view::npos ||
-        key.front() == ';' || key.front() == '#' || key.starts_with("//")) {
+        key.front() == ';' || key.front() == '#' || key.starts_with("//") ||
+        value.ends_with('\r')) {
         return std::nullopt;
     }
     std::string written(value);

@@ -127,3 +127,24 @@ TEST(ReplaceRuleFileTest, TheFilesOwnLinesChooseItsFormAndAMixedFileSaysWhichWas
     ASSERT_EQ(asReplace.size(), 1u);
     EXPECT_NE(warnings[0].message.find("--dialect replace"), std::string::npos);
 }
+
+TEST(ReplaceRuleFileTest, KeysThatLookLikeTheOtherFormDoNotChangeTheFilesForm) {
+    struct Case {
+        const char* text;
+        bool modify;
+        bool replace;
+    };
+    const Case cases[] = {
+        {"filter:\n{\nmodify:classname=light\n}\n", false, true},
+        {"filter:\n{\nk\"ey=light\n}\n", false, true},
+        {"modify:\n{\nmatch: { \"a\" \"b=c\" }\n}\n", true, false},
+        {"filter:\n{\n}\nadd:\n", false, false},
+        {"replace:\n{\n}\nwith:\n{\n}\n", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const batch::DialectEvidence evidence = batch::dialectEvidence(c.text);
+        EXPECT_EQ(evidence.modify, c.modify);
+        EXPECT_EQ(evidence.replace, c.replace);
+    }
+}
