@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <unordered_map>
-#include <unordered_set>
+#include <optional>
+#include <span>
 
 #include "batch/apply_rules.h"
 #include "batch/rule_writing.h"
@@ -290,27 +290,18 @@ std::vector<KeyValue> matchCandidates(const std::vector<KeyValue>& from,
 }
 
 // The entities a match: could meet when its block runs: A's entities that are not filtered
-// (as they were), and B's of those a modify changes (as they become). Only the pairs some
-// block's match could use are filed, each under the entities that hold it.
+// (as they were), and B's of those a modify changes (as they become), each pair filed under the
+// entities that hold it, in one sorted table.
 class MatchPool {
 public:
     MatchPool(const DiffSide& a, const DiffSide& b, RuleDialect dialect)
         : m_a(a), m_b(b), m_dialect(dialect) {}
 
-    void want(const std::vector<KeyValue>& candidates) {
-        for (const KeyValue& pair : candidates) {
-            m_postings.try_emplace(foldedHash(pair));
-        }
-    }
-
     void fill(const std::vector<bool>& filtered, const std::vector<std::size_t>& changedB) {
         m_filtered = &filtered;
         const auto file = [&](std::uint32_t id, const std::vector<KeyValue>& pairs) {
             for (const KeyValue& pair : pairs) {
-                const auto found = m_postings.find(foldedHash(pair));
-                if (found != m_postings.end()) {
-                    found->second.push_back(id);
-                }
+                m_filed.push_back({foldedHash(pair), id});
             }
         };
         for (std::size_t i = 0; i < m_a.size(); ++i) {
@@ -319,6 +310,7 @@ public:
         for (const std::size_t j : changedB) {
             file(static_cast<std::uint32_t>(m_a.size() + j), m_b.pairsOf(j));
         }
+        std::sort(m_filed.begin(), m_filed.end());
     }
 
     // An entity other than the block's own that the pairs match, or none.
@@ -331,22 +323,30 @@ public:
             }
             return modify && id - m_a.size() != block.b;
         };
+        if (match.size() == 1) {
+            // One pair matches every entity that holds it.
+            for (const Filed& filed : holders(match.front())) {
+                if (alive(filed.id)) {
+                    return filed.id;
+                }
+            }
+            return std::nullopt;
+        }
         m_ids.clear();
         for (const KeyValue& pair : match) {
-            const std::vector<std::uint32_t>& list = m_postings[foldedHash(pair)];
+            const std::span<const Filed> list = holders(pair);
             for (std::size_t k = 0; k < list.size(); ++k) {
                 // A mask counts an entity once a pair, whatever the pairs it has alike.
-                if (m_dialect == RuleDialect::Replace && k > 0 && list[k - 1] == list[k]) {
+                if (m_dialect == RuleDialect::Replace && k > 0 && list[k - 1].id == list[k].id) {
                     continue;
                 }
-                if (alive(list[k])) {
-                    m_ids.push_back(list[k]);
+                if (alive(list[k].id)) {
+                    m_ids.push_back(list[k].id);
                 }
             }
         }
         std::sort(m_ids.begin(), m_ids.end());
-        const Rule rule =
-            ruleOf(DiffRuleBlock{DiffRuleBlock::Kind::Filter, 0, 0, match}, m_dialect);
+        std::optional<Rule> rule;
         for (std::size_t k = 0; k < m_ids.size();) {
             std::size_t end = k;
             while (end < m_ids.size() && m_ids[end] == m_ids[k]) {
@@ -357,7 +357,11 @@ public:
                 const std::uint32_t id = m_ids[k];
                 const std::vector<KeyValue> pairs =
                     id < m_a.size() ? m_a.pairsOf(id) : m_b.pairsOf(id - m_a.size());
-                if (ruleMatches(rule, pairs)) {
+                if (!rule) {
+                    rule =
+                        ruleOf(DiffRuleBlock{DiffRuleBlock::Kind::Filter, 0, 0, match}, m_dialect);
+                }
+                if (ruleMatches(*rule, pairs)) {
                     return id;
                 }
             }
@@ -373,7 +377,28 @@ private:
     const DiffSide& m_b;
     const RuleDialect m_dialect;
     const std::vector<bool>* m_filtered = nullptr;
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> m_postings;
+    struct Filed {
+        std::uint64_t hash;
+        std::uint32_t id;
+        bool operator<(const Filed& other) const {
+            return hash != other.hash ? hash < other.hash : id < other.id;
+        }
+    };
+
+    // The entities that hold the pair, by their number.
+    std::span<const Filed> holders(const KeyValue& pair) const {
+        const std::uint64_t hash = foldedHash(pair);
+        const auto first = std::lower_bound(
+            m_filed.begin(), m_filed.end(), hash,
+            [](const Filed& filed, std::uint64_t wanted) { return filed.hash < wanted; });
+        auto last = first;
+        while (last != m_filed.end() && last->hash == hash) {
+            ++last;
+        }
+        return {first, last};
+    }
+
+    std::vector<Filed> m_filed;
     std::vector<std::uint32_t> m_ids;
 };
 
@@ -480,14 +505,12 @@ DiffRules planDiffRules(const DiffSide& a, const DiffSide& b, const EntityDiff& 
     for (const DiffRuleBlock& block : filters) {
         const std::vector<KeyValue> pairs = a.pairsOf(block.a);
         filterCandidates.push_back(matchCandidates(pairs, pairs, dialect));
-        pool.want(filterCandidates.back());
     }
     std::vector<std::vector<KeyValue>> modifyCandidates;
     std::vector<std::size_t> changedB;
     for (const DiffRuleBlock& block : modifies) {
         modifyCandidates.push_back(
             matchCandidates(a.pairsOf(block.a), b.pairsOf(block.b), dialect));
-        pool.want(modifyCandidates.back());
         changedB.push_back(block.b);
     }
     pool.fill(filtered, changedB);
@@ -498,6 +521,7 @@ DiffRules planDiffRules(const DiffSide& a, const DiffSide& b, const EntityDiff& 
         chooseMatch(modifyCandidates[k], pool, modifies[k]);
     }
 
+    rules.blocks.reserve(filters.size() + modifies.size() + (b.size() - cut));
     for (DiffRuleBlock& block : filters) {
         rules.blocks.push_back(std::move(block));
     }
