@@ -259,16 +259,21 @@ std::string addProblem(const std::vector<KeyValue>& pairs, RuleDialect dialect, 
 
 // The pairs that could tell an entity apart, best first: those the block leaves as they are,
 // that the form can write as a pattern, named keys first.
+// With changed set, those the block changes instead (as A has them).
 std::vector<KeyValue> matchCandidates(const std::vector<KeyValue>& from,
-                                      const std::vector<KeyValue>& to, RuleDialect dialect) {
+                                      const std::vector<KeyValue>& to, RuleDialect dialect,
+                                      bool changed = false) {
     std::vector<KeyValue> left = to;
     std::vector<KeyValue> candidates;
     for (const KeyValue& pair : from) {
         const auto there = std::find(left.begin(), left.end(), pair);
-        if (there == left.end()) {
+        const bool kept = there != left.end();
+        if (kept) {
+            left.erase(there);
+        }
+        if (kept == changed) {
             continue;
         }
-        left.erase(there);
         const std::size_t indent = dialect == RuleDialect::Modify ? kSubIndent : kBlockIndent;
         if (pairLine(dialect, PairRole::Pattern, pair.key, pair.value, indent)) {
             addOnce(candidates, pair, false);
@@ -290,18 +295,30 @@ std::vector<KeyValue> matchCandidates(const std::vector<KeyValue>& from,
 }
 
 // The entities a match: could meet when its block runs: A's entities that are not filtered
-// (as they were), and B's of those a modify changes (as they become), each pair filed under the
-// entities that hold it, in one sorted table.
+// (as they were), and B's of those a modify changes (as they become), each pair a match could
+// use filed under the entities that hold it, in one sorted table.
 class MatchPool {
 public:
     MatchPool(const DiffSide& a, const DiffSide& b, RuleDialect dialect)
         : m_a(a), m_b(b), m_dialect(dialect) {}
 
+    void want(const std::vector<KeyValue>& candidates) {
+        for (const KeyValue& pair : candidates) {
+            m_wanted.push_back(foldedHash(pair));
+        }
+    }
+
+    // Files the pairs some block may match by, of every entity that holds them.
     void fill(const std::vector<bool>& filtered, const std::vector<std::size_t>& changedB) {
         m_filtered = &filtered;
+        std::sort(m_wanted.begin(), m_wanted.end());
+        m_wanted.erase(std::unique(m_wanted.begin(), m_wanted.end()), m_wanted.end());
         const auto file = [&](std::uint32_t id, const std::vector<KeyValue>& pairs) {
             for (const KeyValue& pair : pairs) {
-                m_filed.push_back({foldedHash(pair), id});
+                const std::uint64_t hash = foldedHash(pair);
+                if (std::binary_search(m_wanted.begin(), m_wanted.end(), hash)) {
+                    m_filed.push_back({hash, id});
+                }
             }
         };
         for (std::size_t i = 0; i < m_a.size(); ++i) {
@@ -311,6 +328,7 @@ public:
             file(static_cast<std::uint32_t>(m_a.size() + j), m_b.pairsOf(j));
         }
         std::sort(m_filed.begin(), m_filed.end());
+        m_wanted = {};
     }
 
     // An entity other than the block's own that the pairs match, or none.
@@ -332,40 +350,54 @@ public:
             }
             return std::nullopt;
         }
-        m_ids.clear();
+        // An entity the pattern matches holds one of its pairs at least; in the "key" "value"
+        // form it may hold another twice in place of one it lacks. So the holders of the pair
+        // held by the fewest are tried, with those that hold some pair twice.
+        std::vector<std::span<const Filed>> lists;
         for (const KeyValue& pair : match) {
-            const std::span<const Filed> list = holders(pair);
-            for (std::size_t k = 0; k < list.size(); ++k) {
-                // A mask counts an entity once a pair, whatever the pairs it has alike.
-                if (m_dialect == RuleDialect::Replace && k > 0 && list[k - 1].id == list[k].id) {
-                    continue;
-                }
-                if (alive(list[k].id)) {
-                    m_ids.push_back(list[k].id);
+            lists.push_back(holders(pair));
+        }
+        const auto fewest =
+            std::min_element(lists.begin(), lists.end(),
+                             [](const auto& x, const auto& y) { return x.size() < y.size(); });
+        m_ids.clear();
+        for (const Filed& filed : *fewest) {
+            m_ids.push_back(filed.id);
+        }
+        if (m_dialect == RuleDialect::Modify) {
+            for (const std::span<const Filed>& list : lists) {
+                for (std::size_t k = 1; k < list.size(); ++k) {
+                    if (list[k - 1].id == list[k].id) {
+                        m_ids.push_back(list[k].id);
+                    }
                 }
             }
         }
-        std::sort(m_ids.begin(), m_ids.end());
         std::optional<Rule> rule;
-        for (std::size_t k = 0; k < m_ids.size();) {
-            std::size_t end = k;
-            while (end < m_ids.size() && m_ids[end] == m_ids[k]) {
-                ++end;
+        for (const std::uint32_t id : m_ids) {
+            if (!alive(id)) {
+                continue;
             }
-            // Filed hits are at least what a match needs; the pattern's own test decides.
-            if (end - k >= match.size()) {
-                const std::uint32_t id = m_ids[k];
-                const std::vector<KeyValue> pairs =
-                    id < m_a.size() ? m_a.pairsOf(id) : m_b.pairsOf(id - m_a.size());
-                if (!rule) {
-                    rule =
-                        ruleOf(DiffRuleBlock{DiffRuleBlock::Kind::Filter, 0, 0, match}, m_dialect);
-                }
-                if (ruleMatches(*rule, pairs)) {
-                    return id;
-                }
+            // Filed hits tell most apart; the pattern's own test decides.
+            std::size_t hits = 0;
+            for (const std::span<const Filed>& list : lists) {
+                const auto [from, to] = std::equal_range(
+                    list.begin(), list.end(), id,
+                    [](const auto& x, const auto& y) { return idOf(x) < idOf(y); });
+                const auto held = static_cast<std::size_t>(to - from);
+                hits += m_dialect == RuleDialect::Modify ? held : std::min<std::size_t>(held, 1);
             }
-            k = end;
+            if (hits < match.size()) {
+                continue;
+            }
+            const std::vector<KeyValue> pairs =
+                id < m_a.size() ? m_a.pairsOf(id) : m_b.pairsOf(id - m_a.size());
+            if (!rule) {
+                rule = ruleOf(DiffRuleBlock{DiffRuleBlock::Kind::Filter, 0, 0, match}, m_dialect);
+            }
+            if (ruleMatches(*rule, pairs)) {
+                return id;
+            }
         }
         return std::nullopt;
     }
@@ -384,6 +416,8 @@ private:
             return hash != other.hash ? hash < other.hash : id < other.id;
         }
     };
+    static std::uint32_t idOf(const Filed& filed) { return filed.id; }
+    static std::uint32_t idOf(std::uint32_t id) { return id; }
 
     // The entities that hold the pair, by their number.
     std::span<const Filed> holders(const KeyValue& pair) const {
@@ -398,6 +432,7 @@ private:
         return {first, last};
     }
 
+    std::vector<std::uint64_t> m_wanted;
     std::vector<Filed> m_filed;
     std::vector<std::uint32_t> m_ids;
 };
@@ -505,12 +540,20 @@ DiffRules planDiffRules(const DiffSide& a, const DiffSide& b, const EntityDiff& 
     for (const DiffRuleBlock& block : filters) {
         const std::vector<KeyValue> pairs = a.pairsOf(block.a);
         filterCandidates.push_back(matchCandidates(pairs, pairs, dialect));
+        pool.want(filterCandidates.back());
     }
+    // An entity moved or renamed is often told apart only by what the block changes: its match
+    // may then take A's values of those pairs too, which the block meets before it changes them.
     std::vector<std::vector<KeyValue>> modifyCandidates;
+    std::vector<std::vector<KeyValue>> changedCandidates;
     std::vector<std::size_t> changedB;
     for (const DiffRuleBlock& block : modifies) {
-        modifyCandidates.push_back(
-            matchCandidates(a.pairsOf(block.a), b.pairsOf(block.b), dialect));
+        const std::vector<KeyValue> from = a.pairsOf(block.a);
+        const std::vector<KeyValue> to = b.pairsOf(block.b);
+        modifyCandidates.push_back(matchCandidates(from, to, dialect));
+        changedCandidates.push_back(matchCandidates(from, to, dialect, true));
+        pool.want(modifyCandidates.back());
+        pool.want(changedCandidates.back());
         changedB.push_back(block.b);
     }
     pool.fill(filtered, changedB);
@@ -518,7 +561,16 @@ DiffRules planDiffRules(const DiffSide& a, const DiffSide& b, const EntityDiff& 
         chooseMatch(filterCandidates[k], pool, filters[k]);
     }
     for (std::size_t k = 0; k < modifies.size(); ++k) {
-        chooseMatch(modifyCandidates[k], pool, modifies[k]);
+        DiffRuleBlock& block = modifies[k];
+        chooseMatch(modifyCandidates[k], pool, block);
+        if (block.unique || changedCandidates[k].empty()) {
+            continue;
+        }
+        std::vector<KeyValue> more = modifyCandidates[k];
+        more.insert(more.end(), changedCandidates[k].begin(), changedCandidates[k].end());
+        block.unique = true;
+        block.problem.clear();
+        chooseMatch(more, pool, block);
     }
 
     rules.blocks.reserve(filters.size() + modifies.size() + (b.size() - cut));

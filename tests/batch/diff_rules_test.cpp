@@ -124,26 +124,29 @@ TEST(DiffRulesTest, RulesMadeFromTwoTextsGiveTheSecondWhenAppliedToTheFirstInBot
     }
 }
 
-TEST(DiffRulesTest, EachMatchIsTheFewestPairsThatTellTheEntityApartAndNoneTheBlockChanges) {
+TEST(DiffRulesTest, EachMatchIsTheFewestPairsThatTellTheEntityApartUnchangedWhereTheyCan) {
     const std::string a = kWorld + kLamp + kLight2 +
                           entity({{"classname", "light"}, {"origin", "5 5 5"}, {"style", "1"}}) +
-                          kDoor;
+                          kDoor + kHealth;
     const std::string b =
         kWorld + kLight2 + entity({{"classname", "light"}, {"origin", "5 5 5"}, {"style", "2"}}) +
-        entity({{"classname", "func_door"}, {"speed", "100"}, {"wait", "4"}, {"origin", "7 7 7"}});
+        entity({{"classname", "func_door"}, {"speed", "100"}, {"wait", "4"}, {"origin", "7 7 7"}}) +
+        entity({{"classname", "item_health"}, {"origin", "9 9 9"}, {"count", "2"}});
     Sides sides(a, b);
     const batch::DiffRules rules =
         batch::planDiffRules(sides.a, sides.b, sides.diff, RuleDialect::Modify);
-    ASSERT_EQ(rules.blocks.size(), 3u);
+    ASSERT_EQ(rules.blocks.size(), 4u);
     using Kind = batch::DiffRuleBlock::Kind;
     using KV = std::vector<entities::KeyValue>;
     EXPECT_EQ(rules.blocks[0].kind, Kind::Filter);
     EXPECT_EQ(rules.blocks[0].match, (KV{{"targetname", "lamp"}}));
-    // The two lights share their origin and classname; the style the block changes is no help,
-    // so no pair of its own tells the changed one apart from the other.
+    // The two lights share their origin and classname: only the style the block changes tells
+    // the changed one apart, so the match takes it as A has it.
     EXPECT_EQ(rules.blocks[1].kind, Kind::Modify);
-    EXPECT_FALSE(rules.blocks[1].unique);
-    EXPECT_NE(rules.blocks[1].problem.find("entity 2 of A"), std::string::npos);
+    EXPECT_EQ(rules.blocks[1].match, (KV{{"style", "1"}}));
     // The door's origin changes, so it is found by its classname.
     EXPECT_EQ(rules.blocks[2].match, (KV{{"classname", "func_door"}}));
+    // The health keeps its origin, which comes before its classname.
+    EXPECT_EQ(rules.blocks[3].match, (KV{{"origin", "9 9 9"}}));
+    EXPECT_EQ(rules.problems, 0u);
 }
