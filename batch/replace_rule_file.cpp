@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "batch/rule_lines.h"
 #include "entities/ascii_case.h"
 
 namespace vantor::batch {
@@ -22,15 +23,11 @@ constexpr NamedSection kSections[] = {{"filter", Section::Filter},
                                       {"replace", Section::Replace},
                                       {"with", Section::With}};
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
 std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) {
+    while (!text.empty() && isRuleBlank(text.front())) {
         text.remove_prefix(1);
     }
-    while (!text.empty() && isBlank(text.back())) {
+    while (!text.empty() && isRuleBlank(text.back())) {
         text.remove_suffix(1);
     }
     return text;
@@ -42,11 +39,6 @@ bool isLabel(std::string_view line) {
     }
     return std::all_of(line.begin(), line.end() - 1,
                        [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
-}
-
-std::string quoted(std::string_view text) {
-    constexpr std::size_t kShown = 40;
-    return "\"" + std::string(text.substr(0, kShown)) + (text.size() > kShown ? "...\"" : "\"");
 }
 
 const char* labelOf(Section section) {
@@ -77,17 +69,11 @@ public:
     }
 
     void read(std::string_view text) {
-        std::size_t pos = 0;
-        while (pos < text.size()) {
-            const std::size_t end = std::min(text.find('\n', pos), text.size());
-            std::string_view line = text.substr(pos, end - pos);
-            pos = end + 1;
-            ++m_line;
-            if (line.ends_with('\r')) {
-                line.remove_suffix(1);
-            }
+        forEachRuleLine(text, [this](int number, std::string_view line) {
+            m_line = number;
             readLine(line);
-        }
+            return true;
+        });
         if (m_inBlock) {
             unclosed();
         }
@@ -99,11 +85,7 @@ public:
 
 private:
     void warn(int line, std::string message) {
-        if (!m_warnings.empty() && m_warnings.back().place.file == m_file &&
-            m_warnings.back().place.line == line) {
-            return;
-        }
-        m_warnings.push_back({{m_file, line}, std::move(message)});
+        warnOnce(m_warnings, m_file, line, std::move(message));
     }
     void warn(std::string message) { warn(m_line, std::move(message)); }
 
@@ -112,7 +94,7 @@ private:
             line = line.substr(0, zero);
             warn("a zero byte; servers read the line only up to it, and so does this tool");
         }
-        while (!line.empty() && isBlank(line.front())) {
+        while (!line.empty() && isRuleBlank(line.front())) {
             line.remove_prefix(1);
         }
         if (line.empty() || line[0] == ';' || line[0] == '#' || line.starts_with("//")) {
@@ -143,7 +125,7 @@ private:
         }
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos) {
-            warn(quoted(bare) + " is not part of a rule; servers skip the line");
+            warn(quotedInWarning(bare) + " is not part of a rule; servers skip the line");
             return;
         }
         if (!m_inBlock) {
@@ -168,12 +150,15 @@ private:
                 return;
             }
             if (equalsIgnoringAsciiCase(known.name, name)) {
-                warn(quoted(std::string(name) + ":") + " is not recognised: servers know only " +
-                     quoted(std::string(known.name) + ":") + " in lower case, and skip the line");
+                warn(quotedInWarning(std::string(name) + ":") +
+                     " is not recognised: servers know only " +
+                     quotedInWarning(std::string(known.name) + ":") +
+                     " in lower case, and skip the line");
                 return;
             }
         }
-        warn(quoted(std::string(name) + ":") + " is not a section name; servers skip the line");
+        warn(quotedInWarning(std::string(name) + ":") +
+             " is not a section name; servers skip the line");
     }
 
     void unclosed() {

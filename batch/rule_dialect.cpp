@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "batch/rule_file.h"
+#include "batch/rule_lines.h"
 
 namespace vantor::batch {
 
@@ -10,10 +11,6 @@ namespace {
 constexpr std::string_view kModifyOnly[] = {"modify", "match", "delete", "insert", "remove"};
 // replace: is a sub-block of modify: in the other form.
 constexpr std::string_view kReplaceOnly[] = {"with"};
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
 
 bool isLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -28,19 +25,13 @@ bool names(const std::string_view (&list)[N], std::string_view word) {
 
 DialectEvidence dialectEvidence(std::string_view text) {
     DialectEvidence evidence;
-    int line = 0;
-    std::size_t pos = 0;
-    while (pos < text.size() && evidence.firstConflict == 0) {
-        const std::size_t end = std::min(text.find('\n', pos), text.size());
-        std::string_view rest = text.substr(pos, end - pos);
-        pos = end + 1;
-        ++line;
-        while (!rest.empty() && (isBlank(rest.front()) || rest.front() == '{')) {
+    forEachRuleLine(text, [&](int line, std::string_view rest) {
+        while (!rest.empty() && (isRuleBlank(rest.front()) || rest.front() == '{')) {
             rest.remove_prefix(1);
         }
         if (rest.empty() || rest[0] == ';' || rest[0] == '#' || rest.starts_with("//") ||
             rest[0] == '}') {
-            continue;
+            return true;
         }
         std::size_t letters = 0;
         while (letters < rest.size() && isLetter(rest[letters])) {
@@ -53,7 +44,7 @@ DialectEvidence dialectEvidence(std::string_view text) {
             // A name is a line of its own, or before a brace, a pair or a comment; a key=value
             // line may begin with letters and a colon too.
             std::size_t after = letters + 1;
-            while (after < rest.size() && isBlank(rest[after])) {
+            while (after < rest.size() && isRuleBlank(rest[after])) {
                 ++after;
             }
             label = after == rest.size() ||
@@ -69,14 +60,16 @@ DialectEvidence dialectEvidence(std::string_view text) {
             replace = true;
         }
         if (!modify && !replace) {
-            continue;
+            return true;
         }
         evidence.modify = evidence.modify || modify;
         evidence.replace = evidence.replace || replace;
         if (evidence.modify && evidence.replace) {
             evidence.firstConflict = line;
+            return false;
         }
-    }
+        return true;
+    });
     return evidence;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "batch/replace_rule_file.h"
+#include "batch/rule_lines.h"
 #include "entities/ascii_case.h"
 
 namespace vantor::batch {
@@ -13,10 +14,6 @@ using entities::asciiLower;
 using entities::equalsIgnoringAsciiCase;
 
 namespace {
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
 
 bool isLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -40,7 +37,7 @@ std::vector<Token> tokensOf(std::string_view line) {
     std::size_t pos = 0;
     while (true) {
         const std::size_t start = pos;
-        while (pos < line.size() && isBlank(line[pos])) {
+        while (pos < line.size() && isRuleBlank(line[pos])) {
             ++pos;
         }
         const bool afterBlank = pos > start;
@@ -76,7 +73,7 @@ std::vector<Token> tokensOf(std::string_view line) {
                 token.text = rest.substr(0, end);
                 pos += end + 1;
             } else {
-                while (end < rest.size() && !isBlank(rest[end]) && rest[end] != '{' &&
+                while (end < rest.size() && !isRuleBlank(rest[end]) && rest[end] != '{' &&
                        rest[end] != '}' && rest[end] != '"') {
                     ++end;
                 }
@@ -87,14 +84,6 @@ std::vector<Token> tokensOf(std::string_view line) {
         }
         tokens.push_back(token);
     }
-}
-
-std::string quoted(std::string_view text) {
-    constexpr std::size_t kShown = 40;
-    if (text.size() > kShown) {
-        return "\"" + std::string(text.substr(0, kShown)) + "...\"";
-    }
-    return "\"" + std::string(text) + "\"";
 }
 
 constexpr std::array<std::string_view, 4> kSections = {"filter", "remove", "modify", "add"};
@@ -149,17 +138,11 @@ public:
                  "a UTF-8 byte-order mark, skipped; servers take it as part of the line, which "
                  "they then do not recognise");
         }
-        std::size_t pos = 0;
-        while (pos < text.size()) {
-            const std::size_t end = std::min(text.find('\n', pos), text.size());
-            std::string_view line = text.substr(pos, end - pos);
-            pos = end + 1;
-            ++m_line;
-            if (line.ends_with('\r')) {
-                line.remove_suffix(1);
-            }
+        forEachRuleLine(text, [this](int number, std::string_view line) {
+            m_line = number;
             readLine(line);
-        }
+            return true;
+        });
         if (m_state != State::Section) {
             unclosed();
         }
@@ -169,12 +152,7 @@ private:
     enum class State { Section, Block, Modify, SubHeader, SubBlock };
 
     void warn(int line, std::string message) {
-        // One warning a line: the first thing wrong with it says what happens to it.
-        if (!m_warnings.empty() && m_warnings.back().place.file == m_file &&
-            m_warnings.back().place.line == line) {
-            return;
-        }
-        m_warnings.push_back({{m_file, line}, std::move(message)});
+        warnOnce(m_warnings, m_file, line, std::move(message));
     }
     // A block's own fault, said even when its first line had one of its own.
     void warnBlock(int line, std::string message) {
@@ -212,10 +190,11 @@ private:
                     return;
                 case Token::Kind::Word:
                     if (k + 1 < tokens.size() && tokens[k + 1].kind == Token::Kind::String) {
-                        warn("the key " + quoted(token.text) +
+                        warn("the key " + quotedInWarning(token.text) +
                              " is not quoted; servers skip the line");
                     } else {
-                        warn(quoted(token.text) + " is not part of a rule; servers skip the line");
+                        warn(quotedInWarning(token.text) +
+                             " is not part of a rule; servers skip the line");
                     }
                     return;
                 case Token::Kind::String:
@@ -226,7 +205,7 @@ private:
                     if (k + 1 == tokens.size() || tokens[k + 1].kind != Token::Kind::String) {
                         const bool unquoted =
                             k + 1 < tokens.size() && tokens[k + 1].kind == Token::Kind::Word;
-                        warn("the value of the key " + quoted(token.text) +
+                        warn("the value of the key " + quotedInWarning(token.text) +
                              (unquoted ? " is not quoted" : " is missing") +
                              "; servers skip the line");
                         return;
@@ -303,29 +282,31 @@ private:
         }
         if (const auto sub = indexOf(kSubs, text, false)) {
             if (m_state == State::Section || m_state == State::Block) {
-                warn(quoted(std::string(text) + ":") + " stands outside a modify: block; " +
-                     "servers skip it");
+                warn(quotedInWarning(std::string(text) + ":") +
+                     " stands outside a modify: block; " + "servers skip it");
                 return false;
             }
             if (m_state == State::SubBlock) {
                 unclosedSub();
             } else if (m_state == State::SubHeader) {
                 warn("expected \"{\" after " + subLabel(m_sub) + ", found " +
-                     quoted(std::string(text) + ":"));
+                     quotedInWarning(std::string(text) + ":"));
             }
             beginSub(static_cast<Sub>(*sub));
             return true;
         }
         if (indexOf(kSections, text, true) || indexOf(kSubs, text, true)) {
-            warn(quoted(std::string(text) + ":") + " is not recognised: servers know only " +
-                 quoted(lower(text) + ":") + " in lower case, and skip the line");
+            warn(quotedInWarning(std::string(text) + ":") +
+                 " is not recognised: servers know only " + quotedInWarning(lower(text) + ":") +
+                 " in lower case, and skip the line");
             // Servers stay in the sub-block they were in, so the block after it is read as that.
             if (indexOf(kSubs, text, true) && anySubSeen() &&
                 (m_state == State::Modify || m_state == State::SubHeader)) {
                 m_state = State::SubHeader;
             }
         } else {
-            warn(quoted(std::string(text) + ":") + " is not a section name; servers skip the line");
+            warn(quotedInWarning(std::string(text) + ":") +
+                 " is not a section name; servers skip the line");
         }
         return false;
     }

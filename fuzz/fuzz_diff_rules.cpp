@@ -10,14 +10,9 @@
 #include "batch/diff_rules.h"
 #include "batch/entity_diff.h"
 #include "entities/entity_model.h"
+#include "fuzz/two_texts.h"
 
 namespace {
-
-bool readText(std::string_view bytes, vantor::entities::EntityText& text) {
-    vantor::fileio::MemorySource source(bytes);
-    vantor::entities::EntityTextError error;
-    return vantor::entities::readEntityText(source, bytes.size(), text, error);
-}
 
 std::vector<std::vector<vantor::entities::KeyValue>> entitiesOf(
     const vantor::entities::EntityText& text) {
@@ -33,11 +28,9 @@ std::vector<std::vector<vantor::entities::KeyValue>> entitiesOf(
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vantor;
     const std::string_view raw(reinterpret_cast<const char*>(data), size);
-    const std::size_t split = std::min(raw.find('\xFF'), raw.size());
     entities::EntityText a;
     entities::EntityText b;
-    if (!readText(raw.substr(0, split), a) ||
-        !readText(raw.substr(std::min(split + 1, raw.size())), b)) {
+    if (!fuzz::readTwoTexts(raw, a, b)) {
         return 0;
     }
     const batch::DiffSide sideA = batch::diffSideOf(a);
@@ -60,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         batch::applyRules(read, a, &output);
         entities::EntityText result;
         if (a.tail().empty() &&
-            (!readText(output, result) || entitiesOf(result) != entitiesOf(b))) {
+            (!fuzz::readText(output, result) || entitiesOf(result) != entitiesOf(b))) {
             std::abort();
         }
     }
