@@ -69,7 +69,7 @@ constexpr Command kCommands[] = {
      "--in-place | --dry-run) [--strict] [--dialect FORM] [--json] [-j N]",
      "filter, modify and add entities of texts or maps by rule files", runApply, kApplyOptions},
     {"diff", "diff A B [--json] [--rules [--dialect FORM]]",
-     "the entities added, removed and changed from A to B, or the rules that make B of A", runDiff,
+     "the entities added, removed and changed from A to B, or rules making B", runDiff,
      kDiffOptions},
     {"check", "check FILE|MAP... [--defs FILE] [--json] [-j N]",
      "list every problem of the entities at once (check --help)", runCheck, kCheckOptions},
