@@ -136,6 +136,11 @@ private:
             warn("a pair with an empty key is no pair for servers; skipped");
             return;
         }
+        // Entity text ends a key or a value at a quote: a pair with one would spoil the text.
+        if (line.find('"') != std::string_view::npos) {
+            warn("a pair with a '\"', which no key or value of entity text can hold; skipped");
+            return;
+        }
         m_pairs.push_back(
             {m_line, std::string(line.substr(0, equals)), std::string(line.substr(equals + 1))});
     }

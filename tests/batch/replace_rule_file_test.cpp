@@ -98,6 +98,7 @@ TEST(ReplaceRuleFileTest, LinesServersCannotUseGetOneWarningEach) {
         {"filter:\n{\nclassname light\nangle=90\n}\n", 3, "not part of a rule"},
         {"filter:\n{\nclassname=/(/\n}\n", 3, "does not compile"},
         {"filter:\n{\nclassname=light\n", 2, "no \"}\""},
+        {"add:\n{\nclassname=light\nnote=a \"b\"\n}\n", 4, "no key or value of entity text"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rules);
