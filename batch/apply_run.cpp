@@ -27,6 +27,9 @@ namespace {
 
 // A rule file is a few pages of text; this keeps a mistaken argument (a map) from being read.
 constexpr std::int64_t kMaxRuleFile = 16 << 20;
+// The two forms' server layouts: the file every map reads, and each map's own by its name.
+constexpr const char* kGlobalRuleFiles[] = {"global_filters.cfg", "global.ini"};
+constexpr const char* kMapRuleFileExtensions[] = {".cfg", ".ini"};
 // As the system's own limit on links followed in one path.
 constexpr int kMaxLinks = 40;
 
@@ -107,7 +110,9 @@ std::optional<std::string> readRules(const ApplyRequest& request, ApplyRun& run)
         if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
             return "the rules folder [" + folder + "] is not a folder that exists.";
         }
-        common.push_back({folder + "/global_filters.cfg", true});
+        for (const char* global : kGlobalRuleFiles) {
+            common.push_back({folder + "/" + global, true});
+        }
     }
     for (const std::string& path : request.rulesPaths) {
         common.push_back({path, false});
@@ -135,53 +140,61 @@ std::optional<std::string> readRules(const ApplyRequest& request, ApplyRun& run)
     run.commonRuleTexts = run.ruleTexts.size();
     auto rules = std::make_shared<RuleSet>();
     for (const RuleText& read : run.ruleTexts) {
-        readRuleText(read.path, read.text, *rules, run.warnings);
+        readRuleText(read.path, read.text, *rules, run.warnings, run.dialect);
     }
     run.rules = std::move(rules);
 
-    run.ownRuleText.assign(run.inputs.size(), std::nullopt);
+    run.ownRuleTexts.assign(run.inputs.size(), {});
     if (folder.empty()) {
         return std::nullopt;
     }
     std::map<std::string, std::optional<std::size_t>> byPath;
     for (std::size_t i = 0; i < run.inputs.size(); ++i) {
-        const std::string path = folder + "/maps/" + mapName(run.inputs[i]) + ".cfg";
-        if (const auto known = byPath.find(path); known != byPath.end()) {
-            run.ownRuleText[i] = known->second;
-            continue;
-        }
-        const std::size_t before = run.ruleTexts.size();
-        if (auto failure = take({path, true})) {
-            return failure;
-        }
-        if (run.ruleTexts.size() > before) {
-            run.ownRuleText[i] = before;
-            // Read alone for its warnings, which then name it by its place among the texts.
-            RuleSet alone;
-            std::vector<RuleWarning> warnings;
-            readRuleText(path, run.ruleTexts[before].text, alone, warnings);
-            for (RuleWarning& warning : warnings) {
-                warning.place.file = before;
-                run.warnings.push_back(std::move(warning));
+        for (const char* extension : kMapRuleFileExtensions) {
+            const std::string path = folder + "/maps/" + mapName(run.inputs[i]) + extension;
+            if (const auto known = byPath.find(path); known != byPath.end()) {
+                if (known->second) {
+                    run.ownRuleTexts[i].push_back(*known->second);
+                }
+                continue;
             }
+            const std::size_t before = run.ruleTexts.size();
+            if (auto failure = take({path, true})) {
+                return failure;
+            }
+            std::optional<std::size_t> own;
+            if (run.ruleTexts.size() > before) {
+                own = before;
+                run.ownRuleTexts[i].push_back(before);
+                // Read alone for its warnings, which then name it by its place among the texts.
+                RuleSet alone;
+                std::vector<RuleWarning> warnings;
+                readRuleText(path, run.ruleTexts[before].text, alone, warnings, run.dialect);
+                for (RuleWarning& warning : warnings) {
+                    warning.place.file = before;
+                    run.warnings.push_back(std::move(warning));
+                }
+            }
+            byPath.emplace(path, own);
         }
-        byPath.emplace(path, run.ownRuleText[i]);
     }
     return std::nullopt;
 }
 
 // The rules an input meets: the common ones, then its own file's, read as one.
 std::shared_ptr<const RuleSet> rulesFor(const ApplyRun& run, std::size_t index) {
-    const auto own = run.ownRuleText[index];
-    if (!own) {
+    const std::vector<std::size_t>& own = run.ownRuleTexts[index];
+    if (own.empty()) {
         return run.rules;
     }
     auto rules = std::make_shared<RuleSet>();
     std::vector<RuleWarning> said;  // when the run was prepared
     for (std::size_t t = 0; t < run.commonRuleTexts; ++t) {
-        readRuleText(run.ruleTexts[t].path, run.ruleTexts[t].text, *rules, said);
+        readRuleText(run.ruleTexts[t].path, run.ruleTexts[t].text, *rules, said, run.dialect);
     }
-    readRuleText(run.ruleTexts[*own].path, run.ruleTexts[*own].text, *rules, said);
+    for (const std::size_t t : own) {
+        readRuleText(run.ruleTexts[t].path, run.ruleTexts[t].text, *rules, said, run.dialect);
+    }
     return rules;
 }
 
@@ -333,6 +346,7 @@ void OutputClaims::record(const std::string& path) {
 std::optional<std::string> prepareApply(const ApplyRequest& request, ApplyRun& run) {
     run.inputs = request.inputs;
     run.mode = request.mode;
+    run.dialect = request.dialect;
     if (auto failure = readRules(request, run)) {
         return failure;
     }

@@ -21,9 +21,12 @@ enum class ApplyMode { DryRun, Output, OutDir, InPlace };
 // What the command line asks of apply.
 struct ApplyRequest {
     std::vector<std::string> rulesPaths;  // read in this order, as one file
-    // When set, read before them as servers lay their files out: DIR/global_filters.cfg, and for
-    // each input DIR/maps/<its name without extension>.cfg; a file missing there is none.
+    // When set, read before them as servers lay their files out: DIR/global_filters.cfg and
+    // DIR/global.ini, and for each input DIR/maps/<its name without extension>.cfg and .ini; a
+    // file missing there is none.
     std::string rulesDir;
+    // How a rule file whose lines are of both forms is read (one of a single form is read so).
+    RuleDialect dialect = RuleDialect::Modify;
     bool strict = false;  // a warning about a rule file refuses the run
     std::vector<std::string> inputs;
     ApplyMode mode = ApplyMode::DryRun;
@@ -68,8 +71,9 @@ struct ApplyRun {
     // Every rule file read, those that every input reads first; then the inputs' own.
     std::vector<RuleText> ruleTexts;
     std::size_t commonRuleTexts = 0;
-    std::vector<std::optional<std::size_t>> ownRuleText;  // per input, in ruleTexts
-    std::shared_ptr<const RuleSet> rules;                 // of the common files
+    std::vector<std::vector<std::size_t>> ownRuleTexts;  // per input, in ruleTexts
+    RuleDialect dialect = RuleDialect::Modify;
+    std::shared_ptr<const RuleSet> rules;  // of the common files
     // Of every file read once, place.file indexing ruleTexts.
     std::vector<RuleWarning> warnings;
     std::vector<std::string> inputs;

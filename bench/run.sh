@@ -142,6 +142,12 @@ awk -v blocks=100 -f "$here/rule_blocks.awk" >rules-100.cfg
 awk -v blocks=10000 -f "$here/rule_blocks.awk" >rules-10000.cfg
 timed rules_100 nothing rules-100.out -- "$tool" apply rules-100.cfg entities.txt --dry-run
 timed rules_10000 nothing rules-10000.out -- "$tool" apply rules-10000.cfg entities.txt --dry-run
+# Modify blocks that all change the same 1 980 entities: four times the blocks should cost four
+# times as much, not sixteen.
+awk -v blocks=1000 -f "$here/modify_blocks.awk" >modify-1000.cfg
+awk -v blocks=4000 -f "$here/modify_blocks.awk" >modify-4000.cfg
+timed modify_1000 nothing /dev/null -- "$tool" apply modify-1000.cfg entities.txt --dry-run
+timed modify_4000 nothing /dev/null -- "$tool" apply modify-4000.cfg entities.txt --dry-run
 
 # diff of texts that differ in 1 % of their entities, and of two unrelated texts (the map's
 # entities come from another seed). cmp stops at the first difference, so its baseline is cmp of
@@ -150,6 +156,13 @@ awk -f "$here/one_percent.awk" entities.txt >entities-1pct.txt
 cp entities.txt entities-copy.txt
 timed cmp nothing /dev/null -- cmp entities.txt entities-copy.txt
 timed diff nothing diff.out -- "$tool" diff entities.txt entities-1pct.txt
+# The rule file that makes one of the other. New entities amid the text move every entity after
+# the first of them to the file's add: blocks; the second pair has them all at its end.
+timed diff_rules nothing diff-rules.out -- "$tool" diff entities.txt entities-1pct.txt --rules
+awk -v at_end=1 -f "$here/one_percent.awk" entities.txt >entities-1pct-end.txt
+timed diff_end nothing /dev/null -- "$tool" diff entities.txt entities-1pct-end.txt
+timed diff_rules_end nothing diff-rules-end.out -- \
+    "$tool" diff entities.txt entities-1pct-end.txt --rules
 timed diff_unrelated nothing diff-unrelated.out -- \
     "$tool" diff entities.txt entities-from-map.txt
 # And of the text of nothing but empty entities against a copy with one entity more in its
@@ -213,6 +226,12 @@ row apply "vantor-bsp apply apply_rules.txt $copies maps --out-dir" cp_many \
 row rules_10000 "vantor-bsp apply rules-10000.cfg entities.txt --dry-run" rules_100 \
     "the same, rules-100.cfg"
 row diff "vantor-bsp diff entities.txt entities-1pct.txt" cmp "cmp entities.txt copy"
+row diff_rules "vantor-bsp diff entities.txt entities-1pct.txt --rules" diff \
+    "vantor-bsp diff of the same"
+row diff_rules_end "vantor-bsp diff entities.txt entities-1pct-end.txt --rules" diff_end \
+    "vantor-bsp diff of the same"
+row modify_4000 "vantor-bsp apply modify-4000.cfg entities.txt --dry-run" modify_1000 \
+    "the same, modify-1000.cfg"
 row diff_unrelated "vantor-bsp diff entities.txt entities-from-map.txt" cmp \
     "cmp entities.txt copy"
 row diff_braces "vantor-bsp diff braces.txt braces-changed.txt" cmp "cmp entities.txt copy"
@@ -295,6 +314,12 @@ target "$(ratio apply cp_many) <= 1.5" "apply to $copies maps <= 1.5x cp + sync"
 target "$(ratio rules_10000 rules_100) <= 2" "a 10 000-block rule file <= 2x a 100-block one" \
     "$(ratio rules_10000 rules_100)x"
 target "$(ratio diff cmp) <= 10" "diff of texts 1 % apart <= 10x cmp" "$(ratio diff cmp)x"
+target "$(ratio diff_rules diff) <= 3" "diff --rules of texts 1 % apart <= 3x their diff" \
+    "$(ratio diff_rules diff)x"
+target "$(ratio diff_rules_end diff_end) <= 3" \
+    "diff --rules, new entities at the end, <= 3x their diff" "$(ratio diff_rules_end diff_end)x"
+target "$(ratio modify_4000 modify_1000) <= 5" \
+    "4 000 modify blocks on 1 980 entities <= 5x 1 000 blocks" "$(ratio modify_4000 modify_1000)x"
 target "${seconds[diff_unrelated]} <= 3" "diff of unrelated texts <= 3 seconds" \
     "${seconds[diff_unrelated]} s"
 echo

@@ -162,7 +162,8 @@ Json jsonOf(const ApplyRun& run, std::size_t index, const InputOutcome& outcome)
 int runApply(const CommandLine& line, CliOutput io) {
     const std::string synopsis =
         "vantor-bsp apply (RULES | --rules FILE... | --rules-dir DIR) INPUT... [-o OUT | "
-        "--out-dir DIR | --in-place] [--dry-run] [--strict] [--json] [-j N]";
+        "--out-dir DIR | --in-place] [--dry-run] [--strict] [--dialect modify|replace] [--json] "
+        "[-j N]";
     batch::ApplyRequest request;
     for (const auto& [name, value] : line.options) {
         if (name == "--rules") {
@@ -186,6 +187,13 @@ int runApply(const CommandLine& line, CliOutput io) {
         request.inputs = line.operands;
     }
     request.strict = line.has("--strict");
+    if (const auto chosen = line.value("--dialect")) {
+        if (*chosen == "replace") {
+            request.dialect = batch::RuleDialect::Replace;
+        } else if (*chosen != "modify") {
+            return usageError(io, "--dialect takes modify or replace, not \"" + *chosen + "\".");
+        }
+    }
     unsigned jobs = defaultJobs();
     if (const auto value = line.value("-j")) {
         jobs = parseJobs(*value);

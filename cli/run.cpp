@@ -25,7 +25,10 @@ constexpr KnownOption kApplyOptions[] = {{"-o", "a file name"},
                                          {"-j", "a number of inputs"},
                                          {"--rules", "a rule file"},
                                          {"--rules-dir", "a folder"},
-                                         {"--strict", ""}};
+                                         {"--strict", ""},
+                                         {"--dialect", "a rule form"}};
+constexpr KnownOption kDiffOptions[] = {
+    {"--json", ""}, {"--rules", ""}, {"--dialect", "a rule form"}};
 constexpr KnownOption kCheckOptions[] = {{"--defs", "a definitions file"},
                                          {"--json", ""},
                                          {"-j", "a number of inputs"},
@@ -63,10 +66,11 @@ constexpr Command kCommands[] = {
      "write a new map whose entity lump is ENTITIES' text", runRebuild, kRebuildOptions},
     {"apply",
      "apply (RULES | --rules FILE... | --rules-dir DIR) INPUT... (-o OUT | --out-dir DIR | "
-     "--in-place | --dry-run) [--strict] [--json] [-j N]",
+     "--in-place | --dry-run) [--strict] [--dialect FORM] [--json] [-j N]",
      "filter, modify and add entities of texts or maps by rule files", runApply, kApplyOptions},
-    {"diff", "diff A B [--json]", "the entities added, removed and changed from A to B", runDiff,
-     kJsonOptions},
+    {"diff", "diff A B [--json] [--rules [--dialect FORM]]",
+     "the entities added, removed and changed from A to B, or rules making B", runDiff,
+     kDiffOptions},
     {"check", "check FILE|MAP... [--defs FILE] [--json] [-j N]",
      "list every problem of the entities at once (check --help)", runCheck, kCheckOptions},
 };

@@ -183,10 +183,16 @@ int main(int argc, char** argv) {
         write(root + "/diff", name + "_self", bytes + '\xFF' + bytes);
         write(root + "/diff", name + "_valid", bytes + '\xFF' + kEntities);
     }
-    write(root + "/diff", "changed",
-          kEntities + '\xFF' +
-              "{\n\"classname\" \"worldspawn\"\n\"message\" \"b map\"\n}\n"
-              "{\n\"origin\" \"0 0 0\"\n}\n{\n\"classname\" \"light\"\n}\n");
+    const std::string changed = kEntities + '\xFF' +
+                                "{\n\"classname\" \"worldspawn\"\n\"message\" \"b map\"\n}\n"
+                                "{\n\"origin\" \"0 0 0\"\n}\n{\n\"classname\" \"light\"\n}\n";
+    write(root + "/diff", "changed", changed);
+    // diff --rules takes the same two texts.
+    for (const auto& [name, bytes] : texts) {
+        write(root + "/diff_rules", name + "_valid", bytes + '\xFF' + kEntities);
+        write(root + "/diff_rules", name + "_reversed", kEntities + '\xFF' + bytes);
+    }
+    write(root + "/diff_rules", "changed", changed);
 
     // The rebuild's first byte picks the variant, the next two give the map's size.
     for (const auto& [mapName, mapBytes] : maps) {

@@ -47,7 +47,8 @@ check() { # line, exact offer ("=") or words the offer must hold ("~")
 
 check "vantor-bsp " "~" "--help --version apply census diff export info probe purge rebuild tree verify"
 check "vantor-bsp reb" "=" "rebuild"
-check "vantor-bsp apply --d" "=" "--dry-run"
+check "vantor-bsp apply --d" "=" "--dialect --dry-run"
+check "vantor-bsp diff a.bsp c.txt --rules --dialect " "=" "modify replace"
 check "vantor-bsp apply -" "~" "-- --dry-run --in-place --json --out-dir -j -o"
 check "vantor-bsp info -" "~" "-- --json"
 check "vantor-bsp verify -j " "~" "1 $(nproc)"
