@@ -186,7 +186,7 @@ Json jsonOf(const std::string& path, const CheckedInput& input) {
     Json problems = Json::array();
     for (const auto& problem : input.result.problems) {
         problems.push_back({{"line", problem.line},
-                            {"entity", problem.entity >= 0 ? Json(problem.entity) : Json()},
+                            {"entity", problem.entity >= 0 ? Json(problem.entity + 1) : Json()},
                             {"severity", entities::severityName(problem.severity)},
                             {"name", entities::infoOf(problem.kind).name},
                             {"text", jsonText(problem.text)}});

@@ -20,10 +20,11 @@ constexpr std::size_t kChoiceBlock = 4096;
 
 constexpr std::size_t kNoClass = ~std::size_t{0};
 
+// Ignores ASCII case, as key names compare.
 std::size_t hashName(std::string_view name) {
     std::uint64_t h = 14695981039346656037ull;
     for (const char c : name) {
-        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        h = (h ^ static_cast<unsigned char>(asciiLower(c))) * 1099511628211ull;
     }
     return static_cast<std::size_t>(h ^ (h >> 29));
 }
@@ -65,6 +66,41 @@ std::size_t editDistance(std::string_view a, std::string_view b, std::size_t lim
 
 }  // namespace
 
+// A key given again by a class over its base: a map may set a base's flag or choice as well as
+// the class's own, so both lists count; for a value in both, the class's label stands.
+KeyDefinition EntityDefinitions::joinKeys(const KeyDefinition& base, const KeyDefinition& own) {
+    KeyDefinition joined = own;
+    if (own.type.empty()) {
+        joined.type = base.type;
+    }
+    if (own.defaultValue.empty()) {
+        joined.defaultValue = base.defaultValue;
+    }
+    if (own.link == KeyLink::None) {
+        joined.link = base.link;
+    }
+    joined.unique = own.unique || base.unique;
+    if (joined.type != base.type) {
+        return joined;  // the class made it another kind of key
+    }
+    if (own.choices.empty() || base.choices.empty()) {
+        joined.choices = own.choices.empty() ? base.choices : own.choices;
+        return joined;
+    }
+    std::vector<KeyChoice> choices(base.choices.begin(), base.choices.end());
+    for (const KeyChoice& choice : own.choices) {
+        const auto same = std::find_if(choices.begin(), choices.end(),
+                                       [&](const KeyChoice& c) { return c.value == choice.value; });
+        if (same != choices.end()) {
+            same->label = choice.label;
+        } else {
+            choices.push_back(choice);
+        }
+    }
+    joined.choices = keep(choices);
+    return joined;
+}
+
 std::optional<std::string> nearestName(std::string_view name,
                                        std::span<const std::string_view> candidates) {
     const std::size_t limit = std::max<std::size_t>(1, name.size() / 3);
@@ -96,7 +132,7 @@ const KeyDefinition* ResolvedClass::key(std::string_view keyName) const {
         if (slot == 0) {
             return nullptr;
         }
-        if (keys[slot - 1]->name == keyName) {
+        if (equalsIgnoringAsciiCase(keys[slot - 1]->name, keyName)) {
             return keys[slot - 1];
         }
     }
@@ -144,6 +180,7 @@ void EntityDefinitions::forget() {
     m_resolvedKeys.clear();
     m_resolvedNames.clear();
     m_slots.clear();
+    m_mergedKeys.clear();
     m_entityClasses.clear();
     m_entityNames.clear();
 }
@@ -256,11 +293,13 @@ std::vector<DefinitionsFault> EntityDefinitions::resolve() {
                 const KeyDefinition& key = m_keys[stored.firstKey + k];
                 std::size_t at = hashName(key.name) & mask;
                 while (table[at] != 0 &&
-                       m_resolvedKeys[run.firstKey + table[at] - 1]->name != key.name) {
+                       !equalsIgnoringAsciiCase(m_resolvedKeys[run.firstKey + table[at] - 1]->name,
+                                                key.name)) {
                     at = (at + 1) & mask;
                 }
                 if (table[at] != 0) {
-                    m_resolvedKeys[run.firstKey + table[at] - 1] = &key;
+                    const KeyDefinition*& earlier = m_resolvedKeys[run.firstKey + table[at] - 1];
+                    earlier = &m_mergedKeys.emplace_back(joinKeys(*earlier, key));
                 } else {
                     m_resolvedKeys.push_back(&key);
                     table[at] = static_cast<std::uint32_t>(m_resolvedKeys.size() - run.firstKey);

@@ -22,6 +22,14 @@ struct KeyChoice {
     std::string_view label;
 };
 
+// What a key's value says of other entities: a name they may point to, or a pointer to one.
+enum class KeyLink : std::uint8_t {
+    None,
+    Name,         // others point to the entity by this value (targetname)
+    Target,       // the value is another entity's name (target, killtarget)
+    NameOrClass,  // another entity's name or a classname: it points, but need name no entity
+};
+
 // A key a class knows. For the spawnflags key the choices are the bits: each value is a bit's
 // number (1, 2, 4, ...) and each label its name.
 struct KeyDefinition {
@@ -32,6 +40,7 @@ struct KeyDefinition {
     std::span<const KeyChoice> choices;  // kept by the definitions (EntityDefinitions::keep)
     // Two entities may not share the value (the file marks the key "unique").
     bool unique = false;
+    KeyLink link = KeyLink::None;
 
     bool isFlags() const { return type == "flags"; }
     bool isChoices() const { return type == "choices"; }
@@ -57,13 +66,14 @@ struct ClassDefinition {
 struct ResolvedClass {
     std::string_view name;
     ClassKind kind = ClassKind::Point;
-    // Bases' keys first; a class's own key replaces a base's. They point into the definitions,
-    // which keep them.
+    // Bases' keys first; a key a class gives again adds to its base's: their flags and choices
+    // add up, and what the class states (type, default, link) wins. They point into the
+    // definitions, which keep them.
     std::span<const KeyDefinition* const> keys;
     std::uint32_t knownFlags = 0;
     bool flagsDefined = false;  // some spawnflags bit is named (or implied) for the class
 
-    // The key's definition, or null.
+    // The key's definition, found ignoring ASCII case as engines do, or null.
     const KeyDefinition* key(std::string_view keyName) const;
     // The names of the keys, for suggestions.
     std::span<const std::string_view> keyNames() const { return m_keyNames; }
@@ -135,6 +145,7 @@ private:
         std::size_t firstKey = 0;
         std::size_t keyCount = 0;
     };
+    KeyDefinition joinKeys(const KeyDefinition& base, const KeyDefinition& own);
     void gatherBases(std::size_t top, std::size_t index, int depth,
                      std::vector<DefinitionsFault>& faults);
     void forget();
@@ -147,6 +158,7 @@ private:
     std::vector<StoredClass> m_classes;
     std::vector<std::string_view> m_bases;
     std::vector<KeyDefinition> m_keys;
+    std::deque<KeyDefinition> m_mergedKeys;  // a key given by a class and its base, joined
     std::unordered_map<std::string_view, std::size_t> m_byName;
     MapLimits m_limits;
 

@@ -203,6 +203,20 @@ struct Failure {
     std::string message;
 };
 
+// What a key's type says of links between entities.
+KeyLink linkOfType(std::string_view type) {
+    if (type == "target_source") {
+        return KeyLink::Name;
+    }
+    if (type == "target_destination") {
+        return KeyLink::Target;
+    }
+    if (type == "target_name_or_class") {
+        return KeyLink::NameOrClass;
+    }
+    return KeyLink::None;
+}
+
 class FgdParser {
 public:
     FgdParser(std::string_view text, std::string_view file, EntityDefinitions& definitions,
@@ -483,6 +497,7 @@ private:
             return expected("the type of key \"" + std::string(keyName) + "\"");
         }
         key.type = lower(m_tokens.take().text, m_definitions);
+        key.link = linkOfType(key.type);
         if (!m_tokens.takePunct(')')) {
             return expected("\")\" after the type of key \"" + std::string(keyName) + "\"");
         }

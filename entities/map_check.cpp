@@ -7,16 +7,15 @@
 #include <unordered_map>
 #include <utility>
 
+#include "entities/ascii_case.h"
 #include "entities/entity_lines.h"
+#include "entities/key_roles.h"
 #include "entities/name_table.h"
 #include "entities/text_parts.h"
 
 namespace vantor::entities {
 
 namespace {
-
-// More entities than this are too many for a multiplayer map, as Verify's box says.
-constexpr std::int64_t kMultiplayerEntityLimit = 1000;
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
@@ -101,42 +100,6 @@ int countNumbers(std::string_view value, double* out, int room) {
     return count;
 }
 
-// What the check does with a key whatever the definitions say. Found by length first: this runs
-// for every pair.
-enum class KeyRole { Other, Classname, Origin, Vector, Angle, Spawnflags, Target, Targetname };
-
-KeyRole roleOf(std::string_view key) {
-    switch (key.size()) {
-        case 4:
-            return key == "mins" || key == "maxs" ? KeyRole::Vector : KeyRole::Other;
-        case 5:
-            return key == "color"   ? KeyRole::Vector
-                   : key == "angle" ? KeyRole::Angle
-                                    : KeyRole::Other;
-        case 6:
-            return key == "origin"                      ? KeyRole::Origin
-                   : key == "angles" || key == "_color" ? KeyRole::Vector
-                   : key == "target"                    ? KeyRole::Target
-                                                        : KeyRole::Other;
-        case 9:
-            return key == "classname" ? KeyRole::Classname : KeyRole::Other;
-        case 10:
-            return key == "spawnflags"   ? KeyRole::Spawnflags
-                   : key == "targetname" ? KeyRole::Targetname
-                   : key == "killtarget" ? KeyRole::Target
-                                         : KeyRole::Other;
-        default:
-            return KeyRole::Other;
-    }
-}
-
-// Keys every class has, whether its definition lists them or not: those the map compilers
-// write (origin, a brush entity's model) and their own, which begin with "_".
-bool isUniversalKey(std::string_view key, KeyRole role, ClassKind kind) {
-    return role == KeyRole::Classname || role == KeyRole::Origin || role == KeyRole::Spawnflags ||
-           (key == "model" && kind == ClassKind::Solid) || key.starts_with('_');
-}
-
 std::string numberText(double value) {
     char buffer[32];
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -163,10 +126,12 @@ struct Finding {
     std::int64_t entity = -1;
     Span classname;
     Span key;
-    Span value;  // a Syntax finding's message
-    // DuplicateKey: the line of the first; UnknownSpawnflag: the unknown bits; BadNumber: 1
-    // when a whole number is asked for; Targetname: 1 when the name must be unique.
-    std::int64_t number = 0;
+    Span value;                     // a Syntax finding's message
+    std::int64_t firstLine = 0;     // DuplicateKey: where the key was first given
+    std::uint32_t unknownBits = 0;  // UnknownSpawnflag
+    bool wholeNumber = false;       // BadNumber: a whole number is asked for, not any number
+    bool unique = false;            // a noted name: the definitions say it must be unique
+    std::int64_t count = 0;         // TooManyPairs, LongKey, LongValue: what the entity has
     const ResolvedClass* klass = nullptr;
     const KeyDefinition* definition = nullptr;
 };
@@ -174,6 +139,7 @@ struct Finding {
 struct MapCheck::State {
     const EntityDefinitions* definitions = nullptr;
     ProblemPolicy policy;
+    CheckSettings settings;
     std::vector<Finding> findings;  // in the order found
 
     struct Pair {
@@ -207,6 +173,14 @@ struct MapCheck::State {
     std::string keyBytes;
     std::vector<Stored> keys;
     std::size_t keyCount = 0;
+    // The entity's keys by their hash ignoring case, so that a key given again is found at
+    // once however many the entity has: each slot holds a key's index + 1 when its round is
+    // the entity's.
+    std::vector<std::uint32_t> keySlots;
+    std::vector<std::uint32_t> keySlotRounds;
+    std::uint32_t keyRound = 0;
+    // The entity text's size as written with line feeds, for the limits.
+    std::int64_t textBytes = 0;
 
     // The bytes findings and links refer to, one after the other.
     std::string kept;
@@ -232,7 +206,8 @@ struct MapCheck::State {
 
     struct Reference {
         Span name;
-        bool kill;  // killtarget, else target
+        Span key;
+        bool strict;  // the name must be an entity's (not a classname)
         Span classname;
         std::int64_t line;
         std::int64_t entity;
@@ -255,8 +230,18 @@ struct MapCheck::State {
         findings.push_back(finding);
     }
     // A finding of one pair of the entity.
-    void notePair(ProblemKind kind, const Pair& pair, std::int64_t number = 0,
-                  const KeyDefinition* definition = nullptr) {
+    Finding pairFinding(ProblemKind kind, const Pair& pair) {
+        Finding finding;
+        finding.kind = kind;
+        finding.line = pair.line;
+        finding.entity = entityNumber;
+        finding.classname = classnameSpan();
+        finding.key = keep(pair.key);
+        finding.value = keep(pair.value);
+        finding.klass = klass;
+        return finding;
+    }
+    void notePair(ProblemKind kind, const Pair& pair, const KeyDefinition* definition = nullptr) {
         if (!policy.apply(kind)) {
             return;
         }
@@ -267,11 +252,12 @@ struct MapCheck::State {
         finding.classname = classnameSpan();
         finding.key = keep(pair.key);
         finding.value = keep(pair.value);
-        finding.number = number;
         finding.klass = klass;
         finding.definition = definition;
         findings.push_back(finding);
     }
+    // The earlier pair of the entity with key, ignoring case, or null; key is added after.
+    const Stored* givenBefore(std::string_view key, std::int64_t line);
 
     void take(const Pair& pair);
     // The classname is known (at line), or the entity ended without one (classname "").
@@ -341,23 +327,87 @@ void MapCheck::State::classnameFound(std::string_view name, std::int64_t line, b
     waitingCount = 0;
 }
 
-void MapCheck::State::checkPair(const Pair& pair) {
-    for (std::size_t j = 0; j < keyCount; ++j) {
-        const Stored& at = keys[j];
-        if (std::string_view(keyBytes.data() + at.at, at.keyLength) == pair.key) {
-            notePair(ProblemKind::DuplicateKey, pair, at.line);
-            break;
+namespace {
+
+std::uint64_t keyHash(std::string_view key) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (const char c : key) {
+        h = (h ^ static_cast<unsigned char>(asciiLower(c))) * 1099511628211ull;
+    }
+    return h ^ (h >> 31);
+}
+
+}  // namespace
+
+const MapCheck::State::Stored* MapCheck::State::givenBefore(std::string_view key,
+                                                            std::int64_t line) {
+    if (2 * (keyCount + 1) > keySlots.size()) {
+        // Room for twice the keys; those of the entity so far are placed again.
+        const std::size_t size = std::max<std::size_t>(16, 4 * (keyCount + 1));
+        std::size_t slots = 16;
+        while (slots < size) {
+            slots *= 2;
+        }
+        keySlots.assign(slots, 0);
+        keySlotRounds.assign(slots, 0);
+        keyRound = 1;
+        const std::size_t mask = slots - 1;
+        for (std::size_t k = 0; k < keyCount; ++k) {
+            const std::string_view earlier(keyBytes.data() + keys[k].at, keys[k].keyLength);
+            std::size_t at = keyHash(earlier) & mask;
+            while (keySlotRounds[at] == keyRound) {
+                at = (at + 1) & mask;
+            }
+            keySlotRounds[at] = keyRound;
+            keySlots[at] = static_cast<std::uint32_t>(k + 1);
+        }
+    }
+    const std::size_t mask = keySlots.size() - 1;
+    std::size_t at = keyHash(key) & mask;
+    for (; keySlotRounds[at] == keyRound; at = (at + 1) & mask) {
+        const Stored& earlier = keys[keySlots[at] - 1];
+        if (equalsIgnoringAsciiCase(
+                std::string_view(keyBytes.data() + earlier.at, earlier.keyLength), key)) {
+            return &earlier;
         }
     }
     if (keyCount == keys.size()) {
         keys.emplace_back();
     }
-    keys[keyCount++] = {keyBytes.size(), pair.key.size(), 0, pair.line};
-    keyBytes.append(pair.key);
+    keys[keyCount++] = {keyBytes.size(), key.size(), 0, line};
+    keyBytes.append(key);
+    keySlotRounds[at] = keyRound;
+    keySlots[at] = static_cast<std::uint32_t>(keyCount);
+    return nullptr;
+}
+
+void MapCheck::State::checkPair(const Pair& pair) {
+    if (const Stored* first = givenBefore(pair.key, pair.line)) {
+        if (policy.apply(ProblemKind::DuplicateKey)) {
+            Finding finding = pairFinding(ProblemKind::DuplicateKey, pair);
+            finding.firstLine = first->line;
+            findings.push_back(finding);
+        }
+    }
+    textBytes += static_cast<std::int64_t>(pair.key.size() + pair.value.size()) + 6;
+    const CheckLimits& limits = settings.limits;
+    if (limits.keyLength > 0 && static_cast<std::int64_t>(pair.key.size()) > limits.keyLength &&
+        policy.apply(ProblemKind::LongKey)) {
+        Finding finding = pairFinding(ProblemKind::LongKey, pair);
+        finding.count = static_cast<std::int64_t>(pair.key.size());
+        findings.push_back(finding);
+    }
+    if (limits.valueLength > 0 &&
+        static_cast<std::int64_t>(pair.value.size()) > limits.valueLength &&
+        policy.apply(ProblemKind::LongValue)) {
+        Finding finding = pairFinding(ProblemKind::LongValue, pair);
+        finding.count = static_cast<std::int64_t>(pair.value.size());
+        findings.push_back(finding);
+    }
 
     const KeyDefinition* definition = klass != nullptr ? klass->key(pair.key) : nullptr;
     if (klass != nullptr && definition == nullptr &&
-        !isUniversalKey(pair.key, pair.role, klass->kind)) {
+        !isUniversalKey(pair.key, pair.role, klass->kind, settings.family)) {
         notePair(ProblemKind::UnknownKey, pair);
     }
     checkValue(pair, definition);
@@ -365,80 +415,149 @@ void MapCheck::State::checkPair(const Pair& pair) {
     if (pair.value.empty()) {
         return;
     }
-    if (pair.role == KeyRole::Target) {
-        references.push_back(
-            {keep(pair.value), pair.key == "killtarget", classnameSpan(), pair.line, entityNumber});
-    } else if (pair.role == KeyRole::Targetname) {
+    const KeyLink link = linkOf(pair.role, definition);
+    if (link == KeyLink::Target || link == KeyLink::NameOrClass) {
+        references.push_back({keep(pair.value), keep(pair.key), link == KeyLink::Target,
+                              classnameSpan(), pair.line, entityNumber});
+    } else if (link == KeyLink::Name) {
         Finding finding;
         finding.pending = Pending::Targetname;
         finding.line = pair.line;
         finding.entity = entityNumber;
         finding.classname = classnameSpan();
+        finding.key = keep(pair.key);
         finding.value = keep(pair.value);
-        finding.number = definition != nullptr && definition->unique ? 1 : 0;
+        finding.unique = definition != nullptr && definition->unique;
         note(finding);
     }
 }
 
+namespace {
+
+// The rule a key's value is checked by. Where the definitions give a key a type, their type
+// wins over what the key's name would say: a "color" of choices is one of its values, not three
+// numbers.
+enum class ValueRule { None, Vector, Color, Number, WholeNumber, Spawnflags, Choices };
+
+bool isVectorType(std::string_view type) {
+    return type == "vector" || type == "origin" || type == "angle" || type == "vecline";
+}
+bool isColorType(std::string_view type) {
+    return type == "color255" || type == "color1" || type == "color";
+}
+
+ValueRule ruleOf(KeyRole role, const KeyDefinition* definition) {
+    const std::string_view type = definition != nullptr ? definition->type : std::string_view();
+    switch (role) {
+        case KeyRole::Origin:
+        case KeyRole::Vector:
+            if (type.empty() || isVectorType(type)) {
+                return ValueRule::Vector;
+            }
+            break;
+        case KeyRole::Spawnflags:
+            if (type.empty() || definition->isFlags() || type == "integer") {
+                return ValueRule::Spawnflags;
+            }
+            break;
+        case KeyRole::Angle:
+            if (type.empty() || type == "integer" || type == "float" || type == "angle") {
+                return ValueRule::Number;
+            }
+            break;
+        default:
+            break;
+    }
+    if (type == "integer") {
+        return ValueRule::WholeNumber;
+    }
+    if (type == "float") {
+        return ValueRule::Number;
+    }
+    if (isColorType(type)) {
+        return ValueRule::Color;
+    }
+    if (definition != nullptr && definition->isChoices() && !definition->choices.empty()) {
+        return ValueRule::Choices;
+    }
+    return ValueRule::None;
+}
+
+}  // namespace
+
 void MapCheck::State::checkValue(const Pair& pair, const KeyDefinition* definition) {
     const std::string_view value = pair.value;
-    if (pair.role == KeyRole::Vector || pair.role == KeyRole::Origin) {
-        const MapLimits* limits = definitions != nullptr && pair.role == KeyRole::Origin &&
-                                          definitions->limits().minCoordinate &&
-                                          definitions->limits().maxCoordinate
-                                      ? &definitions->limits()
-                                      : nullptr;
-        double numbers[3] = {};
-        if (countNumbers(value, limits != nullptr ? numbers : nullptr, 3) != 3) {
-            notePair(ProblemKind::BadVector, pair);
+    switch (ruleOf(pair.role, definition)) {
+        case ValueRule::None:
+            return;
+        case ValueRule::Vector: {
+            const MapLimits* limits = definitions != nullptr && pair.role == KeyRole::Origin &&
+                                              definitions->limits().minCoordinate &&
+                                              definitions->limits().maxCoordinate
+                                          ? &definitions->limits()
+                                          : nullptr;
+            double numbers[3] = {};
+            if (countNumbers(value, limits != nullptr ? numbers : nullptr, 3) != 3) {
+                notePair(ProblemKind::BadVector, pair);
+                return;
+            }
+            if (limits != nullptr &&
+                std::any_of(std::begin(numbers), std::end(numbers), [&](double c) {
+                    return c < *limits->minCoordinate || c > *limits->maxCoordinate;
+                })) {
+                notePair(ProblemKind::OutsideMap, pair);
+            }
             return;
         }
-        if (limits != nullptr && std::any_of(std::begin(numbers), std::end(numbers), [&](double c) {
-                return c < *limits->minCoordinate || c > *limits->maxCoordinate;
-            })) {
-            notePair(ProblemKind::OutsideMap, pair);
-        }
-        return;
-    }
-    if (pair.role == KeyRole::Spawnflags) {
-        if (!isInteger(value)) {
-            notePair(ProblemKind::BadNumber, pair, 1);
+        case ValueRule::Color: {
+            // A light's colour may carry its brightness as a fourth number.
+            const int count = countNumbers(value, nullptr, 0);
+            if (count != 3 && count != 4) {
+                notePair(ProblemKind::BadVector, pair);
+            }
             return;
         }
-        if (klass == nullptr) {
+        case ValueRule::Spawnflags: {
+            if (!isInteger(value)) {
+                Finding finding = pairFinding(ProblemKind::BadNumber, pair);
+                finding.wholeNumber = true;
+                note(finding);
+                return;
+            }
+            if (klass == nullptr) {
+                return;
+            }
+            std::int64_t flags = 0;
+            const char* first = value.data() + (value.front() == '+' ? 1 : 0);
+            const auto [end, error] = std::from_chars(first, value.data() + value.size(), flags);
+            // Engines read the value as a 32-bit number; its bits are the flags.
+            const auto bits = static_cast<std::uint32_t>(error == std::errc() ? flags : -1);
+            const std::uint32_t unknown = bits & ~klass->knownFlags;
+            if (unknown != 0 && policy.apply(ProblemKind::UnknownSpawnflag)) {
+                Finding finding = pairFinding(ProblemKind::UnknownSpawnflag, pair);
+                finding.unknownBits = unknown;
+                findings.push_back(finding);
+            }
             return;
         }
-        std::int64_t flags = 0;
-        const char* first = value.data() + (value.front() == '+' ? 1 : 0);
-        const auto [end, error] = std::from_chars(first, value.data() + value.size(), flags);
-        // Engines read the value as a 32-bit number; its bits are the flags.
-        const auto bits = static_cast<std::uint32_t>(error == std::errc() ? flags : -1);
-        const std::uint32_t unknown = bits & ~klass->knownFlags;
-        if (unknown != 0) {
-            notePair(ProblemKind::UnknownSpawnflag, pair, unknown);
+        case ValueRule::Number:
+        case ValueRule::WholeNumber: {
+            const bool whole = ruleOf(pair.role, definition) == ValueRule::WholeNumber;
+            if (whole ? !isInteger(value) : !isNumber(value)) {
+                Finding finding = pairFinding(ProblemKind::BadNumber, pair);
+                finding.wholeNumber = whole;
+                note(finding);
+            }
+            return;
         }
-        return;
-    }
-    if (pair.role == KeyRole::Angle) {
-        if (!isNumber(value)) {
-            notePair(ProblemKind::BadNumber, pair, 0);
-        }
-        return;
-    }
-    if (definition == nullptr) {
-        return;
-    }
-    if ((definition->type == "integer" && !isInteger(value)) ||
-        (definition->type == "float" && !isNumber(value))) {
-        notePair(ProblemKind::BadNumber, pair, definition->type == "integer" ? 1 : 0);
-        return;
-    }
-    if (definition->isChoices() && !definition->choices.empty()) {
-        const bool listed =
-            std::any_of(definition->choices.begin(), definition->choices.end(),
-                        [&](const KeyChoice& choice) { return choice.value == value; });
-        if (!listed) {
-            notePair(ProblemKind::BadChoice, pair, 0, definition);
+        case ValueRule::Choices: {
+            const bool listed =
+                std::any_of(definition->choices.begin(), definition->choices.end(),
+                            [&](const KeyChoice& choice) { return choice.value == value; });
+            if (!listed) {
+                notePair(ProblemKind::BadChoice, pair, definition);
+            }
+            return;
         }
     }
 }
@@ -446,6 +565,17 @@ void MapCheck::State::checkValue(const Pair& pair, const KeyDefinition* definiti
 void MapCheck::State::endEntity(bool broken) {
     if (!classnameKnown) {
         classnameFound({}, openLine, broken);
+    }
+    const std::int64_t most = settings.limits.pairs;
+    if (most > 0 && static_cast<std::int64_t>(keyCount) > most &&
+        policy.apply(ProblemKind::TooManyPairs)) {
+        Finding finding;
+        finding.kind = ProblemKind::TooManyPairs;
+        finding.line = openLine;
+        finding.entity = entityNumber;
+        finding.classname = classnameSpan();
+        finding.count = static_cast<std::int64_t>(keyCount);
+        findings.push_back(finding);
     }
 }
 
@@ -471,8 +601,9 @@ public:
         m_text.push_back('"');
         return *this;
     }
+    // An entity as the tree numbers it, from 1; entity is its index from 0.
     TextBuilder& who(std::int64_t entity, std::string_view classname) {
-        *this << "entity " << entity;
+        *this << "entity " << entity + 1;
         if (!classname.empty()) {
             *this << " (" << classname << ")";
         }
@@ -499,8 +630,9 @@ private:
 // texts of each part's problems are made on a thread of its own.
 class Join {
 public:
-    Join(const EntityDefinitions* definitions, const ProblemPolicy& policy)
-        : m_definitions(definitions), m_policy(policy) {}
+    Join(const EntityDefinitions* definitions, const ProblemPolicy& policy,
+         const CheckLimits& limits)
+        : m_definitions(definitions), m_policy(policy), m_limits(limits) {}
 
     // Called for each part in order.
     void resolve(const MapCheck::State& part, std::int64_t lineOffset, std::int64_t entityOffset);
@@ -508,18 +640,21 @@ public:
     // The problems of a part that was resolved, in line order. Parts may be rendered at once.
     std::vector<Problem> render(std::size_t index) const;
     MapCheckResult finish(std::vector<std::vector<Problem>> parts, std::int64_t lineCount,
-                          std::int64_t entityCount, std::int64_t tooManyLine);
+                          std::int64_t entityCount, std::int64_t tooManyLine,
+                          std::int64_t textBytes);
 
 private:
     struct Name {
         std::int64_t line;
         std::int64_t entity;
         std::string_view classname;
+        std::string_view key;
         bool targeted = false;
     };
     struct Reference {
         std::string_view name;
-        bool kill;
+        std::string_view key;
+        bool strict;
         std::string_view classname;
         std::int64_t line;
         std::int64_t entity;
@@ -545,6 +680,7 @@ private:
 
     const EntityDefinitions* m_definitions;
     const ProblemPolicy& m_policy;
+    const CheckLimits& m_limits;
     std::vector<Part> m_parts;
     std::int64_t m_worldspawnEntity = -1;
     std::int64_t m_worldspawnLine = 0;
@@ -581,19 +717,19 @@ void Join::resolve(const MapCheck::State& state, std::int64_t lineOffset,
             const std::string_view classname = state.keptText(finding.classname);
             const std::size_t number = m_targetnameNumbers.intern(state.keptText(finding.value));
             if (number == m_targetnames.size()) {
-                m_targetnames.push_back(Name{line, entity, classname});
+                m_targetnames.push_back(Name{line, entity, classname, state.keptText(finding.key)});
             } else if (number != NameTable::kNone) {
                 const Name& holder = m_targetnames[number];
-                problem(finding.number != 0 ? ProblemKind::DuplicateTargetname
-                                            : ProblemKind::SharedTargetname,
+                problem(finding.unique ? ProblemKind::DuplicateTargetname
+                                       : ProblemKind::SharedTargetname,
                         holder.entity, holder.line, holder.classname);
             }
         }
     }
     for (const MapCheck::State::Reference& reference : state.references) {
-        m_references.push_back({state.keptText(reference.name), reference.kill,
-                                state.keptText(reference.classname), reference.line + lineOffset,
-                                reference.entity + entityOffset});
+        m_references.push_back({state.keptText(reference.name), state.keptText(reference.key),
+                                reference.strict, state.keptText(reference.classname),
+                                reference.line + lineOffset, reference.entity + entityOffset});
     }
     m_parts.push_back(std::move(part));
 }
@@ -601,8 +737,8 @@ void Join::resolve(const MapCheck::State& state, std::int64_t lineOffset,
 class Join::Renderer {
 public:
     Renderer(const EntityDefinitions* definitions, const ProblemPolicy& policy,
-             std::vector<Problem>& out)
-        : m_definitions(definitions), m_policy(policy), m_out(out) {}
+             const CheckLimits& limits, std::vector<Problem>& out)
+        : m_definitions(definitions), m_policy(policy), m_limits(limits), m_out(out) {}
 
     // write(TextBuilder&) writes the text, only when the problem is reported.
     template <typename Write>
@@ -625,6 +761,7 @@ public:
 private:
     const EntityDefinitions* m_definitions;
     const ProblemPolicy& m_policy;
+    const CheckLimits& m_limits;
     std::vector<Problem>& m_out;
     TextBuilder m_text;
     std::unordered_map<std::string, std::optional<std::string>> m_classSuggestions;
@@ -633,7 +770,7 @@ private:
 std::vector<Problem> Join::render(std::size_t index) const {
     const Part& part = m_parts[index];
     std::vector<Problem> problems;
-    Renderer renderer(m_definitions, m_policy, problems);
+    Renderer renderer(m_definitions, m_policy, m_limits, problems);
     std::size_t next = 0;
     for (std::size_t k = 0; k < part.state->findings.size(); ++k) {
         const Finding& finding = part.state->findings[k];
@@ -668,8 +805,8 @@ void Join::Renderer::take(const Part& part, const Finding& finding, const Resolv
             case ProblemKind::DuplicateWorldspawn:
                 report(resolved->kind, line, entity, [&](TextBuilder& out) {
                     out.who(entity, classname)
-                        << " is a second worldspawn; the first is entity " << resolved->firstEntity
-                        << " (line " << resolved->firstLine << ")";
+                        << " is a second worldspawn; the first is entity "
+                        << resolved->firstEntity + 1 << " (line " << resolved->firstLine << ")";
                 });
                 return;
             case ProblemKind::WorldspawnNotFirst:
@@ -679,7 +816,7 @@ void Join::Renderer::take(const Part& part, const Finding& finding, const Resolv
                 return;
             default:
                 report(resolved->kind, line, entity, [&](TextBuilder& out) {
-                    out.who(entity, classname) << ": targetname ";
+                    out.who(entity, classname) << ": " << key << " ";
                     out.quoted(value) << " is also given to ";
                     out.who(resolved->firstEntity, resolved->firstClassname)
                         << " (line " << resolved->firstLine << ")";
@@ -723,8 +860,8 @@ void Join::Renderer::take(const Part& part, const Finding& finding, const Resolv
         case ProblemKind::DuplicateKey:
             report(finding.kind, line, entity, [&](TextBuilder& out) {
                 out.who(entity, classname) << " gives key ";
-                out.quoted(key) << " a second time (first on line " << finding.number + lineOffset
-                                << ")";
+                out.quoted(key) << " a second time (first on line "
+                                << finding.firstLine + lineOffset << ")";
             });
             return;
         case ProblemKind::UnknownKey:
@@ -749,12 +886,12 @@ void Join::Renderer::take(const Part& part, const Finding& finding, const Resolv
         case ProblemKind::BadNumber:
             report(finding.kind, line, entity, [&](TextBuilder& out) {
                 subject(out) << " should be "
-                             << (finding.number != 0 ? "a whole number" : "a number");
+                             << (finding.wholeNumber ? "a whole number" : "a number");
             });
             return;
         case ProblemKind::UnknownSpawnflag:
             report(finding.kind, line, entity, [&](TextBuilder& out) {
-                const auto unknown = static_cast<std::uint32_t>(finding.number);
+                const std::uint32_t unknown = finding.unknownBits;
                 subject(out) << " sets " << ((unknown & (unknown - 1)) == 0 ? "bit " : "bits ");
                 bool first = true;
                 for (std::uint32_t bit = 1; bit != 0; bit <<= 1) {
@@ -778,13 +915,31 @@ void Join::Renderer::take(const Part& part, const Finding& finding, const Resolv
                 out << ")";
             });
             return;
+        case ProblemKind::TooManyPairs:
+            report(finding.kind, line, entity, [&](TextBuilder& out) {
+                out.who(entity, classname) << " has " << finding.count << " pairs; the "
+                                           << m_limits.name << " limits allow " << m_limits.pairs;
+            });
+            return;
+        case ProblemKind::LongKey:
+        case ProblemKind::LongValue:
+            report(finding.kind, line, entity, [&](TextBuilder& out) {
+                const bool isKey = finding.kind == ProblemKind::LongKey;
+                out.who(entity, classname) << ": the " << (isKey ? "key " : "value of key ");
+                out.quoted(isKey ? key.substr(0, 32) : key)
+                    << (isKey && key.size() > 32 ? "..." : "") << " is " << finding.count
+                    << " bytes long; the " << m_limits.name << " limits allow "
+                    << (isKey ? m_limits.keyLength : m_limits.valueLength);
+            });
+            return;
         default:
             return;
     }
 }
 
 MapCheckResult Join::finish(std::vector<std::vector<Problem>> parts, std::int64_t lineCount,
-                            std::int64_t entityCount, std::int64_t tooManyLine) {
+                            std::int64_t entityCount, std::int64_t tooManyLine,
+                            std::int64_t textBytes) {
     // The parts' problems follow one another in line order; those found at the end come from
     // all over the text and go after those of the parts on the same line.
     std::vector<Problem> problems;
@@ -797,19 +952,21 @@ MapCheckResult Join::finish(std::vector<std::vector<Problem>> parts, std::int64_
         std::move(part.begin(), part.end(), std::back_inserter(problems));
     }
     std::vector<Problem> atEnd;
-    Renderer renderer(m_definitions, m_policy, atEnd);
+    Renderer renderer(m_definitions, m_policy, m_limits, atEnd);
     for (const Reference& reference : m_references) {
         const std::size_t number = m_targetnameNumbers.find(reference.name);
         if (number != NameTable::kNone) {
             m_targetnames[number].targeted = true;
             continue;
         }
-        renderer.report(ProblemKind::UnknownTarget, reference.line, reference.entity,
-                        [&](TextBuilder& out) {
-                            out.who(reference.entity, reference.classname)
-                                << ": " << (reference.kill ? "killtarget " : "target ");
-                            out.quoted(reference.name) << " names no entity's targetname";
-                        });
+        if (!reference.strict) {
+            continue;  // it may name a class
+        }
+        renderer.report(
+            ProblemKind::UnknownTarget, reference.line, reference.entity, [&](TextBuilder& out) {
+                out.who(reference.entity, reference.classname) << ": " << reference.key << " ";
+                out.quoted(reference.name) << " names no entity's targetname";
+            });
     }
     for (std::size_t number = 0; number < m_targetnames.size(); ++number) {
         const Name& holder = m_targetnames[number];
@@ -817,7 +974,7 @@ MapCheckResult Join::finish(std::vector<std::vector<Problem>> parts, std::int64_
             renderer.report(ProblemKind::UntargetedName, holder.line, holder.entity,
                             [&](TextBuilder& out) {
                                 out.who(holder.entity, holder.classname)
-                                    << ": no target or killtarget names targetname ";
+                                    << ": no link key names " << holder.key << " ";
                                 out.quoted(m_targetnameNumbers.name(number));
                             });
         }
@@ -826,10 +983,21 @@ MapCheckResult Join::finish(std::vector<std::vector<Problem>> parts, std::int64_
         renderer.report(ProblemKind::MissingWorldspawn, 1, -1,
                         [&](TextBuilder& out) { out << "the map has no worldspawn entity"; });
     }
-    if (entityCount > kMultiplayerEntityLimit) {
+    if (m_limits.entities > 0 && entityCount > m_limits.entities) {
         renderer.report(ProblemKind::TooManyEntities, tooManyLine, -1, [&](TextBuilder& out) {
-            out << "the map has " << entityCount
-                << " entities; a multiplayer map should keep below " << kMultiplayerEntityLimit;
+            out << "the map has " << entityCount << " entities; ";
+            if (m_limits.name == limitProfiles().front().name) {
+                out << "a multiplayer map should keep below " << m_limits.entities;
+            } else {
+                out << "the " << m_limits.name << " limits allow " << m_limits.entities;
+            }
+        });
+    }
+    // The text as the export writes it ends with a zero byte.
+    if (m_limits.textBytes > 0 && textBytes + 1 > m_limits.textBytes) {
+        renderer.report(ProblemKind::TextTooLarge, 1, -1, [&](TextBuilder& out) {
+            out << "the entity text takes " << textBytes + 1 << " bytes; the " << m_limits.name
+                << " limits allow " << m_limits.textBytes;
         });
     }
     std::stable_sort(atEnd.begin(), atEnd.end(),
@@ -850,10 +1018,12 @@ MapCheckResult Join::finish(std::vector<std::vector<Problem>> parts, std::int64_
 
 }  // namespace
 
-MapCheck::MapCheck(const EntityDefinitions* definitions, const ProblemPolicy& policy)
+MapCheck::MapCheck(const EntityDefinitions* definitions, const ProblemPolicy& policy,
+                   const CheckSettings& settings)
     : m_state(std::make_unique<State>()) {
     m_state->definitions = definitions;
     m_state->policy = policy;
+    m_state->settings = settings;
 }
 
 MapCheck::~MapCheck() = default;
@@ -872,6 +1042,11 @@ void MapCheck::entityOpened(std::int64_t line) {
     s.waitingBytes.clear();
     s.keyCount = 0;
     s.keyBytes.clear();
+    if (++s.keyRound == 0) {
+        std::fill(s.keySlotRounds.begin(), s.keySlotRounds.end(), 0);
+        s.keyRound = 1;
+    }
+    s.textBytes += 4;  // its "{" and "}" lines
 }
 
 void MapCheck::pair(std::int64_t line, std::string_view key, std::string_view value) {
@@ -882,7 +1057,7 @@ void MapCheck::entityClosed(std::int64_t /*line*/) {
     State& s = *m_state;
     s.inside = false;
     ++s.closedCount;
-    if (s.closedOpenLines.size() <= static_cast<std::size_t>(kMultiplayerEntityLimit)) {
+    if (s.closedOpenLines.size() <= static_cast<std::size_t>(s.settings.limits.entities)) {
         s.closedOpenLines.push_back(s.openLine);
     }
     s.endEntity(false);
@@ -929,8 +1104,9 @@ MapCheckResult MapCheck::finish(std::int64_t lineCount) {
 MapCheckResult MapCheck::joinParts(const std::vector<MapCheck*>& parts,
                                    const std::vector<std::int64_t>& lineCounts) {
     const State& first = *parts.front()->m_state;
-    Join join(first.definitions, first.policy);
+    Join join(first.definitions, first.policy, first.settings.limits);
     std::int64_t lines = 0;
+    std::int64_t textBytes = 0;
     std::int64_t entities = 0;
     std::int64_t closed = 0;
     std::int64_t tooManyLine = 0;
@@ -940,13 +1116,14 @@ MapCheckResult MapCheck::joinParts(const std::vector<MapCheck*>& parts,
         const State& s = *part.m_state;
         join.resolve(s, lines, entities);
         // The entity over the limit is the (limit + 1)th closed.
-        const std::int64_t over = kMultiplayerEntityLimit + 1 - closed;
+        const std::int64_t over = first.settings.limits.entities + 1 - closed;
         if (over >= 1 && over <= static_cast<std::int64_t>(s.closedOpenLines.size())) {
             tooManyLine = s.closedOpenLines[static_cast<std::size_t>(over - 1)] + lines;
         }
         lines += lineCounts[i];
         entities += s.entityNumber + 1;
         closed += s.closedCount;
+        textBytes += s.textBytes;
     }
     std::vector<std::vector<Problem>> rendered(parts.size());
     std::vector<std::int64_t> indexes;
@@ -955,7 +1132,7 @@ MapCheckResult MapCheck::joinParts(const std::vector<MapCheck*>& parts,
     }
     readParts(indexes,
               [&](std::size_t i, std::int64_t, std::int64_t) { rendered[i] = join.render(i); });
-    return join.finish(std::move(rendered), lines, closed, tooManyLine);
+    return join.finish(std::move(rendered), lines, closed, tooManyLine, textBytes);
 }
 
 }  // namespace vantor::entities

@@ -32,10 +32,10 @@ TEST_F(CheckCommandTest, PrintsEachProblemAsCompilersDoAndTheSummaryOnStandardEr
     const test::CommandRun checked = run({"check", "e.txt"});
     EXPECT_EQ(checked.status, 1);
     EXPECT_EQ(checked.out,
-              "e.txt:6: warning: entity 1 (light): origin \"0 0\" should be three numbers "
+              "e.txt:6: warning: entity 2 (light): origin \"0 0\" should be three numbers "
               "[bad-vector]\n"
               "e.txt:7: error: Line should be of the format: \"<string>\" \"<string\" [syntax]\n"
-              "e.txt:11: note: entity 2 (lamp): no target or killtarget names targetname \"t\" "
+              "e.txt:11: note: entity 3 (lamp): no link key names targetname \"t\" "
               "[untargeted-name]\n");
     EXPECT_EQ(checked.err, "check: 1 error, 1 warning, 1 note in 1 file.\n");
 }
@@ -107,8 +107,8 @@ TEST_F(CheckCommandTest, ChecksAMapsEntityLumpInMemoryAndWritesNothing) {
     const test::CommandRun checked = run({"check", "dm.bsp"});
     EXPECT_EQ(checked.status, 1);
     EXPECT_EQ(checked.out,
-              "dm.bsp:4: warning: entity 1 has no classname [missing-classname]\n"
-              "dm.bsp:5: warning: entity 1: target \"x\" names no entity's targetname "
+              "dm.bsp:4: warning: entity 2 has no classname [missing-classname]\n"
+              "dm.bsp:5: warning: entity 2: target \"x\" names no entity's targetname "
               "[unknown-target]\n");
     EXPECT_EQ(test::listFolder("."), before);
 
@@ -132,7 +132,7 @@ TEST_F(CheckCommandTest, TheDefinitionsFileIsReadAndItsOwnFaultsGoToStandardErro
     const test::CommandRun checked = run({"check", "--defs", "game.fgd", "e.txt"});
     EXPECT_EQ(checked.status, 1);
     EXPECT_EQ(checked.out,
-              "e.txt:6: warning: entity 1 (light): class \"light\" has no key \"targetnmae\"; "
+              "e.txt:6: warning: entity 2 (light): class \"light\" has no key \"targetnmae\"; "
               "did you mean \"targetname\"? [unknown-key]\n");
     EXPECT_EQ(checked.err, "check: 0 errors, 1 warning, 0 notes in 1 file.\n");
     writeFile("bad.fgd", "@PointClass = light [ key(string ]\n");

@@ -1,0 +1,111 @@
+#include "entities/key_roles.h"
+
+#include <algorithm>
+#include <array>
+
+#include "entities/ascii_case.h"
+
+namespace vantor::entities {
+
+namespace {
+
+constexpr std::array<std::string_view, 5> kLinkKeys = {"target", "killtarget", "target2", "target3",
+                                                       "target4"};
+
+// Read on every entity by every engine of the family.
+constexpr std::array<std::string_view, 8> kEveryFamily = {
+    "classname", "origin", "angle", "angles", "spawnflags", "target", "targetname", "killtarget"};
+// The game-type filters the newer engines read before an entity spawns.
+constexpr std::array<std::string_view, 4> kFilterKeys = {"notsingle", "notteam", "notfree",
+                                                         "gametype"};
+
+bool listed(std::span<const std::string_view> list, std::string_view key) {
+    return std::any_of(list.begin(), list.end(),
+                       [&](std::string_view each) { return equalsIgnoringAsciiCase(each, key); });
+}
+
+}  // namespace
+
+// Found by length first: this runs for every pair.
+KeyRole roleOf(std::string_view key) {
+    const auto is = [&](std::string_view name) { return equalsIgnoringAsciiCase(key, name); };
+    switch (key.size()) {
+        case 4:
+            return is("mins") || is("maxs") ? KeyRole::Vector : KeyRole::Other;
+        case 5:
+            return is("color") ? KeyRole::Vector : is("angle") ? KeyRole::Angle : KeyRole::Other;
+        case 6:
+            return is("origin")                   ? KeyRole::Origin
+                   : is("angles") || is("_color") ? KeyRole::Vector
+                   : is("target")                 ? KeyRole::Target
+                                                  : KeyRole::Other;
+        case 7:
+            return is("target2") || is("target3") || is("target4") ? KeyRole::Target
+                                                                   : KeyRole::Other;
+        case 9:
+            return is("classname") ? KeyRole::Classname : KeyRole::Other;
+        case 10:
+            return is("spawnflags")   ? KeyRole::Spawnflags
+                   : is("targetname") ? KeyRole::Targetname
+                   : is("killtarget") ? KeyRole::Target
+                                      : KeyRole::Other;
+        default:
+            return KeyRole::Other;
+    }
+}
+
+std::span<const std::string_view> linkKeys() {
+    return kLinkKeys;
+}
+
+bool isLinkKey(std::string_view key) {
+    return listed(kLinkKeys, key);
+}
+
+KeyLink linkOf(KeyRole role, const KeyDefinition* definition) {
+    if (definition != nullptr && definition->link != KeyLink::None) {
+        return definition->link;
+    }
+    return role == KeyRole::Target       ? KeyLink::Target
+           : role == KeyRole::Targetname ? KeyLink::Name
+                                         : KeyLink::None;
+}
+
+EngineFamily familyOfVersion(std::int32_t version) {
+    switch (version) {
+        case 58:
+        case 59:
+            return EngineFamily::Vantor;
+        case 46:
+        case 47:
+            return EngineFamily::Moraine;
+        default:
+            return EngineFamily::Other;
+    }
+}
+
+std::span<const std::string_view> familyKeys(EngineFamily family) {
+    switch (family) {
+        case EngineFamily::Any:
+        case EngineFamily::Vantor:
+        case EngineFamily::Moraine:
+            return kFilterKeys;
+        case EngineFamily::Other:
+            break;
+    }
+    return {};
+}
+
+std::span<const std::string_view> everyFamilyKeys() {
+    return kEveryFamily;
+}
+
+bool isUniversalKey(std::string_view key, KeyRole role, ClassKind kind, EngineFamily family) {
+    if (role == KeyRole::Classname || key.starts_with('_')) {
+        return true;
+    }
+    return (kind == ClassKind::Solid && equalsIgnoringAsciiCase(key, "model")) ||
+           listed(kEveryFamily, key) || listed(familyKeys(family), key);
+}
+
+}  // namespace vantor::entities

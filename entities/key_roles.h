@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "entities/entity_definitions.h"
+
+namespace vantor::entities {
+
+// What the check does with a key whatever the definitions say. Keys compare ignoring ASCII
+// case, as the engines read them.
+enum class KeyRole { Other, Classname, Origin, Vector, Angle, Spawnflags, Target, Targetname };
+
+KeyRole roleOf(std::string_view key);
+
+// The keys that point to another entity's targetname in every map of the family, whatever the
+// definitions say: target, killtarget and the numbered target2 to target4.
+std::span<const std::string_view> linkKeys();
+bool isLinkKey(std::string_view key);
+
+// How a pair links entities: the definitions' word for the key when they have one, else the
+// key's own role.
+KeyLink linkOf(KeyRole role, const KeyDefinition* definition);
+
+// The engines whose maps the check knows, for the keys every entity of theirs may carry.
+enum class EngineFamily : std::uint8_t {
+    Any,      // an entity text of no known map: the keys of every family
+    Vantor,   // versions 58 and 59
+    Moraine,  // versions 46 and 47
+    Other,
+};
+EngineFamily familyOfVersion(std::int32_t version);
+
+// Keys every class has whether its definition lists them or not: those the engines read on
+// every entity (links, filters by game type and skill), those the map compilers write (origin,
+// a brush entity's model) and the compilers' own, which begin with "_".
+bool isUniversalKey(std::string_view key, KeyRole role, ClassKind kind, EngineFamily family);
+// The family's own list beside the keys every family has, for the help text.
+std::span<const std::string_view> familyKeys(EngineFamily family);
+std::span<const std::string_view> everyFamilyKeys();
+
+}  // namespace vantor::entities
