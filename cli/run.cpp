@@ -27,6 +27,7 @@ constexpr KnownOption kApplyOptions[] = {{"-o", "a file name"},
                                          {"--rules-dir", "a folder"},
                                          {"--strict", ""}};
 constexpr KnownOption kCheckOptions[] = {{"--defs", "a definitions file"},
+                                         {"--limits", "a limits profile"},
                                          {"--json", ""},
                                          {"-j", "a number of inputs"},
                                          {"-W", "a level"},
@@ -67,7 +68,7 @@ constexpr Command kCommands[] = {
      "filter, modify and add entities of texts or maps by rule files", runApply, kApplyOptions},
     {"diff", "diff A B [--json]", "the entities added, removed and changed from A to B", runDiff,
      kJsonOptions},
-    {"check", "check FILE|MAP... [--defs FILE] [--json] [-j N]",
+    {"check", "check FILE|MAP... [--defs FILE]... [--limits NAME] [--json] [-j N]",
      "list every problem of the entities at once (check --help)", runCheck, kCheckOptions},
 };
 
