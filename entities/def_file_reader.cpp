@@ -5,7 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "entities/ascii_case.h"
 #include "entities/definitions_reader.h"
+#include "entities/entity_lines.h"
 
 // A .def file is free text in which each class is a comment block:
 //
@@ -195,8 +197,10 @@ void readDefFile(std::string_view whole, const std::string& fileName,
             from = end;
             if (bodyLine.starts_with("---")) {
                 sectioned = true;
-                inKeys = bodyLine.find("KEYS") != std::string_view::npos ||
-                         bodyLine.find("keys") != std::string_view::npos;
+                // Files name the keys' section KEYS or PROPERTIES.
+                const std::string section = lowerAscii(bodyLine);
+                inKeys = section.find("keys") != std::string::npos ||
+                         section.find("properties") != std::string::npos;
                 continue;
             }
             // Names in a flags or notes section are no keys.
@@ -209,7 +213,7 @@ void readDefFile(std::string_view whole, const std::string& fileName,
             }
             bool known = false;
             for (const KeyDefinition& each : definition.keys) {
-                known = known || each.name == key;
+                known = known || equalsIgnoringAsciiCase(each.name, key);
             }
             if (!known) {
                 definition.keys.push_back({key, "", "", {}, false});

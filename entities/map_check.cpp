@@ -926,10 +926,11 @@ void Join::Renderer::take(const Part& part, const Finding& finding, const Resolv
             report(finding.kind, line, entity, [&](TextBuilder& out) {
                 const bool isKey = finding.kind == ProblemKind::LongKey;
                 out.who(entity, classname) << ": the " << (isKey ? "key " : "value of key ");
-                out.quoted(isKey ? key.substr(0, 32) : key)
-                    << (isKey && key.size() > 32 ? "..." : "") << " is " << finding.count
-                    << " bytes long; the " << m_limits.name << " limits allow "
-                    << (isKey ? m_limits.keyLength : m_limits.valueLength);
+                // A long key is shown by its start.
+                const bool cut = isKey && key.size() > 32;
+                out.quoted(cut ? std::string(key.substr(0, 32)) + "..." : std::string(key))
+                    << " is " << finding.count << " bytes long; the " << m_limits.name
+                    << " limits allow " << (isKey ? m_limits.keyLength : m_limits.valueLength);
             });
             return;
         default:

@@ -213,26 +213,34 @@ TEST(FgdReader, KeepsWhatItReadsAfterTheTextsAreGoneAndTheDefinitionsMove) {
     EXPECT_EQ(mode->choices[1].label, "");
 }
 
-TEST(FgdReader, ReportsFaultsAndGoesOnAtTheNextDirective) {
+TEST(FgdReader, ReportsFaultsAndGoesOnAtTheNextKeyOrDirective) {
     const Read read = readFgd(
         "@PointClass = broken [ key(string : \"x\" ]\n"
         "junk\n"
         "@PointClass base(Missing) = a [ ]\n"
         "@BaseClass base(C) = B [ ]\n"
         "@BaseClass base(B) = C [ ]\n"
-        "@PointClass base(B) = d [ spawnflags(flags) = [ one : \"x\" ] ]\n"
+        "@PointClass base(B) = d [ spawnflags(flags) = [ one : \"x\" 2 : \"two\" ] ]\n"
         "@PointClass = e [ k(string) : \"open\n ]\n"
         "@PointClass = f [ ]\n");
     EXPECT_EQ(faultTexts(read),
               (std::vector<std::string>{
-                  "game.fgd:1: expected \")\" after the type of key \"key\", found \":\"",
-                  "game.fgd:6: the flag \"one\" of key \"spawnflags\" should be a number",
+                  "game.fgd:1: class \"broken\": expected \")\" after the type of key \"key\", "
+                  "found \":\"; key \"key\" is skipped",
+                  "game.fgd:2: expected a directive beginning with @, found \"junk\"",
+                  "game.fgd:6: the flag \"one\" of key \"spawnflags\" should be a number; it is "
+                  "skipped",
                   "game.fgd:7: a string is never closed",
                   "game.fgd:3: class \"a\" names the unknown base \"Missing\"",
                   "game.fgd:4: class \"B\" is its own base through \"C\"",
                   "game.fgd:5: class \"C\" is its own base through \"B\"",
               }));
-    EXPECT_EQ(read.definitions.find("broken"), nullptr);
+    // Only what could not be read is lost: the class without its broken key, the other flag.
+    const ResolvedClass* broken = read.definitions.find("broken");
+    ASSERT_NE(broken, nullptr);
+    EXPECT_TRUE(broken->keys.empty());
+    ASSERT_NE(read.definitions.find("d"), nullptr);
+    EXPECT_EQ(read.definitions.find("d")->knownFlags, 2u);
     EXPECT_NE(read.definitions.find("a"), nullptr);
     EXPECT_NE(read.definitions.find("e"), nullptr);
     EXPECT_NE(read.definitions.find("f"), nullptr);
