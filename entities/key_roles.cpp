@@ -24,6 +24,13 @@ bool listed(std::span<const std::string_view> list, std::string_view key) {
                        [&](std::string_view each) { return equalsIgnoringAsciiCase(each, key); });
 }
 
+bool isVectorType(std::string_view type) {
+    return type == "vector" || type == "origin" || type == "angle" || type == "vecline";
+}
+bool isColorType(std::string_view type) {
+    return type == "color255" || type == "color1" || type == "color";
+}
+
 }  // namespace
 
 // Found by length first: this runs for every pair.
@@ -106,6 +113,43 @@ bool isUniversalKey(std::string_view key, KeyRole role, ClassKind kind, EngineFa
     }
     return (kind == ClassKind::Solid && equalsIgnoringAsciiCase(key, "model")) ||
            listed(kEveryFamily, key) || listed(familyKeys(family), key);
+}
+
+ValueRule valueRuleOf(KeyRole role, const KeyDefinition* definition) {
+    const std::string_view type = definition != nullptr ? definition->type : std::string_view();
+    switch (role) {
+        case KeyRole::Origin:
+        case KeyRole::Vector:
+            if (type.empty() || isVectorType(type)) {
+                return ValueRule::Vector;
+            }
+            break;
+        case KeyRole::Spawnflags:
+            if (type.empty() || definition->isFlags() || type == "integer") {
+                return ValueRule::Spawnflags;
+            }
+            break;
+        case KeyRole::Angle:
+            if (type.empty() || type == "integer" || type == "float" || type == "angle") {
+                return ValueRule::Number;
+            }
+            break;
+        default:
+            break;
+    }
+    if (type == "integer") {
+        return ValueRule::WholeNumber;
+    }
+    if (type == "float") {
+        return ValueRule::Number;
+    }
+    if (isColorType(type)) {
+        return ValueRule::Color;
+    }
+    if (definition != nullptr && definition->isChoices() && !definition->choices.empty()) {
+        return ValueRule::Choices;
+    }
+    return ValueRule::None;
 }
 
 }  // namespace vantor::entities

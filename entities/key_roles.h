@@ -23,6 +23,13 @@ bool isLinkKey(std::string_view key);
 // key's own role.
 KeyLink linkOf(KeyRole role, const KeyDefinition* definition);
 
+// The rule a key's value is checked by. Where the definitions give a key a type, their type
+// wins over what the key's name would say: a "color" of choices is one of its values, not three
+// numbers.
+enum class ValueRule { None, Vector, Color, Number, WholeNumber, Spawnflags, Choices };
+
+ValueRule valueRuleOf(KeyRole role, const KeyDefinition* definition);
+
 // The engines whose maps the check knows, for the keys every entity of theirs may carry.
 enum class EngineFamily : std::uint8_t {
     Any,      // an entity text of no known map: the keys of every family
