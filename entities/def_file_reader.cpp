@@ -96,18 +96,6 @@ std::string_view keyOfLine(std::string_view line, bool inKeys) {
     return name;
 }
 
-// The bits' numbers as a flag's value gives them: "1", "2", "4", ...
-std::string_view bitValue(std::uint32_t bit) {
-    static const auto kValues = [] {
-        std::array<std::string, 32> values;
-        for (std::uint32_t b = 0; b < 32; ++b) {
-            values[b] = std::to_string(std::uint32_t{1} << b);
-        }
-        return values;
-    }();
-    return kValues[bit];
-}
-
 int lineOf(std::string_view text, std::size_t offset, std::size_t& countedTo, int& line) {
     for (; countedTo < offset; ++countedTo) {
         if (text[countedTo] == '\n') {
@@ -178,7 +166,7 @@ void readDefFile(std::string_view whole, const std::string& fileName,
             }
             // "-" and "x" hold the place of a bit the class does not use.
             if (name != "-" && name != "x" && name != "X" && name.front() != '(') {
-                flagChoices.push_back({bitValue(bit), name});
+                flagChoices.push_back({flagBitValue(bit), name});
             }
         }
         if (!flagChoices.empty()) {

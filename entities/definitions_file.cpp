@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "entities/ascii_case.h"
 #include "entities/definitions_reader.h"
 #include "fileio/binary_file.h"
 
@@ -18,17 +19,8 @@ namespace {
 constexpr std::int64_t kMaxDefinitionsSize = std::int64_t{256} << 20;
 
 bool endsWithIgnoringCase(std::string_view text, std::string_view ending) {
-    if (text.size() < ending.size()) {
-        return false;
-    }
-    text.remove_prefix(text.size() - ending.size());
-    for (std::size_t i = 0; i < ending.size(); ++i) {
-        const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] + 32) : text[i];
-        if (c != ending[i]) {
-            return false;
-        }
-    }
-    return true;
+    return text.size() >= ending.size() &&
+           equalsIgnoringAsciiCase(text.substr(text.size() - ending.size()), ending);
 }
 
 std::string folderOf(const std::string& path) {

@@ -75,18 +75,6 @@ void parserError(void* data, Error* error) {
                              "the XML cannot be read here: " + message});
 }
 
-// The bits' numbers as a flag's value gives them: "1", "2", "4", ...
-std::string_view bitValue(std::uint32_t bit) {
-    static const auto kValues = [] {
-        std::vector<std::string> values;
-        for (std::uint32_t b = 0; b < 32; ++b) {
-            values.push_back(std::to_string(std::uint32_t{1} << b));
-        }
-        return values;
-    }();
-    return kValues[bit];
-}
-
 class EntReader {
 public:
     EntReader(const std::string& file, EntityDefinitions& definitions,
@@ -210,7 +198,7 @@ private:
                                         "\" should give its bit as 0 to 31; it is skipped");
                 return;
             }
-            m_flags.push_back({bitValue(bit), *key});
+            m_flags.push_back({flagBitValue(bit), *key});
             return;
         }
         KeyDefinition definition;

@@ -1,6 +1,7 @@
 #include "entities/entity_definitions.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <functional>
 #include <utility>
@@ -99,6 +100,17 @@ KeyDefinition EntityDefinitions::joinKeys(const KeyDefinition& base, const KeyDe
     }
     joined.choices = keep(choices);
     return joined;
+}
+
+std::string_view flagBitValue(std::uint32_t bit) {
+    static const auto kValues = [] {
+        std::array<std::string, 32> values;
+        for (std::uint32_t b = 0; b < 32; ++b) {
+            values[b] = std::to_string(std::uint32_t{1} << b);
+        }
+        return values;
+    }();
+    return kValues[bit];
 }
 
 std::optional<std::string> nearestName(std::string_view name,

@@ -176,6 +176,9 @@ private:
     std::vector<std::size_t> m_order;
 };
 
+// A spawnflags bit's value as a flag choice gives it: "1", "2", "4", ... for bits 0 to 31.
+std::string_view flagBitValue(std::uint32_t bit);
+
 // The candidate nearest to name, ignoring case, when it differs by at most a third of the name's
 // length (one edit at least): a slip such as "targetnmae" for "targetname". Swapping two
 // neighbours counts as one edit. Among equally near candidates the first wins.

@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "entities/ascii_case.h"
 #include "entities/definitions_reader.h"
+#include "entities/entity_lines.h"
 
 // An FGD file is a list of directives, each starting with "@":
 //
@@ -190,30 +192,10 @@ private:
 
 // text lower-cased: the text itself when it is already, else a copy the definitions keep.
 std::string_view lower(std::string_view text, EntityDefinitions& definitions) {
-    if (std::none_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+    if (std::none_of(text.begin(), text.end(), [](char c) { return asciiLower(c) != c; })) {
         return text;
     }
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return definitions.keep(std::move(out));
-}
-
-// b is lower-case.
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const char c = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-        if (c != b[i]) {
-            return false;
-        }
-    }
-    return true;
+    return definitions.keep(lowerAscii(text));
 }
 
 struct Failure {
@@ -296,13 +278,13 @@ private:
 
     std::optional<Failure> directive(const Token& start) {
         const std::string_view name = start.text.substr(1);
-        if (equalsIgnoringCase(name, "include")) {
+        if (equalsIgnoringAsciiCase(name, "include")) {
             return include(start);
         }
-        if (equalsIgnoringCase(name, "mapsize")) {
+        if (equalsIgnoringAsciiCase(name, "mapsize")) {
             return mapSize();
         }
-        if (name.size() >= 5 && equalsIgnoringCase(name.substr(name.size() - 5), "class")) {
+        if (name.size() >= 5 && equalsIgnoringAsciiCase(name.substr(name.size() - 5), "class")) {
             return classDefinition(start, name);
         }
         // Directives that say nothing of entities (@MaterialExclusion, @AutoVisGroup, ...):
@@ -474,9 +456,9 @@ private:
         definition.keys.clear();
         definition.file = m_file;
         definition.line = start.line;
-        definition.kind = equalsIgnoringCase(type, "baseclass")    ? ClassKind::Base
-                          : equalsIgnoringCase(type, "solidclass") ? ClassKind::Solid
-                                                                   : ClassKind::Point;
+        definition.kind = equalsIgnoringAsciiCase(type, "baseclass")    ? ClassKind::Base
+                          : equalsIgnoringAsciiCase(type, "solidclass") ? ClassKind::Solid
+                                                                        : ClassKind::Point;
         // Attributes up to "=": base(A, B) is read, the rest (size, color, studio, ...) skipped.
         while (!m_tokens.atPunct('=')) {
             if (m_tokens.peek().kind != Token::Kind::Word) {
@@ -486,7 +468,7 @@ private:
             if (!m_tokens.takePunct('(')) {
                 continue;  // an attribute without arguments, such as halfgridsnap
             }
-            if (!equalsIgnoringCase(attribute.text, "base")) {
+            if (!equalsIgnoringAsciiCase(attribute.text, "base")) {
                 if (auto failure = skipGroup()) {
                     return failure;
                 }
@@ -576,7 +558,8 @@ private:
         }
         const Token name = m_tokens.take();
         m_memberName = name.text;
-        if ((equalsIgnoringCase(name.text, "input") || equalsIgnoringCase(name.text, "output")) &&
+        if ((equalsIgnoringAsciiCase(name.text, "input") ||
+             equalsIgnoringAsciiCase(name.text, "output")) &&
             m_tokens.peek().kind == Token::Kind::Word) {
             m_tokens.take();  // the input's or output's name; they are not keys
             if (!m_tokens.takePunct('(')) {
@@ -607,9 +590,9 @@ private:
         // Flag words after the type: readonly, report, unique.
         while (m_tokens.peek().kind == Token::Kind::Word) {
             const std::string_view flag = m_tokens.peek().text;
-            const bool unique = equalsIgnoringCase(flag, "unique");
-            if (!unique && !equalsIgnoringCase(flag, "readonly") &&
-                !equalsIgnoringCase(flag, "report")) {
+            const bool unique = equalsIgnoringAsciiCase(flag, "unique");
+            if (!unique && !equalsIgnoringAsciiCase(flag, "readonly") &&
+                !equalsIgnoringAsciiCase(flag, "report")) {
                 break;
             }
             key.unique = key.unique || unique;
