@@ -6,7 +6,12 @@
 #include <functional>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "entities/ascii_case.h"
+#include "entities/entity_lines.h"
 
 namespace vantor::entities {
 
@@ -38,7 +43,11 @@ std::size_t editDistance(std::string_view a, std::string_view b, std::size_t lim
     if ((n > m ? n - m : m - n) > limit) {
         return limit + 1;
     }
-    std::vector<std::size_t> before(m + 1), previous(m + 1), current(m + 1);
+    // The rows are kept for the thread's next call: a search compares thousands of names.
+    thread_local std::vector<std::size_t> before, previous, current;
+    before.assign(m + 1, 0);
+    previous.assign(m + 1, 0);
+    current.assign(m + 1, 0);
     for (std::size_t j = 0; j <= m; ++j) {
         previous[j] = j;
     }
@@ -65,7 +74,129 @@ std::size_t editDistance(std::string_view a, std::string_view b, std::size_t lim
     return previous[m];
 }
 
+std::size_t bucketOf(char c) {
+    const char lower = asciiLower(c);
+    if (lower >= 'a' && lower <= 'z') {
+        return static_cast<std::size_t>(lower - 'a');
+    }
+    if (lower >= '0' && lower <= '9') {
+        return static_cast<std::size_t>(lower - '0') + 26;
+    }
+    return 36 + static_cast<unsigned char>(lower) % (NameShape{}.counts.size() - 36);
+}
+
+// At least how many edits turn a name of shape a into any name whose counts lie between low's
+// and high's: an edit changes the counts by 2 at most (a substitution), a swap not at all, and
+// the lengths must meet too. For one name, low and high are its shape.
+std::size_t fewestEdits(const NameShape& a, const NameShape& low, const NameShape& high) {
+#if defined(__SSE2__)
+    // Sums of how far each count lies outside its range, 16 at once: a few cycles a name.
+    __m128i sums = _mm_setzero_si128();
+    for (std::size_t i = 0; i < a.counts.size(); i += 16) {
+        const auto load = [i](const NameShape& shape) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(shape.counts.data() + i));
+        };
+        const __m128i x = load(a);
+        const __m128i outside =
+            _mm_or_si128(_mm_subs_epu8(load(low), x), _mm_subs_epu8(x, load(high)));
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(outside, _mm_setzero_si128()));
+    }
+    const auto differ = static_cast<std::size_t>(_mm_cvtsi128_si32(sums) +
+                                                 _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+#else
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < a.counts.size(); ++i) {
+        differ += a.counts[i] < low.counts[i]    ? low.counts[i] - a.counts[i]
+                  : a.counts[i] > high.counts[i] ? a.counts[i] - high.counts[i]
+                                                 : 0;
+    }
+#endif
+    const std::size_t lengths = a.length < low.length    ? low.length - a.length
+                                : a.length > high.length ? a.length - high.length
+                                                         : 0;
+    return std::max(lengths, (differ + 1) / 2);
+}
+
+// Names in a block are alike (neighbours in sorted order), so that a far name is found far
+// from the whole block at once.
+constexpr std::size_t kNamesInBlock = 32;
+
 }  // namespace
+
+NameShape shapeOf(std::string_view name) {
+    NameShape shape;
+    shape.length = name.size();
+    for (const char c : name) {
+        std::uint8_t& count = shape.counts[bucketOf(c)];
+        count = count == 255 ? count : static_cast<std::uint8_t>(count + 1);  // a bound still
+    }
+    return shape;
+}
+
+void NameIndex::build(std::span<const std::string_view> names) {
+    m_names = names;
+    m_order.resize(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        m_order[i] = i;
+    }
+    std::sort(m_order.begin(), m_order.end(), [&](std::size_t a, std::size_t b) {
+        return lowerAscii(names[a]) < lowerAscii(names[b]);
+    });
+    m_shapes.clear();
+    m_blocks.clear();
+    for (std::size_t first = 0; first < m_order.size(); first += kNamesInBlock) {
+        Block block;
+        block.first = first;
+        block.count = std::min(kNamesInBlock, m_order.size() - first);
+        block.low.counts.fill(255);
+        block.low.length = ~std::size_t{0};
+        for (std::size_t k = first; k < first + block.count; ++k) {
+            const NameShape shape = shapeOf(names[m_order[k]]);
+            for (std::size_t i = 0; i < shape.counts.size(); ++i) {
+                block.low.counts[i] = std::min(block.low.counts[i], shape.counts[i]);
+                block.high.counts[i] = std::max(block.high.counts[i], shape.counts[i]);
+            }
+            block.low.length = std::min(block.low.length, shape.length);
+            block.high.length = std::max(block.high.length, shape.length);
+            m_shapes.push_back(shape);
+        }
+        m_blocks.push_back(block);
+    }
+}
+
+std::optional<std::string> NameIndex::nearest(std::string_view name) const {
+    // As nearestName: the nearest within the limit, the first of the list among equals. Names
+    // are looked at out of the list's order, so an equal one earlier in the list still wins.
+    const std::size_t limit = std::max<std::size_t>(1, name.size() / 3);
+    std::size_t bestDistance = limit + 1;
+    std::size_t best = ~std::size_t{0};
+    const NameShape shape = shapeOf(name);
+    const auto worthTrying = [&](std::size_t fewest, std::size_t index) {
+        return fewest < bestDistance || (fewest == bestDistance && fewest <= limit && index < best);
+    };
+    for (const Block& block : m_blocks) {
+        if (!worthTrying(fewestEdits(shape, block.low, block.high), 0)) {
+            continue;
+        }
+        for (std::size_t k = block.first; k < block.first + block.count; ++k) {
+            const std::size_t index = m_order[k];
+            if (!worthTrying(fewestEdits(shape, m_shapes[k], m_shapes[k]), index)) {
+                continue;
+            }
+            const std::size_t within =
+                index < best ? std::min(bestDistance, limit) : bestDistance - 1;
+            const std::size_t distance = editDistance(name, m_names[index], within);
+            if (distance <= within && (distance < bestDistance || index < best)) {
+                bestDistance = distance;
+                best = index;
+            }
+        }
+    }
+    if (best == ~std::size_t{0}) {
+        return std::nullopt;
+    }
+    return std::string(m_names[best]);
+}
 
 // A key given again by a class over its base: a map may set a base's flag or choice as well as
 // the class's own, so both lists count; for a value in both, the class's label stands.
@@ -195,6 +326,7 @@ void EntityDefinitions::forget() {
     m_mergedKeys.clear();
     m_entityClasses.clear();
     m_entityNames.clear();
+    m_nameIndex = {};
 }
 
 void EntityDefinitions::add(const ClassDefinition& definition) {
@@ -346,6 +478,7 @@ std::vector<DefinitionsFault> EntityDefinitions::resolve() {
             m_entityNames.push_back(resolved.name);
         }
     }
+    m_nameIndex.build(m_entityNames);
     return faults;
 }
 
@@ -355,7 +488,7 @@ const ResolvedClass* EntityDefinitions::find(std::string_view classname) const {
 }
 
 std::optional<std::string> EntityDefinitions::nearestClass(std::string_view classname) const {
-    return nearestName(classname, m_entityNames);
+    return m_nameIndex.nearest(classname);
 }
 
 std::size_t EntityDefinitions::entityClassCount() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -83,6 +84,36 @@ private:
     // Open addressing: each slot holds a key's index + 1, or 0; the size is a power of two.
     std::span<const std::uint32_t> m_slots;
     std::span<const std::string_view> m_keyNames;
+};
+
+// A name's letters counted, ignoring case, in a few buckets: how far apart two names must at
+// least be, found without comparing them letter by letter.
+struct NameShape {
+    std::array<std::uint8_t, 48> counts{};
+    std::size_t length = 0;
+};
+NameShape shapeOf(std::string_view name);
+
+// Finds the name nearest to another among many, as nearestName does, without comparing it with
+// each: names are kept in blocks of alike ones, and a block whose shapes are all too far is
+// passed over whole.
+class NameIndex {
+public:
+    // names must stay where they are while the index is used.
+    void build(std::span<const std::string_view> names);
+    std::optional<std::string> nearest(std::string_view name) const;
+
+private:
+    struct Block {
+        NameShape low;   // the least of each count in the block
+        NameShape high;  // the most
+        std::size_t first = 0;
+        std::size_t count = 0;
+    };
+    std::span<const std::string_view> m_names;
+    std::vector<std::size_t> m_order;  // the names' indexes, alike ones together
+    std::vector<NameShape> m_shapes;   // in that order
+    std::vector<Block> m_blocks;
 };
 
 // What a definitions file states of a map as a whole.
@@ -169,6 +200,7 @@ private:
     std::vector<std::uint32_t> m_slots;
     std::unordered_map<std::string_view, const ResolvedClass*> m_entityClasses;
     std::vector<std::string_view> m_entityNames;  // for suggestions
+    NameIndex m_nameIndex;                        // of m_entityNames
     // The gathering of one class's bases: marks by round, and the classes in their order.
     std::vector<char> m_onPath;
     std::vector<std::size_t> m_taken;

@@ -302,5 +302,51 @@ TEST(NearestName, SuggestsOnlyCloseNames) {
     }
 }
 
+TEST(NearestName, TheIndexOfManyNamesAnswersAsTheSearchOfEachDoes) {
+    // Names alike and unlike, in several cases, with equally near ones at both ends of the list
+    // and more than one block of them, so that the first of equals must win out of order.
+    std::vector<std::string> owned;
+    std::uint32_t seed = 12345;
+    const auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    const std::string letters = "abcdeLIGHT_0123";
+    for (int i = 0; i < 300; ++i) {
+        std::string name;
+        for (std::uint32_t n = 1 + next() % 14; n > 0; --n) {
+            name.push_back(letters[next() % letters.size()]);
+        }
+        owned.push_back(name);
+    }
+    owned.insert(owned.begin(), "light_b");
+    owned.push_back("LIGHT_A");
+    owned.push_back("light_a");
+    const std::vector<std::string_view> names(owned.begin(), owned.end());
+    NameIndex index;
+    index.build(names);
+    std::vector<std::string> queries = {"light_c", "light_a", "Light_A", "", "x", "lihgt_a"};
+    for (int i = 0; i < 2000; ++i) {
+        std::string query = owned[next() % owned.size()];
+        // One to four edits of a known name, or a name of its own.
+        for (std::uint32_t edits = next() % 5; edits > 0 && !query.empty(); --edits) {
+            const std::size_t at = next() % query.size();
+            switch (next() % 3) {
+                case 0:
+                    query[at] = letters[next() % letters.size()];
+                    break;
+                case 1:
+                    query.erase(at, 1);
+                    break;
+                default:
+                    query.insert(at, 1, letters[next() % letters.size()]);
+                    break;
+            }
+        }
+        queries.push_back(query);
+    }
+    for (const std::string& query : queries) {
+        SCOPED_TRACE(query);
+        ASSERT_EQ(index.nearest(query), nearestName(query, names));
+    }
+}
+
 }  // namespace
 }  // namespace vantor::entities
