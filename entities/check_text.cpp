@@ -8,11 +8,12 @@
 namespace vantor::entities {
 
 const std::optional<std::string>& CheckText::classSuggestion(std::string_view classname) {
-    const auto emplaced = m_classSuggestions.try_emplace(std::string(classname));
-    if (emplaced.second) {
-        emplaced.first->second = m_definitions->nearestClass(classname);
+    // A map's unknown classes are mostly few names many times: each is searched for once.
+    const std::size_t number = m_suggestedFor.intern(classname);
+    if (number == m_suggestions.size()) {
+        m_suggestions.push_back(m_definitions->nearestClass(classname));
     }
-    return emplaced.first->second;
+    return m_suggestions[number];
 }
 
 void CheckText::finding(const MapCheck::State& state, std::int64_t lineOffset,

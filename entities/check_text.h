@@ -5,13 +5,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "entities/check_limits.h"
 #include "entities/entity_definitions.h"
 #include "entities/map_check_state.h"
 #include "entities/map_problems.h"
+#include "entities/name_table.h"
 
 namespace vantor::entities {
 
@@ -96,7 +96,8 @@ private:
     const CheckLimits& m_limits;
     std::vector<Problem>& m_out;
     TextBuilder m_text;
-    std::unordered_map<std::string, std::optional<std::string>> m_classSuggestions;
+    NameTable m_suggestedFor;  // the classnames searched for, by number
+    std::vector<std::optional<std::string>> m_suggestions;
 };
 
 }  // namespace vantor::entities

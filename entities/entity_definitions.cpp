@@ -118,8 +118,25 @@ std::size_t fewestEdits(const NameShape& a, const NameShape& low, const NameShap
 }
 
 // Names in a block are alike (neighbours in sorted order), so that a far name is found far
-// from the whole block at once.
+// from the whole block at once, and blocks are grouped likewise.
 constexpr std::size_t kNamesInBlock = 32;
+constexpr std::size_t kBlocksInGroup = 16;
+
+void widen(NameShape& low, NameShape& high, const NameShape& lowOf, const NameShape& highOf) {
+    for (std::size_t i = 0; i < low.counts.size(); ++i) {
+        low.counts[i] = std::min(low.counts[i], lowOf.counts[i]);
+        high.counts[i] = std::max(high.counts[i], highOf.counts[i]);
+    }
+    low.length = std::min(low.length, lowOf.length);
+    high.length = std::max(high.length, highOf.length);
+}
+
+NameShape emptyLow() {
+    NameShape low;
+    low.counts.fill(255);
+    low.length = ~std::size_t{0};
+    return low;
+}
 
 }  // namespace
 
@@ -144,23 +161,27 @@ void NameIndex::build(std::span<const std::string_view> names) {
     });
     m_shapes.clear();
     m_blocks.clear();
+    m_groups.clear();
     for (std::size_t first = 0; first < m_order.size(); first += kNamesInBlock) {
         Block block;
         block.first = first;
         block.count = std::min(kNamesInBlock, m_order.size() - first);
-        block.low.counts.fill(255);
-        block.low.length = ~std::size_t{0};
+        block.low = emptyLow();
         for (std::size_t k = first; k < first + block.count; ++k) {
-            const NameShape shape = shapeOf(names[m_order[k]]);
-            for (std::size_t i = 0; i < shape.counts.size(); ++i) {
-                block.low.counts[i] = std::min(block.low.counts[i], shape.counts[i]);
-                block.high.counts[i] = std::max(block.high.counts[i], shape.counts[i]);
-            }
-            block.low.length = std::min(block.low.length, shape.length);
-            block.high.length = std::max(block.high.length, shape.length);
-            m_shapes.push_back(shape);
+            m_shapes.push_back(shapeOf(names[m_order[k]]));
+            widen(block.low, block.high, m_shapes.back(), m_shapes.back());
         }
         m_blocks.push_back(block);
+    }
+    for (std::size_t first = 0; first < m_blocks.size(); first += kBlocksInGroup) {
+        Block group;
+        group.first = first;
+        group.count = std::min(kBlocksInGroup, m_blocks.size() - first);
+        group.low = emptyLow();
+        for (std::size_t b = first; b < first + group.count; ++b) {
+            widen(group.low, group.high, m_blocks[b].low, m_blocks[b].high);
+        }
+        m_groups.push_back(group);
     }
 }
 
@@ -174,21 +195,27 @@ std::optional<std::string> NameIndex::nearest(std::string_view name) const {
     const auto worthTrying = [&](std::size_t fewest, std::size_t index) {
         return fewest < bestDistance || (fewest == bestDistance && fewest <= limit && index < best);
     };
-    for (const Block& block : m_blocks) {
-        if (!worthTrying(fewestEdits(shape, block.low, block.high), 0)) {
+    for (const Block& group : m_groups) {
+        if (!worthTrying(fewestEdits(shape, group.low, group.high), 0)) {
             continue;
         }
-        for (std::size_t k = block.first; k < block.first + block.count; ++k) {
-            const std::size_t index = m_order[k];
-            if (!worthTrying(fewestEdits(shape, m_shapes[k], m_shapes[k]), index)) {
+        for (std::size_t b = group.first; b < group.first + group.count; ++b) {
+            const Block& block = m_blocks[b];
+            if (!worthTrying(fewestEdits(shape, block.low, block.high), 0)) {
                 continue;
             }
-            const std::size_t within =
-                index < best ? std::min(bestDistance, limit) : bestDistance - 1;
-            const std::size_t distance = editDistance(name, m_names[index], within);
-            if (distance <= within && (distance < bestDistance || index < best)) {
-                bestDistance = distance;
-                best = index;
+            for (std::size_t k = block.first; k < block.first + block.count; ++k) {
+                const std::size_t index = m_order[k];
+                if (!worthTrying(fewestEdits(shape, m_shapes[k], m_shapes[k]), index)) {
+                    continue;
+                }
+                const std::size_t within =
+                    index < best ? std::min(bestDistance, limit) : bestDistance - 1;
+                const std::size_t distance = editDistance(name, m_names[index], within);
+                if (distance <= within && (distance < bestDistance || index < best)) {
+                    bestDistance = distance;
+                    best = index;
+                }
             }
         }
     }

@@ -114,6 +114,7 @@ private:
     std::vector<std::size_t> m_order;  // the names' indexes, alike ones together
     std::vector<NameShape> m_shapes;   // in that order
     std::vector<Block> m_blocks;
+    std::vector<Block> m_groups;  // of blocks: first and count are blocks'
 };
 
 // What a definitions file states of a map as a whole.
