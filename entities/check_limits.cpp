@@ -9,8 +9,8 @@ namespace {
 constexpr std::array<CheckLimits, 3> kProfiles = {{
     {"multiplayer", 1000, 0, 0, 0, 0, "more than 1000 entities, too many for a multiplayer map"},
     {"moraine", 1022, 262143, 64, 31, 1023,
-     "what the version 46 and 47 engines take: 1022 entities, an entity text of 256 KB less "
-     "one byte, 64 pairs an entity, keys of 31 bytes and values of 1023"},
+     "the version 46 and 47 engines: 1022 entities, 262143 bytes of text, 64 pairs an "
+     "entity, keys of 31 bytes, values of 1023"},
     {"none", 0, 0, 0, 0, 0, "no limit"},
 }};
 
