@@ -84,36 +84,59 @@ std::uint64_t keyHash(std::string_view key) {
 
 }  // namespace
 
-const MapCheck::State::Stored* MapCheck::State::givenBefore(std::string_view key,
-                                                            std::int64_t line) {
-    if (2 * (keyCount + 1) > keySlots.size()) {
-        // Room for twice the keys; those of the entity so far are placed again.
-        const std::size_t size = std::max<std::size_t>(16, 4 * (keyCount + 1));
+void MapCheck::State::placeKeys() {
+    const std::size_t wanted = std::max<std::size_t>(16, 4 * (keyCount + 1));
+    if (keySlots.size() < wanted) {
         std::size_t slots = 16;
-        while (slots < size) {
+        while (slots < wanted) {
             slots *= 2;
         }
         keySlots.assign(slots, 0);
         keySlotRounds.assign(slots, 0);
+        keyRound = 0;
+    }
+    // A new round empties the table without touching it.
+    if (++keyRound == 0) {
+        std::fill(keySlotRounds.begin(), keySlotRounds.end(), 0);
         keyRound = 1;
-        const std::size_t mask = slots - 1;
-        for (std::size_t k = 0; k < keyCount; ++k) {
-            const std::string_view earlier(keyBytes.data() + keys[k].at, keys[k].keyLength);
-            std::size_t at = keyHash(earlier) & mask;
-            while (keySlotRounds[at] == keyRound) {
-                at = (at + 1) & mask;
-            }
-            keySlotRounds[at] = keyRound;
-            keySlots[at] = static_cast<std::uint32_t>(k + 1);
-        }
     }
     const std::size_t mask = keySlots.size() - 1;
-    std::size_t at = keyHash(key) & mask;
-    for (; keySlotRounds[at] == keyRound; at = (at + 1) & mask) {
-        const Stored& earlier = keys[keySlots[at] - 1];
-        if (equalsIgnoringAsciiCase(
-                std::string_view(keyBytes.data() + earlier.at, earlier.keyLength), key)) {
-            return &earlier;
+    for (std::size_t k = 0; k < keyCount; ++k) {
+        const std::string_view earlier(keyBytes.data() + keys[k].at, keys[k].keyLength);
+        std::size_t at = keyHash(earlier) & mask;
+        while (keySlotRounds[at] == keyRound) {
+            at = (at + 1) & mask;
+        }
+        keySlotRounds[at] = keyRound;
+        keySlots[at] = static_cast<std::uint32_t>(k + 1);
+    }
+}
+
+const MapCheck::State::Stored* MapCheck::State::givenBefore(std::string_view key,
+                                                            std::int64_t line) {
+    const auto sameKey = [&](const Stored& earlier) {
+        return equalsIgnoringAsciiCase(
+            std::string_view(keyBytes.data() + earlier.at, earlier.keyLength), key);
+    };
+    // Most entities have a few keys, which are quicker to look through than to hash; from
+    // kKeysLookedThrough on, the table takes over, so that many keys cost no square.
+    constexpr std::size_t kKeysLookedThrough = 8;
+    std::size_t at = 0;
+    if (keyCount < kKeysLookedThrough) {
+        for (std::size_t k = 0; k < keyCount; ++k) {
+            if (sameKey(keys[k])) {
+                return &keys[k];
+            }
+        }
+    } else {
+        if (keyCount == kKeysLookedThrough || 2 * (keyCount + 1) > keySlots.size()) {
+            placeKeys();
+        }
+        const std::size_t mask = keySlots.size() - 1;
+        for (at = keyHash(key) & mask; keySlotRounds[at] == keyRound; at = (at + 1) & mask) {
+            if (sameKey(keys[keySlots[at] - 1])) {
+                return &keys[keySlots[at] - 1];
+            }
         }
     }
     if (keyCount == keys.size()) {
@@ -121,8 +144,10 @@ const MapCheck::State::Stored* MapCheck::State::givenBefore(std::string_view key
     }
     keys[keyCount++] = {keyBytes.size(), key.size(), 0, line};
     keyBytes.append(key);
-    keySlotRounds[at] = keyRound;
-    keySlots[at] = static_cast<std::uint32_t>(keyCount);
+    if (keyCount > kKeysLookedThrough) {
+        keySlotRounds[at] = keyRound;
+        keySlots[at] = static_cast<std::uint32_t>(keyCount);
+    }
     return nullptr;
 }
 
@@ -295,10 +320,6 @@ void MapCheck::entityOpened(std::int64_t line) {
     s.waitingBytes.clear();
     s.keyCount = 0;
     s.keyBytes.clear();
-    if (++s.keyRound == 0) {
-        std::fill(s.keySlotRounds.begin(), s.keySlotRounds.end(), 0);
-        s.keyRound = 1;
-    }
     s.textBytes += 4;  // its "{" and "}" lines
 }
 

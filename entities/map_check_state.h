@@ -83,9 +83,9 @@ struct MapCheck::State {
     std::string keyBytes;
     std::vector<Stored> keys;
     std::size_t keyCount = 0;
-    // The entity's keys by their hash ignoring case, so that a key given again is found at
-    // once however many the entity has: each slot holds a key's index + 1 when its round is
-    // the entity's.
+    // The keys of an entity of many by their hash ignoring case, so that a key given again is
+    // found at once however many the entity has: each slot holds a key's index + 1 when its
+    // round is the current one.
     std::vector<std::uint32_t> keySlots;
     std::vector<std::uint32_t> keySlotRounds;
     std::uint32_t keyRound = 0;
@@ -160,6 +160,8 @@ struct MapCheck::State {
     }
     // The earlier pair of the entity with key, ignoring case, or null; key is added after.
     const Stored* givenBefore(std::string_view key, std::int64_t line);
+    // Starts a table round that holds the entity's keys so far, with room for more.
+    void placeKeys();
 
     void take(const Pair& pair);
     // The classname is known (at line), or the entity ended without one (classname "").

@@ -39,6 +39,10 @@ struct Case {
 };
 
 TEST(MapCheck, FindsEveryProblemOfTheTextWithItsLine) {
+    std::string manyKeys;
+    for (int i = 0; i < 40; ++i) {
+        manyKeys += "\"k" + std::to_string(i) + "\" \"v\"\n";
+    }
     const std::vector<Case> cases = {
         {"a clean map", kWorld + "{\n\"classname\" \"light\"\n\"origin\" \"1 -2.5 3e1\"\n}\n", {}},
         {"an unedited export: the last line's zero byte ends the text",
@@ -71,6 +75,15 @@ TEST(MapCheck, FindsEveryProblemOfTheTextWithItsLine) {
         {"a key given twice",
          kWorld + "{\n\"classname\" \"light\"\n\"light\" \"1\"\n\"light\" \"2\"\n}\n",
          {"7: warning: entity 2 (light) gives key \"light\" a second time (first on line 6) "
+          "[duplicate-key]"}},
+        {"a key given again among many, ignoring case: before and after they are hashed",
+         kWorld + "{\n\"classname\" \"light\"\n" + manyKeys +
+             "\"K3\" \"v\"\n\"k39\" \"v\"\n\"Classname\" \"x\"\n}\n",
+         {"46: warning: entity 2 (light) gives key \"K3\" a second time (first on line 9) "
+          "[duplicate-key]",
+          "47: warning: entity 2 (light) gives key \"k39\" a second time (first on line 45) "
+          "[duplicate-key]",
+          "48: warning: entity 2 (light) gives key \"Classname\" a second time (first on line 5) "
           "[duplicate-key]"}},
         {"no worldspawn",
          "{\n\"classname\" \"light\"\n}\n",
