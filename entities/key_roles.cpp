@@ -33,34 +33,6 @@ bool isColorType(std::string_view type) {
 
 }  // namespace
 
-// Found by length first: this runs for every pair.
-KeyRole roleOf(std::string_view key) {
-    const auto is = [&](std::string_view name) { return equalsIgnoringAsciiCase(key, name); };
-    switch (key.size()) {
-        case 4:
-            return is("mins") || is("maxs") ? KeyRole::Vector : KeyRole::Other;
-        case 5:
-            return is("color") ? KeyRole::Vector : is("angle") ? KeyRole::Angle : KeyRole::Other;
-        case 6:
-            return is("origin")                   ? KeyRole::Origin
-                   : is("angles") || is("_color") ? KeyRole::Vector
-                   : is("target")                 ? KeyRole::Target
-                                                  : KeyRole::Other;
-        case 7:
-            return is("target2") || is("target3") || is("target4") ? KeyRole::Target
-                                                                   : KeyRole::Other;
-        case 9:
-            return is("classname") ? KeyRole::Classname : KeyRole::Other;
-        case 10:
-            return is("spawnflags")   ? KeyRole::Spawnflags
-                   : is("targetname") ? KeyRole::Targetname
-                   : is("killtarget") ? KeyRole::Target
-                                      : KeyRole::Other;
-        default:
-            return KeyRole::Other;
-    }
-}
-
 std::span<const std::string_view> linkKeys() {
     return kLinkKeys;
 }

@@ -4,6 +4,7 @@
 #include <span>
 #include <string_view>
 
+#include "entities/ascii_case.h"
 #include "entities/entity_definitions.h"
 
 namespace vantor::entities {
@@ -12,7 +13,42 @@ namespace vantor::entities {
 // case, as the engines read them.
 enum class KeyRole { Other, Classname, Origin, Vector, Angle, Spawnflags, Target, Targetname };
 
-KeyRole roleOf(std::string_view key);
+// Found by length first, and inline: this runs for every pair.
+inline KeyRole roleOf(std::string_view key) {
+    if (key.size() < 4 || key.size() > 10) {
+        return KeyRole::Other;
+    }
+    // Lowered once, so that each name is one plain comparison.
+    char lowered[10];
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        lowered[i] = asciiLower(key[i]);
+    }
+    const std::string_view lower(lowered, key.size());
+    const auto is = [&](std::string_view name) { return lower == name; };
+    switch (key.size()) {
+        case 4:
+            return is("mins") || is("maxs") ? KeyRole::Vector : KeyRole::Other;
+        case 5:
+            return is("color") ? KeyRole::Vector : is("angle") ? KeyRole::Angle : KeyRole::Other;
+        case 6:
+            return is("origin")                   ? KeyRole::Origin
+                   : is("angles") || is("_color") ? KeyRole::Vector
+                   : is("target")                 ? KeyRole::Target
+                                                  : KeyRole::Other;
+        case 7:
+            return is("target2") || is("target3") || is("target4") ? KeyRole::Target
+                                                                   : KeyRole::Other;
+        case 9:
+            return is("classname") ? KeyRole::Classname : KeyRole::Other;
+        case 10:
+            return is("spawnflags")   ? KeyRole::Spawnflags
+                   : is("targetname") ? KeyRole::Targetname
+                   : is("killtarget") ? KeyRole::Target
+                                      : KeyRole::Other;
+        default:
+            return KeyRole::Other;
+    }
+}
 
 // The keys that point to another entity's targetname in every map of the family, whatever the
 // definitions say: target, killtarget and the numbered target2 to target4.
