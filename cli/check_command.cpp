@@ -16,6 +16,7 @@
 #include "entities/check_limits.h"
 #include "entities/definitions_file.h"
 #include "entities/entity_text_file.h"
+#include "entities/key_roles.h"
 #include "entities/map_check.h"
 
 namespace vantor::cli {
@@ -111,6 +112,16 @@ void printCheckHelp(std::ostream& out) {
         out << "  " << name << entities::severityName(info.severity) << ": " << info.summary
             << "\n";
     }
+    out << "\nKeys every class knows whether its definition lists them or not:\n"
+           "  every map:          model (of brush classes), those that begin with _,";
+    for (const std::string_view key : entities::everyFamilyKeys()) {
+        out << " " << key;
+    }
+    out << "\n  versions 46 to 59:  also";
+    for (const std::string_view key : entities::familyKeys(entities::EngineFamily::Any)) {
+        out << " " << key;
+    }
+    out << " (an entity text gets these too)\n";
     out << "\nLimits:\n";
     for (const auto& profile : entities::limitProfiles()) {
         std::string name(profile.name);

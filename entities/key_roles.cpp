@@ -33,10 +33,6 @@ bool isColorType(std::string_view type) {
 
 }  // namespace
 
-std::span<const std::string_view> linkKeys() {
-    return kLinkKeys;
-}
-
 bool isLinkKey(std::string_view key) {
     return listed(kLinkKeys, key);
 }

@@ -50,9 +50,8 @@ inline KeyRole roleOf(std::string_view key) {
     }
 }
 
-// The keys that point to another entity's targetname in every map of the family, whatever the
-// definitions say: target, killtarget and the numbered target2 to target4.
-std::span<const std::string_view> linkKeys();
+// Whether the key points to another entity's targetname in every map of the family, whatever
+// the definitions say: target, killtarget and the numbered target2 to target4.
 bool isLinkKey(std::string_view key);
 
 // How a pair links entities: the definitions' word for the key when they have one, else the
