@@ -160,29 +160,31 @@ void NameIndex::build(std::span<const std::string_view> names) {
         return lowerAscii(names[a]) < lowerAscii(names[b]);
     });
     m_shapes.clear();
-    m_blocks.clear();
-    m_groups.clear();
-    for (std::size_t first = 0; first < m_order.size(); first += kNamesInBlock) {
-        Block block;
-        block.first = first;
-        block.count = std::min(kNamesInBlock, m_order.size() - first);
-        block.low = emptyLow();
-        for (std::size_t k = first; k < first + block.count; ++k) {
-            m_shapes.push_back(shapeOf(names[m_order[k]]));
-            widen(block.low, block.high, m_shapes.back(), m_shapes.back());
-        }
-        m_blocks.push_back(block);
+    for (const std::size_t index : m_order) {
+        m_shapes.push_back(shapeOf(names[index]));
     }
-    for (std::size_t first = 0; first < m_blocks.size(); first += kBlocksInGroup) {
-        Block group;
-        group.first = first;
-        group.count = std::min(kBlocksInGroup, m_blocks.size() - first);
-        group.low = emptyLow();
-        for (std::size_t b = first; b < first + group.count; ++b) {
-            widen(group.low, group.high, m_blocks[b].low, m_blocks[b].high);
+    // Runs of size items, each with the least and most counts of what it holds.
+    const auto runsOf = [](std::size_t items, std::size_t size, const auto& boundsOf) {
+        std::vector<Block> runs;
+        for (std::size_t first = 0; first < items; first += size) {
+            Block run;
+            run.first = first;
+            run.count = std::min(size, items - first);
+            run.low = emptyLow();
+            for (std::size_t k = first; k < first + run.count; ++k) {
+                const auto [low, high] = boundsOf(k);
+                widen(run.low, run.high, low, high);
+            }
+            runs.push_back(run);
         }
-        m_groups.push_back(group);
-    }
+        return runs;
+    };
+    m_blocks = runsOf(m_shapes.size(), kNamesInBlock, [&](std::size_t k) {
+        return std::pair<const NameShape&, const NameShape&>(m_shapes[k], m_shapes[k]);
+    });
+    m_groups = runsOf(m_blocks.size(), kBlocksInGroup, [&](std::size_t b) {
+        return std::pair<const NameShape&, const NameShape&>(m_blocks[b].low, m_blocks[b].high);
+    });
 }
 
 std::optional<std::string> NameIndex::nearest(std::string_view name) const {
