@@ -6,15 +6,10 @@
 #include <QPalette>
 
 #include "entities/entity_lines.h"
+#include "entities/key_roles.h"
 #include "platform/byte_text.h"
 
 namespace vantor::app {
-
-namespace {
-
-constexpr std::string_view kTargetKeys[] = {"target", "killtarget", "team"};
-
-}  // namespace
 
 EntityPairsModel::EntityPairsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -29,13 +24,8 @@ bool EntityPairsModel::isTargetKey(int row) const {
     if (row < 0 || row >= static_cast<int>(m_pairs.size())) {
         return false;
     }
-    const std::string key = entities::lowerAscii(m_pairs[static_cast<std::size_t>(row)].key);
-    for (const std::string_view target : kTargetKeys) {
-        if (key == target) {
-            return true;
-        }
-    }
-    return false;
+    // The keys the check follows as links, so that the window and the check agree.
+    return entities::isLinkKey(m_pairs[static_cast<std::size_t>(row)].key);
 }
 
 std::int64_t EntityPairsModel::linkOf(int row) const {

@@ -105,6 +105,17 @@ awk -v classes=5000 -f "$here/definitions.awk" entities.txt >definitions-5000.fg
 timed check nothing check.out -- "$tool" check entities.txt
 timed check_large nothing /dev/null -- "$tool" check entities-large.txt
 timed check_defs nothing check-defs.out -- "$tool" check --defs definitions-5000.fgd entities.txt
+# A million distinct classnames the definitions do not know, each with its "did you mean"
+# search among the 5 000 classes, against the plain check of the same text.
+timed check_classnames nothing /dev/null -- "$tool" check classnames-1m.txt
+timed check_suggest nothing /dev/null -- "$tool" check --defs definitions-5000.fgd classnames-1m.txt
+# One entity of many distinct keys: a key given again is found at once, so ten times the pairs
+# cost ten times the time, not a hundred.
+for pairs in 100000 1000000; do
+    awk -v pairs=$pairs 'BEGIN { print "{"; print "\"classname\" \"worldspawn\""
+        for (i = 0; i < pairs; i++) printf "\"k%d\" \"v\"\n", i; print "}" }' >pairs-$pairs.txt
+    timed check_pairs_$pairs nothing /dev/null -- "$tool" check pairs-$pairs.txt
+done
 # apply over the large text, with nothing to write: its memory against the text's size.
 timed apply_large nothing /dev/null -- "$tool" apply "$here/apply_rules.txt" entities-large.txt \
     --dry-run
@@ -219,6 +230,10 @@ done
 row check "vantor-bsp check entities.txt" wc "wc -l entities.txt"
 row check_large "vantor-bsp check entities-large.txt" wc_large "wc -l entities-large"
 row check_defs "vantor-bsp check --defs definitions-5000.fgd entities.txt" wc "wc -l entities.txt"
+row check_suggest "vantor-bsp check --defs definitions-5000.fgd classnames-1m" check_classnames \
+    "check classnames-1m"
+row check_pairs_1000000 "vantor-bsp check pairs-1000000.txt (one entity)" check_pairs_100000 \
+    "the same, 100 000 pairs"
 row apply_large "vantor-bsp apply apply_rules.txt entities-large.txt --dry-run" wc_large \
     "wc -l entities-large"
 row apply "vantor-bsp apply apply_rules.txt $copies maps --out-dir" cp_many \
@@ -304,6 +319,12 @@ target "$(ratio check_large wc_large) <= 3" "check of 10x the entities <= 3x wc 
     "$(ratio check_large wc_large)x"
 target "$(ratio check_defs wc) <= 4" "check with 5 000 classes of definitions <= 4x wc -l" \
     "$(ratio check_defs wc)x"
+target "$(ratio check_suggest check_classnames) <= 3" \
+    "check of 1 000 000 unknown classnames with definitions <= 3x without" \
+    "$(ratio check_suggest check_classnames)x"
+target "$(ratio check_pairs_1000000 check_pairs_100000) <= 20" \
+    "check of one entity of 10x the pairs <= 20x the time" \
+    "$(ratio check_pairs_1000000 check_pairs_100000)x"
 target "${rss[tree]} <= $tree_limit" "tree peak memory <= 4x entities.txt ($tree_limit MB)" \
     "${rss[tree]} MB"
 target "${rss[rebuild]} <= $rebuild_limit" \

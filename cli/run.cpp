@@ -30,6 +30,7 @@ constexpr KnownOption kApplyOptions[] = {{"-o", "a file name"},
 constexpr KnownOption kDiffOptions[] = {
     {"--json", ""}, {"--rules", ""}, {"--dialect", "a rule form"}};
 constexpr KnownOption kCheckOptions[] = {{"--defs", "a definitions file"},
+                                         {"--limits", "a limits profile"},
                                          {"--json", ""},
                                          {"-j", "a number of inputs"},
                                          {"-W", "a level"},
@@ -71,7 +72,7 @@ constexpr Command kCommands[] = {
     {"diff", "diff A B [--json] [--rules [--dialect FORM]]",
      "the entities added, removed and changed from A to B, or rules making B", runDiff,
      kDiffOptions},
-    {"check", "check FILE|MAP... [--defs FILE] [--json] [-j N]",
+    {"check", "check FILE|MAP... [--defs FILE]... [--limits NAME] [--json] [-j N]",
      "list every problem of the entities at once (check --help)", runCheck, kCheckOptions},
 };
 

@@ -149,6 +149,16 @@ int main(int argc, char** argv) {
     for (const auto& [name, bytes] : definitions) {
         write(root + "/definitions", name, bytes);
     }
+    // The XML .ent reader: lists, both kinds of class, keys, flags and some faults.
+    write(root + "/ent_definitions", "ent",
+          "<?xml version=\"1.0\"?>\n<classes>\n<list name=\"style\"><item name=\"Normal\" "
+          "value=\"0\"/><item value=\"1\"/></list>\n<group name=\"worldspawn\">World</group>\n"
+          "<point name=\"light\" box=\"-8 -8 -8 8 8 8\">A light\n<integer key=\"light\" "
+          "value=\"300\"/>\n<style key=\"style\"/><targetname key=\"targetname\"/>"
+          "<target key=\"target\"/>\n<flag key=\"OFF\" bit=\"0\"/><flag key=\"X\" bit=\"40\"/>"
+          "\n</point>\n<odd/>\n</classes>\n");
+    write(root + "/ent_definitions", "broken",
+          "<classes><point name=\"a\"><real key=\"k\"></point><!DOCTYPE x [<!ENTITY e \"&e;\">]>");
     // The purge's first byte picks the classname.
     for (const auto& [name, bytes] : texts) {
         write(root + "/purge", name + "_0", std::string(1, '\0') + bytes);

@@ -90,7 +90,7 @@ touch h.fgd
 PATH="$scratch/sub/bin:$PATH"
 check "vantor-bsp ch" "=" "check"
 check "vantor-bsp check --e" "=" "--error="
-check "vantor-bsp check --defs " "=" "g.def h.fgd sub"
+check "vantor-bsp check --defs " "=" "d.ent g.def h.fgd sub"
 check "vantor-bsp check --error=x " "=" "-x.txt B.BSP a.bsp c.txt d.ent sub"
 
 if [ "$failures" -ne 0 ]; then
