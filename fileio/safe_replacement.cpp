@@ -391,6 +391,29 @@ bool SafeReplacement::truncateTo(std::int64_t position) {
     return true;
 }
 
+bool SafeReplacement::overwrite(std::int64_t offset, const char* data, std::size_t size) {
+    if (failed() || !m_fd.valid() || offset < 0 ||
+        offset + static_cast<std::int64_t>(size) > m_position) {
+        return fail(m_target, failed() ? m_error.code : EINVAL);
+    }
+    if (!flushBuffer()) {
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t put = ::pwrite(m_fd.get(), data + done, size - done,
+                                     static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            return fail(m_target, put < 0 ? errno : EIO);
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
 bool SafeReplacement::writeZeros(std::int64_t count) {
     static const std::vector<char> zeros(64 * 1024, '\0');
     while (count > 0) {

@@ -62,6 +62,9 @@ public:
     // Takes back what was written after position, so that a writer can hand over text it may
     // still drop without holding it all in memory.
     [[nodiscard]] bool truncateTo(std::int64_t position);
+    // Writes size bytes over what was written from offset on, which must end by position(): for
+    // a writer that fills in a header once it knows what follows it.
+    [[nodiscard]] bool overwrite(std::int64_t offset, const char* data, std::size_t size);
 
     // Bytes written so far: the size the new file will have.
     std::int64_t position() const { return m_position; }
