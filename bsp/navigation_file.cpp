@@ -1,0 +1,143 @@
+#include "bsp/navigation_file.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "bsp/bsp_layout.h"
+#include "fileio/safe_replacement.h"
+
+namespace vantor::bsp {
+
+namespace {
+
+constexpr unsigned char kIdent[4] = {'E', 'A', 'A', 'S'};
+constexpr std::int32_t kPlainVersion = 4;
+constexpr std::int32_t kKeyedVersion = 5;
+constexpr std::size_t kKeyedFrom = 8;  // the key starts after the ident and the version
+constexpr std::size_t kChecksumAt = 8;
+
+unsigned char keyAt(std::size_t place) {
+    return static_cast<unsigned char>((place - kKeyedFrom) * 119);
+}
+
+bool keyed(std::int32_t version) {
+    return version == kKeyedVersion;
+}
+
+}  // namespace
+
+std::optional<NavigationHeader> readNavigationHead(const NavigationHead& head) {
+    if (std::memcmp(head.data(), kIdent, sizeof kIdent) != 0) {
+        return std::nullopt;
+    }
+    NavigationHeader header;
+    header.version = readInt32(head.data() + 4);
+    if (header.version != kPlainVersion && header.version != kKeyedVersion) {
+        return std::nullopt;
+    }
+    unsigned char checksum[4];
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::size_t place = kChecksumAt + i;
+        checksum[i] = keyed(header.version) ? head[place] ^ keyAt(place) : head[place];
+    }
+    header.mapChecksum = readInt32(checksum);
+    return header;
+}
+
+NavigationHead withMapChecksum(const NavigationHead& head, std::int32_t checksum) {
+    NavigationHead out = head;
+    const bool isKeyed = keyed(readInt32(head.data() + 4));
+    writeInt32(out.data() + kChecksumAt, checksum);
+    for (std::size_t i = 0; i < 4 && isKeyed; ++i) {
+        out[kChecksumAt + i] ^= keyAt(kChecksumAt + i);
+    }
+    return out;
+}
+
+std::string navigationPathFor(const std::string& mapPath) {
+    if (mapPath.size() < 4) {
+        return {};
+    }
+    const std::string tail = mapPath.substr(mapPath.size() - 4);
+    if (tail == ".bsp") {
+        return mapPath.substr(0, mapPath.size() - 4) + ".aas";
+    }
+    if (tail == ".BSP") {
+        return mapPath.substr(0, mapPath.size() - 4) + ".AAS";
+    }
+    return {};
+}
+
+std::string navigationFailureText(const NavigationFailure& failure, const std::string& path) {
+    const std::string file = "The bots' navigation file [" + path + "]";
+    switch (failure.cause) {
+        case NavigationFailure::Cause::Unreadable:
+            return file + " cannot be read: " + fileio::systemMessage(failure.error.code) + ".";
+        case NavigationFailure::Cause::NotNavigation:
+            return file + " is not a navigation file of a known version; it was left alone.";
+        case NavigationFailure::Cause::Unwritten:
+            return file + " could not be written: " + fileio::systemMessage(failure.error.code) +
+                   "; it is as it was.";
+        case NavigationFailure::Cause::ChangedMeanwhile:
+            return file +
+                   " was changed by another program meanwhile; it was left as that "
+                   "program made it.";
+        case NavigationFailure::Cause::NotFlushed:
+            return file + " was written but may not be safely on disk: " +
+                   fileio::systemMessage(failure.error.code) + ".";
+    }
+    return file + ".";
+}
+
+std::optional<NavigationFailure> readNavigationHeader(const fileio::InputFile& source,
+                                                      NavigationHeader& header,
+                                                      NavigationHead& head) {
+    head.fill(0);
+    const std::int64_t got = source.readAt(head.data(), head.size(), 0);
+    if (got < 0) {
+        return NavigationFailure{NavigationFailure::Cause::Unreadable,
+                                 fileio::IoError{source.path(), errno}};
+    }
+    const auto read = readNavigationHead(head);
+    if (got < static_cast<std::int64_t>(head.size()) || !read) {
+        return NavigationFailure{NavigationFailure::Cause::NotNavigation, {}};
+    }
+    header = *read;
+    return std::nullopt;
+}
+
+std::optional<NavigationFailure> writeNavigationFile(
+    const fileio::InputFile& source, const std::string& targetPath, std::int32_t checksum,
+    const std::optional<fileio::FileStamp>& inPlaceStamp) {
+    NavigationHeader header;
+    NavigationHead head;
+    if (auto failed = readNavigationHeader(source, header, head)) {
+        return failed;
+    }
+    const NavigationHead out = withMapChecksum(head, checksum);
+    fileio::SafeReplacement replacement;
+    if (!replacement.begin(targetPath, inPlaceStamp ? fileio::TargetLock::HeldByCaller
+                                                    : fileio::TargetLock::Take)) {
+        return NavigationFailure{NavigationFailure::Cause::Unwritten, replacement.error()};
+    }
+    const auto rest = source.size() - static_cast<std::int64_t>(out.size());
+    const bool written = replacement.write(reinterpret_cast<const char*>(out.data()), out.size()) &&
+                         replacement.copyFrom(source, static_cast<std::int64_t>(out.size()), rest);
+    const bool committed = written && (inPlaceStamp ? replacement.commitIfUnchanged(*inPlaceStamp)
+                                                    : replacement.commit());
+    if (replacement.changedMeanwhile()) {
+        return NavigationFailure{NavigationFailure::Cause::ChangedMeanwhile, {}};
+    }
+    if (!committed) {
+        if (replacement.replaced()) {
+            return NavigationFailure{NavigationFailure::Cause::NotFlushed, replacement.error()};
+        }
+        replacement.abandon();
+        return NavigationFailure{replacement.sourceFailed() ? NavigationFailure::Cause::Unreadable
+                                                            : NavigationFailure::Cause::Unwritten,
+                                 replacement.error()};
+    }
+    return std::nullopt;
+}
+
+}  // namespace vantor::bsp
