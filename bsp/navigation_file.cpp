@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "bsp/bsp_layout.h"
+#include "bsp/map_checksum.h"
 #include "fileio/safe_replacement.h"
 
 namespace vantor::bsp {
@@ -104,6 +105,21 @@ std::optional<NavigationFailure> readNavigationHeader(const fileio::InputFile& s
     }
     header = *read;
     return std::nullopt;
+}
+
+std::variant<NavigationMatch, NavigationFailure> matchNavigation(
+    const fileio::InputFile& map, const fileio::InputFile& navigation) {
+    NavigationHeader header;
+    NavigationHead head;
+    if (auto failed = readNavigationHeader(navigation, header, head)) {
+        return *failed;
+    }
+    fileio::IoError error;
+    const auto checksum = mapChecksumOf(map, error);
+    if (!checksum) {
+        return NavigationFailure{NavigationFailure::Cause::Unreadable, error};
+    }
+    return NavigationMatch{*checksum, header.mapChecksum};
 }
 
 std::optional<NavigationFailure> writeNavigationFile(

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "fileio/binary_file.h"
 #include "fileio/file_lock.h"
@@ -52,6 +53,15 @@ std::string navigationFailureText(const NavigationFailure& failure, const std::s
 std::optional<NavigationFailure> readNavigationHeader(const fileio::InputFile& source,
                                                       NavigationHeader& header,
                                                       NavigationHead& head);
+
+// Whether a navigation file was made for a map: their two checksums.
+struct NavigationMatch {
+    std::int32_t mapChecksum = 0;
+    std::int32_t navigationChecksum = 0;
+    bool matches() const { return mapChecksum == navigationChecksum; }
+};
+std::variant<NavigationMatch, NavigationFailure> matchNavigation(
+    const fileio::InputFile& map, const fileio::InputFile& navigation);
 
 // Writes source as targetPath, carrying checksum, through a safe replacement. In place
 // (targetPath names source), the caller holds source's lock and gives the stamp it read it with:

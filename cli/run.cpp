@@ -51,6 +51,7 @@ constexpr Command kCommands[] = {
     {"probe", "probe MAP", "identify the map's variant from its header version", runProbe},
     {"info", "info MAP [--json]", "identify the map and list its lump directory", runInfo,
      kJsonOptions},
+    {"list", "list ARCHIVE.pk3...", "list the maps inside archives with their variants", runList},
     {"export", "export MAP [-o FILE]", "write the entity lump as text (default entities.txt)",
      runExport, kExportOptions},
     {"verify", "verify FILE... [--json] [-j N]", "check entity text against the grammar", runVerify,
@@ -94,7 +95,9 @@ void printHelp(std::ostream& out) {
            "exact. JSON output escapes them as JSON does, on a terminal too.\n"
            "verify, census and apply take several inputs and run them at once, -j N at a time\n"
            "(one per core by default), then print a summary line; the README describes rule\n"
-           "files, diff's output and the fields of --json.\n";
+           "files, diff's output and the fields of --json.\n"
+           "A map inside an archive is named ARCHIVE.pk3:maps/NAME.bsp; a bare ARCHIVE.pk3 given\n"
+           "to a command that takes several inputs means every map in it.\n";
 }
 
 int runCommandLine(const Arguments& args, CliOutput io) {
