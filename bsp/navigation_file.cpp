@@ -1,10 +1,13 @@
 #include "bsp/navigation_file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
 #include "bsp/bsp_layout.h"
 #include "bsp/map_checksum.h"
+#include "fileio/file_identity.h"
 #include "fileio/safe_replacement.h"
 
 namespace vantor::bsp {
@@ -154,6 +157,48 @@ std::optional<NavigationFailure> writeNavigationFile(
                                  replacement.error()};
     }
     return std::nullopt;
+}
+
+NavigationCarried carryNavigationFile(const std::string& oldMapPath,
+                                      const std::string& newMapPath) {
+    using Result = NavigationCarried::Result;
+    const std::string oldPath = navigationPathFor(oldMapPath);
+    struct stat st {};
+    if (oldPath.empty() || ::stat(oldPath.c_str(), &st) != 0) {
+        return {Result::NoneBeside, {}};
+    }
+    const std::string newPath = navigationPathFor(newMapPath);
+    if (newPath.empty()) {
+        return {Result::Unnamed,
+                "The new map [" + newMapPath +
+                    "] has no name ending in .bsp, so the bots' navigation file [" + oldPath +
+                    "] was not written beside it."};
+    }
+    const auto failed = [&](const NavigationFailure& failure) {
+        return NavigationCarried{Result::Failed, navigationFailureText(failure, newPath)};
+    };
+    fileio::IoError error;
+    const auto map = fileio::InputFile::open(newMapPath, &error);
+    const auto checksum = map ? mapChecksumOf(*map, error) : std::nullopt;
+    if (!checksum) {
+        return failed({NavigationFailure::Cause::Unreadable, error});
+    }
+    // In place, the file is locked before it is read, as every file replaced in place is.
+    std::optional<fileio::InputFile> source;
+    std::optional<fileio::FileStamp> stamp;
+    if (fileio::isSameFile(oldPath, newPath)) {
+        fileio::FileStamp asRead;
+        if (fileio::lockForChange(oldPath, source, asRead, error) != fileio::ChangeLock::Locked) {
+            return failed({NavigationFailure::Cause::Unreadable, error});
+        }
+        stamp = asRead;
+    } else if (!(source = fileio::InputFile::open(oldPath, &error))) {
+        return failed({NavigationFailure::Cause::Unreadable, error});
+    }
+    if (const auto failure = writeNavigationFile(*source, newPath, *checksum, stamp)) {
+        return failed(*failure);
+    }
+    return {Result::Written, "Wrote the bots' navigation file [" + newPath + "] for the new map."};
 }
 
 }  // namespace vantor::bsp

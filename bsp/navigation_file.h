@@ -70,4 +70,21 @@ std::optional<NavigationFailure> writeNavigationFile(
     const fileio::InputFile& source, const std::string& targetPath, std::int32_t checksum,
     const std::optional<fileio::FileStamp>& inPlaceStamp = std::nullopt);
 
+// What became of the navigation file beside a map that was written anew.
+struct NavigationCarried {
+    enum class Result {
+        NoneBeside,  // the old map has no navigation file beside it
+        Written,     // text says where
+        Unnamed,     // the new map's name does not end in ".bsp": no name for the file beside it
+        Failed,      // text says why
+    };
+    Result result = Result::NoneBeside;
+    std::string text;
+};
+
+// After the map at newMapPath was written from the map at oldMapPath (the same path for a map
+// replaced in place): the navigation file beside the old map, carrying the new map's checksum,
+// written beside the new map, or over itself in place, and nothing else in it changed.
+NavigationCarried carryNavigationFile(const std::string& oldMapPath, const std::string& newMapPath);
+
 }  // namespace vantor::bsp

@@ -1,5 +1,6 @@
 #include "bsp/bsp_variants.h"
 #include "bsp/cut_short.h"
+#include "bsp/navigation_file.h"
 #include "bsp/new_map_path.h"
 #include "bsp/probe.h"
 #include "bsp/rebuild.h"
@@ -48,7 +49,26 @@ int runRebuild(const CommandLine& line, CliOutput io) {
                << "\n";
         io.err.flush();
     }
-    return outcome.finished ? 0 : 1;
+    if (!outcome.finished) {
+        return 1;
+    }
+    if (line.has("--no-aas")) {
+        return 0;
+    }
+    const bsp::NavigationCarried carried =
+        bsp::carryNavigationFile(request.bspPath, request.newBspPath);
+    switch (carried.result) {
+        case bsp::NavigationCarried::Result::NoneBeside:
+            return 0;
+        case bsp::NavigationCarried::Result::Written:
+            printLine(io.out, carried.text);
+            return 0;
+        case bsp::NavigationCarried::Result::Unnamed:
+        case bsp::NavigationCarried::Result::Failed:
+            break;
+    }
+    io.err << "vantor-bsp: " << carried.text << "\n";
+    return 1;
 }
 
 }  // namespace vantor::cli

@@ -14,7 +14,7 @@ namespace vantor::cli {
 namespace {
 
 constexpr KnownOption kExportOptions[] = {{"-o", "a file name"}};
-constexpr KnownOption kRebuildOptions[] = {{"--force", ""}};
+constexpr KnownOption kRebuildOptions[] = {{"--force", ""}, {"--no-aas", ""}};
 constexpr KnownOption kJsonOptions[] = {{"--json", ""}};
 constexpr KnownOption kInputsOptions[] = {{"--json", ""}, {"-j", "a number of inputs"}};
 constexpr KnownOption kApplyOptions[] = {{"-o", "a file name"},
@@ -60,7 +60,7 @@ constexpr Command kCommands[] = {
      kInputsOptions},
     {"purge", "purge FILE CLASSNAME", "remove every entity of one classname from FILE", runPurge},
     {"tree", "tree FILE", "show the entities as a tree grouped by classname", runTree},
-    {"rebuild", "rebuild MAP ENTITIES [NEWMAP] [--force]",
+    {"rebuild", "rebuild MAP ENTITIES [NEWMAP] [--force] [--no-aas]",
      "write a new map whose entity lump is ENTITIES' text", runRebuild, kRebuildOptions},
     {"apply",
      "apply (RULES | --rules FILE... | --rules-dir DIR) INPUT... (-o OUT | --out-dir DIR | "
