@@ -125,6 +125,25 @@ std::variant<NavigationMatch, NavigationFailure> matchNavigation(
     return NavigationMatch{*checksum, header.mapChecksum};
 }
 
+std::optional<NavigationFailure> copyNavigationFile(const fileio::InputFile& source,
+                                                    std::int32_t checksum,
+                                                    fileio::SafeReplacement& out) {
+    NavigationHeader header;
+    NavigationHead head;
+    if (auto failed = readNavigationHeader(source, header, head)) {
+        return failed;
+    }
+    const NavigationHead changed = withMapChecksum(head, checksum);
+    const auto rest = source.size() - static_cast<std::int64_t>(changed.size());
+    if (out.write(reinterpret_cast<const char*>(changed.data()), changed.size()) &&
+        out.copyFrom(source, static_cast<std::int64_t>(changed.size()), rest)) {
+        return std::nullopt;
+    }
+    return NavigationFailure{out.sourceFailed() ? NavigationFailure::Cause::Unreadable
+                                                : NavigationFailure::Cause::Unwritten,
+                             out.error()};
+}
+
 std::optional<NavigationFailure> writeNavigationFile(
     const fileio::InputFile& source, const std::string& targetPath, std::int32_t checksum,
     const std::optional<fileio::FileStamp>& inPlaceStamp) {
@@ -133,17 +152,17 @@ std::optional<NavigationFailure> writeNavigationFile(
     if (auto failed = readNavigationHeader(source, header, head)) {
         return failed;
     }
-    const NavigationHead out = withMapChecksum(head, checksum);
     fileio::SafeReplacement replacement;
     if (!replacement.begin(targetPath, inPlaceStamp ? fileio::TargetLock::HeldByCaller
                                                     : fileio::TargetLock::Take)) {
         return NavigationFailure{NavigationFailure::Cause::Unwritten, replacement.error()};
     }
-    const auto rest = source.size() - static_cast<std::int64_t>(out.size());
-    const bool written = replacement.write(reinterpret_cast<const char*>(out.data()), out.size()) &&
-                         replacement.copyFrom(source, static_cast<std::int64_t>(out.size()), rest);
-    const bool committed = written && (inPlaceStamp ? replacement.commitIfUnchanged(*inPlaceStamp)
-                                                    : replacement.commit());
+    if (auto failed = copyNavigationFile(source, checksum, replacement)) {
+        replacement.abandon();
+        return failed;
+    }
+    const bool committed =
+        inPlaceStamp ? replacement.commitIfUnchanged(*inPlaceStamp) : replacement.commit();
     if (replacement.changedMeanwhile()) {
         return NavigationFailure{NavigationFailure::Cause::ChangedMeanwhile, {}};
     }
@@ -152,9 +171,7 @@ std::optional<NavigationFailure> writeNavigationFile(
             return NavigationFailure{NavigationFailure::Cause::NotFlushed, replacement.error()};
         }
         replacement.abandon();
-        return NavigationFailure{replacement.sourceFailed() ? NavigationFailure::Cause::Unreadable
-                                                            : NavigationFailure::Cause::Unwritten,
-                                 replacement.error()};
+        return NavigationFailure{NavigationFailure::Cause::Unwritten, replacement.error()};
     }
     return std::nullopt;
 }

@@ -9,6 +9,7 @@
 #include "fileio/binary_file.h"
 #include "fileio/file_lock.h"
 #include "fileio/io_error.h"
+#include "fileio/safe_replacement.h"
 
 namespace vantor::bsp {
 
@@ -62,6 +63,11 @@ struct NavigationMatch {
 };
 std::variant<NavigationMatch, NavigationFailure> matchNavigation(
     const fileio::InputFile& map, const fileio::InputFile& navigation);
+
+// Writes source into out (begun by the caller) carrying checksum; out is not committed.
+std::optional<NavigationFailure> copyNavigationFile(const fileio::InputFile& source,
+                                                    std::int32_t checksum,
+                                                    fileio::SafeReplacement& out);
 
 // Writes source as targetPath, carrying checksum, through a safe replacement. In place
 // (targetPath names source), the caller holds source's lock and gives the stamp it read it with:

@@ -14,7 +14,7 @@ constexpr int kNotReadable = 2;
 
 int runList(const CommandLine& line, CliOutput io) {
     if (line.operands.empty()) {
-        return usageError(io, "list takes one or more archives: vantor-bsp list ARCHIVE.pk3...");
+        return usageError(io, "list takes one or more archives: vantor-bsp list ARCHIVE...");
     }
     int status = 0;
     for (const std::string& path : line.operands) {

@@ -25,7 +25,8 @@ constexpr KnownOption kApplyOptions[] = {{"-o", "a file name"},
                                          {"-j", "a number of inputs"},
                                          {"--rules", "a rule file"},
                                          {"--rules-dir", "a folder"},
-                                         {"--strict", ""}};
+                                         {"--strict", ""},
+                                         {"--no-aas", ""}};
 constexpr KnownOption kCheckOptions[] = {{"--defs", "a definitions file"},
                                          {"--json", ""},
                                          {"-j", "a number of inputs"},
@@ -51,7 +52,7 @@ constexpr Command kCommands[] = {
     {"probe", "probe MAP", "identify the map's variant from its header version", runProbe},
     {"info", "info MAP [--json]", "identify the map and list its lump directory", runInfo,
      kJsonOptions},
-    {"list", "list ARCHIVE.pk3...", "list the maps inside archives with their variants", runList},
+    {"list", "list ARCHIVE...", "list the maps inside .pk3 archives with their variants", runList},
     {"export", "export MAP [-o FILE]", "write the entity lump as text (default entities.txt)",
      runExport, kExportOptions},
     {"verify", "verify FILE... [--json] [-j N]", "check entity text against the grammar", runVerify,
@@ -64,7 +65,7 @@ constexpr Command kCommands[] = {
      "write a new map whose entity lump is ENTITIES' text", runRebuild, kRebuildOptions},
     {"apply",
      "apply (RULES | --rules FILE... | --rules-dir DIR) INPUT... (-o OUT | --out-dir DIR | "
-     "--in-place | --dry-run) [--strict] [--json] [-j N]",
+     "--in-place | --dry-run) [--no-aas] [--strict] [--json] [-j N]",
      "filter, modify and add entities of texts or maps by rule files", runApply, kApplyOptions},
     {"diff", "diff A B [--json]", "the entities added, removed and changed from A to B", runDiff,
      kJsonOptions},

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -265,8 +266,35 @@ bool SafeReplacement::openExisting(const std::string& targetPath, TargetLock loc
     }
 }
 
+bool SafeReplacement::beginInMemory(const std::string& name) {
+    abandon();
+    m_error = {};
+    m_sourceFailed = false;
+    m_identity.reset();
+    m_replaced = false;
+    m_writtenStamp = {};
+    m_position = 0;
+    m_writeBackFrom = 0;
+    m_target = name;
+    m_inMemory = true;
+    m_fd.reset(::memfd_create("vantor-new-file", MFD_CLOEXEC));
+    if (!m_fd.valid()) {
+        return fail(name, errno);
+    }
+    m_buffer.reserve(kBufferSize);
+    return true;
+}
+
+std::optional<InputFile> SafeReplacement::takeMemoryFile() {
+    if (!m_inMemory || !m_replaced || !m_fd.valid()) {
+        return std::nullopt;
+    }
+    return InputFile::adopt(std::move(m_fd), m_target, &m_error);
+}
+
 bool SafeReplacement::begin(const std::string& targetPath, TargetLock lock) {
     abandon();
+    m_inMemory = false;
     m_error = {};
     m_sourceFailed = false;
     m_identity.reset();
@@ -528,6 +556,10 @@ bool SafeReplacement::commitChecked(const FileStamp* stamp) {
         fail(m_target, EBADF);
         abandon();
         return false;
+    }
+    if (m_inMemory) {
+        m_replaced = flushBuffer();
+        return m_replaced;
     }
     // Everything that takes time (the flush above all) comes before the file is named, so that a
     // kill leaves a named file only for the moment of the last check and the rename; and the

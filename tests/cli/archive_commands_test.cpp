@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "bsp/map_checksum.h"
@@ -145,4 +147,98 @@ TEST_F(ArchiveCommandsTest, ABadArchiveGetsOneSentenceAndNoOutput) {
     }
     EXPECT_EQ(test::listFolder("."),
               (std::vector<std::string>{"bad.pk3", "dm.aas", "dm.bsp", "e.txt", "evil.pk3"}));
+}
+
+namespace {
+
+const char* const kRules = "add:\n{\n\"classname\" \"info_player_start\"\n}\n";
+
+// Two maps with their navigation files, stored and packed, around members no rule touches.
+void writeMapsArchive(const std::string& path, const std::string& map) {
+    test::writeZip(path,
+                   {{"maps/", ""},
+                    {"maps/dm.bsp", map, true, 1234567890, "first"},
+                    {"maps/dm.aas", navigationFor(checksumOf(map)), false},
+                    {"maps/other.bsp", map, false},
+                    {"maps/other.aas", navigationFor(checksumOf(map)), true},
+                    {"scripts/dm.shader", "textures/x\n{\n}\n", true, 315532800}},
+                   "archive comment");
+}
+
+}  // namespace
+
+TEST_F(ArchiveCommandsTest, ApplyInPlaceOnABareArchiveRewritesEveryMapAndItsNavigationOnce) {
+    writeFile("rules.txt", kRules);
+    writeMapsArchive("maps.pk3", readFile("dm.bsp"));
+    const test::StoredArchive before = test::readStored("maps.pk3");
+
+    const test::CommandRun applied = run({"apply", "rules.txt", "maps.pk3", "--in-place"});
+    EXPECT_EQ(applied.status, 0) << applied.err;
+    EXPECT_NE(applied.out.find("Replaced the archive [maps.pk3].\n"), std::string::npos)
+        << applied.out;
+    EXPECT_NE(applied.out.find("apply: 2 inputs: 2 done."), std::string::npos);
+
+    const test::StoredArchive after = test::readStored("maps.pk3");
+    ASSERT_EQ(after.members.size(), before.members.size());
+    for (std::size_t i = 0; i < before.members.size(); ++i) {
+        SCOPED_TRACE(before.members[i].name);
+        const bool changed =
+            before.members[i].name.rfind("maps/", 0) == 0 && before.members[i].name != "maps/";
+        EXPECT_EQ(after.members[i].name, before.members[i].name);
+        EXPECT_EQ(after.members[i].method, before.members[i].method);
+        EXPECT_EQ(after.members[i].comment, before.members[i].comment);
+        EXPECT_EQ(after.members[i] == before.members[i], !changed);
+    }
+    EXPECT_EQ(after.comment, "archive comment");
+    for (const char* name : {"dm", "other"}) {
+        SCOPED_TRACE(name);
+        const std::string map =
+            test::unpackedMember("maps.pk3", std::string("maps/") + name + ".bsp");
+        EXPECT_NE(map.find("info_player_start"), std::string::npos);
+        EXPECT_EQ(navigationChecksum(
+                      test::unpackedMember("maps.pk3", std::string("maps/") + name + ".aas")),
+                  checksumOf(map));
+    }
+    EXPECT_EQ(test::listFolder("."),
+              (std::vector<std::string>{"dm.aas", "dm.bsp", "e.txt", "maps.pk3", "rules.txt"}));
+}
+
+TEST_F(ArchiveCommandsTest, ApplyIntoAFolderWritesTheNewArchiveThereAndNoAasLeavesNavigationAlone) {
+    writeFile("rules.txt", kRules);
+    writeMapsArchive("maps.pk3", readFile("dm.bsp"));
+    const std::string original = readFile("maps.pk3");
+    ::mkdir("out", 0755);
+    const test::CommandRun applied =
+        run({"apply", "rules.txt", "maps.pk3:maps/dm.bsp", "--out-dir", "out", "--no-aas"});
+    EXPECT_EQ(applied.status, 0) << applied.err;
+    EXPECT_EQ(readFile("maps.pk3"), original);
+    EXPECT_NE(test::unpackedMember("out/maps.pk3", "maps/dm.bsp").find("info_player_start"),
+              std::string::npos);
+    EXPECT_EQ(test::unpackedMember("out/maps.pk3", "maps/dm.aas"),
+              test::unpackedMember("maps.pk3", "maps/dm.aas"));
+    EXPECT_EQ(test::unpackedMember("out/maps.pk3", "maps/other.bsp"),
+              test::unpackedMember("maps.pk3", "maps/other.bsp"));
+}
+
+TEST_F(ArchiveCommandsTest, ApplyInPlaceOnAMapFileRewritesTheNavigationFileBesideIt) {
+    writeFile("rules.txt", kRules);
+    const test::CommandRun applied = run({"apply", "rules.txt", "dm.bsp", "--in-place"});
+    EXPECT_EQ(applied.status, 0) << applied.err;
+    EXPECT_NE(applied.out.find("Wrote the bots' navigation file [dm.aas] for the new map."),
+              std::string::npos);
+    EXPECT_EQ(navigationChecksum(readFile("dm.aas")), checksumOf(readFile("dm.bsp")));
+}
+
+TEST_F(ArchiveCommandsTest, MapsInsideArchivesAreReadByTheCommandsThatReadMaps) {
+    writeMapsArchive("maps.pk3", readFile("dm.bsp"));
+    writeFile("rules.txt", kRules);
+    EXPECT_EQ(run({"diff", "dm.bsp", "maps.pk3:maps/other.bsp"}).status, 0);
+    const test::CommandRun dry = run({"apply", "--dry-run", "rules.txt", "maps.pk3"});
+    EXPECT_EQ(dry.status, 0) << dry.err;
+    EXPECT_NE(dry.out.find("maps.pk3:maps/other.bsp"), std::string::npos);
+    const test::CommandRun missing = run({"diff", "dm.bsp", "maps.pk3:maps/none.bsp"});
+    EXPECT_NE(missing.status, 0);
+    EXPECT_NE(missing.err.find("The archive [maps.pk3] holds no member [maps/none.bsp]."),
+              std::string::npos)
+        << missing.err;
 }

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "archive/pk3_archive.h"
+#include "fileio/binary_file.h"
+
+namespace vantor::archive {
+
+// The archives whose maps one command changes. Each is opened for the change (its lock taken)
+// once, before any of its members is read; the members' new content is gathered as each is
+// done, from several threads at once; then each archive is written once, with every change in
+// it, the members it did not change copied as stored.
+class ArchiveEdits {
+public:
+    // Opens the archive of every input that names a member; the first that cannot be opened
+    // gives the sentence that refuses the run.
+    std::optional<std::string> open(const std::vector<std::string>& inputs);
+
+    // True when input names a member of an archive opened here.
+    bool holds(const std::string& input) const;
+
+    // The member input names, unpacked from the archive opened here.
+    std::variant<fileio::InputFile, std::string> unpack(const std::string& input) const;
+
+    // Keeps newMap as the member's new content; with navigation, the bots' navigation file beside
+    // it in the archive also gets the new map's checksum. statuses gets what was done; a failure
+    // is a sentence, and then nothing is kept for this member.
+    std::optional<std::string> stage(const std::string& input, fileio::InputFile newMap,
+                                     bool navigation, std::vector<std::string>& statuses);
+
+    // Where each archive goes: over itself, or into folder under its own name.
+    struct Written {
+        std::vector<std::string> statuses;
+        std::vector<std::string> failures;
+        // The inputs whose archive could not be written: their changes are lost.
+        std::vector<std::string> lostInputs;
+    };
+    Written writeAll(const std::string& folder = {});
+
+private:
+    struct Edit {
+        explicit Edit(Pk3Archive opened) : archive(std::move(opened)) {}
+        Pk3Archive archive;
+        std::mutex mutex;
+        std::vector<std::string> inputs;  // staged, as the user named them
+        std::vector<std::pair<std::string, fileio::InputFile>> staged;
+    };
+    Edit* editOf(const std::string& input, std::string* member) const;
+
+    std::map<std::string, std::unique_ptr<Edit>> m_edits;  // by the archive's path as given
+};
+
+}  // namespace vantor::archive
