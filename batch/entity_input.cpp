@@ -6,6 +6,7 @@
 
 #include "archive/input_file.h"
 #include "batch/memory_budget.h"
+#include "bsp/bsp_variants.h"
 #include "bsp/cut_short.h"
 #include "bsp/entity_lump_source.h"
 #include "bsp/export_failure.h"
@@ -65,6 +66,8 @@ std::string lumpFailureText(const bsp::ExportFailure& failure, const std::string
             return "The entity lump (offset " + std::to_string(failure.lump.offset) + ", length " +
                    std::to_string(failure.lump.length) + ") lies outside the BSP file [" + path +
                    "] of " + std::to_string(failure.mapSize) + " bytes; nothing was written.";
+        case Cause::LayoutUnknown:
+            return bsp::unknownLayoutText(path);
         default:
             return bsp::exportFailureText(failure, path);
     }
@@ -112,15 +115,10 @@ bool loadInput(const std::string& path, EntityInput& input, std::string& why,
     const bsp::ProbeOutcome probe = bsp::ClassifyBspFile(file);
     entities::EntityTextError error;
     if (probe.recognised) {
-        if (!probe.editable) {
-            why = "The map [" + path + "] is not of an editable version: " + probe.message;
-            return false;
-        }
         input.kind = EntityInput::Kind::Map;
-        input.numLumps = probe.numLumps;
-        input.entityLumpIndex = probe.entityLumpIndex;
+        input.layout = probe.layout;
         bsp::EntityLumpSource lump;
-        if (const auto failure = lump.open(file, input.numLumps, input.entityLumpIndex)) {
+        if (const auto failure = lump.open(file, input.layout)) {
             why = lumpFailureText(*failure, path);
             return false;
         }
