@@ -242,3 +242,16 @@ TEST_F(ArchiveCommandsTest, MapsInsideArchivesAreReadByTheCommandsThatReadMaps) 
               std::string::npos)
         << missing.err;
 }
+
+TEST_F(ArchiveCommandsTest, ExportAndCheckReadAMapInsideAnArchiveAndABareArchiveIsEveryMap) {
+    writeMapsArchive("maps.pk3", readFile("dm.bsp"));
+    const test::CommandRun exported = run({"export", "maps.pk3:maps/dm.bsp", "-o", "out.txt"});
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    EXPECT_NE(exported.out.find("Exported entities to [out.txt], size 30."), std::string::npos);
+    EXPECT_EQ(readFile("out.txt"),
+              test::withCrLf(std::string("{\n\"classname\" \"worldspawn\"\n}\n\0", 30)));
+
+    const test::CommandRun checked = run({"check", "maps.pk3"});
+    EXPECT_EQ(checked.status, 0) << checked.err;
+    EXPECT_NE(checked.err.find("in 2 files."), std::string::npos) << checked.err;
+}
