@@ -10,6 +10,11 @@ namespace vantor::archive {
 
 namespace {
 
+std::string folderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 std::string baseNameOf(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -17,7 +22,9 @@ std::string baseNameOf(const std::string& path) {
 
 }  // namespace
 
-std::optional<std::string> ArchiveEdits::open(const std::vector<std::string>& inputs) {
+std::optional<std::string> ArchiveEdits::open(const std::vector<std::string>& inputs,
+                                              const std::string& folder) {
+    m_folder = folder;
     for (const std::string& input : inputs) {
         const auto member = splitMemberPath(input);
         if (!member || m_edits.count(member->archive)) {
@@ -46,6 +53,14 @@ ArchiveEdits::Edit* ArchiveEdits::editOf(const std::string& input, std::string* 
         *member = split->member;
     }
     return it->second.get();
+}
+
+std::string ArchiveEdits::stagingFolder(const std::string& input) const {
+    if (!m_folder.empty()) {
+        return m_folder;
+    }
+    const auto member = splitMemberPath(input);
+    return folderOf(member ? member->archive : input);
 }
 
 bool ArchiveEdits::holds(const std::string& input) const {
@@ -87,14 +102,14 @@ std::optional<std::string> ArchiveEdits::stage(const std::string& input, fileio:
             return "Could not read the new map [" + input + "]: " + error.describe() + ".";
         }
         fileio::SafeReplacement out;
-        if (!out.beginInMemory(name)) {
+        if (!out.beginUnnamed(stagingFolder(input), name)) {
             return "Could not make room for [" + name + "]: " + out.error().describe() + ".";
         }
         if (auto failed =
                 bsp::copyNavigationFile(std::get<fileio::InputFile>(old), *checksum, out)) {
             return bsp::navigationFailureText(*failed, name);
         }
-        if (!out.commit() || !(newNavigation = out.takeMemoryFile())) {
+        if (!out.commit() || !(newNavigation = out.takeUnnamedFile())) {
             return "Could not make room for [" + name + "]: " + out.error().describe() + ".";
         }
         statuses.push_back("The bots' navigation file [" + name +
@@ -109,7 +124,8 @@ std::optional<std::string> ArchiveEdits::stage(const std::string& input, fileio:
     return std::nullopt;
 }
 
-ArchiveEdits::Written ArchiveEdits::writeAll(const std::string& folder) {
+ArchiveEdits::Written ArchiveEdits::writeAll() {
+    const std::string& folder = m_folder;
     Written written;
     for (auto& [path, edit] : m_edits) {
         if (edit->staged.empty()) {

@@ -20,8 +20,15 @@ namespace vantor::archive {
 class ArchiveEdits {
 public:
     // Opens the archive of every input that names a member; the first that cannot be opened
-    // gives the sentence that refuses the run.
-    std::optional<std::string> open(const std::vector<std::string>& inputs);
+    // gives the sentence that refuses the run. The new archives go into folder under their own
+    // names, or over themselves when folder is empty.
+    std::optional<std::string> open(const std::vector<std::string>& inputs,
+                                    const std::string& folder = {});
+
+    // Where the new content of input's member waits, in a file without a name, until its archive
+    // is written: the folder the new archive goes to, so that it takes no memory and needs no
+    // room elsewhere.
+    std::string stagingFolder(const std::string& input) const;
 
     // True when input names a member of an archive opened here.
     bool holds(const std::string& input) const;
@@ -35,14 +42,14 @@ public:
     std::optional<std::string> stage(const std::string& input, fileio::InputFile newMap,
                                      bool navigation, std::vector<std::string>& statuses);
 
-    // Where each archive goes: over itself, or into folder under its own name.
     struct Written {
         std::vector<std::string> statuses;
         std::vector<std::string> failures;
         // The inputs whose archive could not be written: their changes are lost.
         std::vector<std::string> lostInputs;
     };
-    Written writeAll(const std::string& folder = {});
+    // Writes each archive that has new content, once.
+    Written writeAll();
 
 private:
     struct Edit {
@@ -55,6 +62,7 @@ private:
     Edit* editOf(const std::string& input, std::string* member) const;
 
     std::map<std::string, std::unique_ptr<Edit>> m_edits;  // by the archive's path as given
+    std::string m_folder;
 };
 
 }  // namespace vantor::archive

@@ -377,7 +377,8 @@ std::optional<std::string> prepareApply(const ApplyRequest& request, ApplyRun& r
         return failure;
     }
     if (run.mode == ApplyMode::InPlace || run.mode == ApplyMode::OutDir) {
-        if (auto failure = run.archives.open(run.inputs)) {
+        if (auto failure = run.archives.open(
+                run.inputs, run.mode == ApplyMode::OutDir ? request.destination : std::string())) {
             return *failure + " Nothing was written.";
         }
     }
@@ -385,10 +386,7 @@ std::optional<std::string> prepareApply(const ApplyRequest& request, ApplyRun& r
 }
 
 archive::ArchiveEdits::Written finishApply(ApplyRun& run) {
-    return run.archives.writeAll(run.mode == ApplyMode::OutDir ? run.outputs.empty()
-                                                                     ? std::string()
-                                                                     : folderOf(run.outputs[0])
-                                                               : std::string());
+    return run.archives.writeAll();
 }
 
 InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
@@ -513,7 +511,7 @@ InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
         CollectingStatus status(outcome.statuses);
         if (inArchive) {
             request.newBspPath = path;
-            request.intoMemory = true;
+            request.unnamedFolder = run.archives.stagingFolder(path);
             bsp::RebuildOutcome rebuilt = bsp::RebuildBspWithEntityText(request, text, status);
             if (!rebuilt.finished) {
                 return "The map [" + path + "] is unchanged.";

@@ -153,8 +153,9 @@ std::optional<RebuildFailure> Rebuild::open() {
     if (m_destination.overOriginal && originalChanged()) {
         return failure(Cause::OriginalChanged);
     }
-    if (auto refused = m_request.intoMemory ? std::nullopt
-                                            : refusal(fileio::identityOf(m_request.newBspPath))) {
+    if (auto refused = !m_request.unnamedFolder.empty()
+                           ? std::nullopt
+                           : refusal(fileio::identityOf(m_request.newBspPath))) {
         return refused;
     }
     m_directory = readDirectory(*m_original, m_request.layout, &error);
@@ -171,8 +172,8 @@ std::optional<RebuildFailure> Rebuild::open() {
 std::optional<RebuildFailure> Rebuild::write(const RebuildPlan& plan) {
     // In place, the caller holds the map's lock from before it read the map.
     fileio::SafeReplacement out;
-    const bool begun = m_request.intoMemory
-                           ? out.beginInMemory(m_request.newBspPath)
+    const bool begun = !m_request.unnamedFolder.empty()
+                           ? out.beginUnnamed(m_request.unnamedFolder, m_request.newBspPath)
                            : out.begin(m_request.newBspPath, m_destination.overOriginal
                                                                  ? fileio::TargetLock::HeldByCaller
                                                                  : fileio::TargetLock::Take);
@@ -216,7 +217,7 @@ std::optional<RebuildFailure> Rebuild::write(const RebuildPlan& plan) {
         return failure(Cause::OriginalChanged);
     }
     if (committed) {
-        if (out.inMemory() && !(m_newMap = out.takeMemoryFile())) {
+        if (out.unnamed() && !(m_newMap = out.takeUnnamedFile())) {
             return failure(Cause::NewUnwritten, out.error().code);
         }
         return std::nullopt;

@@ -266,7 +266,7 @@ bool SafeReplacement::openExisting(const std::string& targetPath, TargetLock loc
     }
 }
 
-bool SafeReplacement::beginInMemory(const std::string& name) {
+bool SafeReplacement::beginUnnamed(const std::string& folder, const std::string& name) {
     abandon();
     m_error = {};
     m_sourceFailed = false;
@@ -276,8 +276,14 @@ bool SafeReplacement::beginInMemory(const std::string& name) {
     m_position = 0;
     m_writeBackFrom = 0;
     m_target = name;
-    m_inMemory = true;
-    m_fd.reset(::memfd_create("vantor-new-file", MFD_CLOEXEC));
+    m_unnamed = true;
+    m_fd.reset(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (!m_fd.valid() && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        return fail(name, errno);
+    }
+    if (!m_fd.valid()) {
+        m_fd.reset(::memfd_create("vantor-new-file", MFD_CLOEXEC));
+    }
     if (!m_fd.valid()) {
         return fail(name, errno);
     }
@@ -285,8 +291,8 @@ bool SafeReplacement::beginInMemory(const std::string& name) {
     return true;
 }
 
-std::optional<InputFile> SafeReplacement::takeMemoryFile() {
-    if (!m_inMemory || !m_replaced || !m_fd.valid()) {
+std::optional<InputFile> SafeReplacement::takeUnnamedFile() {
+    if (!m_unnamed || !m_replaced || !m_fd.valid()) {
         return std::nullopt;
     }
     return InputFile::adopt(std::move(m_fd), m_target, &m_error);
@@ -294,7 +300,7 @@ std::optional<InputFile> SafeReplacement::takeMemoryFile() {
 
 bool SafeReplacement::begin(const std::string& targetPath, TargetLock lock) {
     abandon();
-    m_inMemory = false;
+    m_unnamed = false;
     m_error = {};
     m_sourceFailed = false;
     m_identity.reset();
@@ -557,7 +563,7 @@ bool SafeReplacement::commitChecked(const FileStamp* stamp) {
         abandon();
         return false;
     }
-    if (m_inMemory) {
+    if (m_unnamed) {
         m_replaced = flushBuffer();
         return m_replaced;
     }

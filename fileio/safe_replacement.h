@@ -53,13 +53,14 @@ public:
     // its lock for the whole wait (kFileBusy), or the file cannot be made.
     [[nodiscard]] bool begin(const std::string& targetPath, TargetLock lock = TargetLock::Take);
 
-    // Writes into a file in memory that no path names instead, for a caller that puts the bytes
-    // somewhere else whole (a member of a new archive); name only names it in errors. commit()
-    // then only finishes the writes, and takeMemoryFile() hands the file over.
-    [[nodiscard]] bool beginInMemory(const std::string& name);
-    // After a commit() in memory: the file written, to be read from its start.
-    std::optional<InputFile> takeMemoryFile();
-    bool inMemory() const { return m_inMemory; }
+    // Writes into a file that no path names, in folder (in memory where the folder's file system
+    // has no such files), instead: for a caller that puts the bytes somewhere else whole (a member
+    // of a new archive); name only names it in errors. commit() then only finishes the writes, and
+    // takeUnnamedFile() hands the file over. The file goes with the last descriptor of it.
+    [[nodiscard]] bool beginUnnamed(const std::string& folder, const std::string& name);
+    // After such a commit(): the file written, to be read from its start.
+    std::optional<InputFile> takeUnnamedFile();
+    bool unnamed() const { return m_unnamed; }
 
     // Each write returns whether it and every write before it succeeded: once one fails, every
     // later call fails and commit() returns false with the first error.
@@ -132,7 +133,7 @@ private:
     std::int64_t m_position = 0;
     std::int64_t m_writeBackFrom = 0;
     bool m_replaced = false;
-    bool m_inMemory = false;
+    bool m_unnamed = false;
     bool m_sourceFailed = false;
     FileStamp m_writtenStamp;
     IoError m_error;
