@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <mutex>
 
 #include "archive/archive_path.h"
@@ -24,6 +25,9 @@ using Cause = ArchiveFailure::Cause;
 // Deflate cannot pack more than about 1032 bytes into one; a member that claims more is lying.
 constexpr std::int64_t kMaxDeflateRatio = 1032;
 constexpr std::size_t kUnpackBlock = 1 << 20;
+// zlib's own default: what zip(1) packs with, several times faster than the best level.
+constexpr zip_uint32_t kDeflateLevel = 6;
+constexpr zip_uint16_t kExtendedTimeStamp = 0x5455;
 
 ArchiveFailure failure(Cause cause, const std::string& archive, const std::string& member = {},
                        std::string detail = {}, int code = 0) {
@@ -309,11 +313,20 @@ std::optional<ArchiveFailure> Pk3Archive::writeWith(
             return failure(Cause::Unwritten, target, {}, text);
         }
         zip_error_fini(&zipError);
-        // A map stored unpacked stays so; a packed one is packed the same way again.
-        if (st.valid & ZIP_STAT_COMP_METHOD) {
+        // A member stored unpacked stays so; a packed one is packed again, by deflate at zlib's
+        // usual level. libzip drops the level when the method is the member's own, so deflate
+        // is asked for as the default method, which is deflate.
+        if ((st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_DEFLATE) {
+            zip_set_file_compression(state->zip, it->index, ZIP_CM_DEFAULT, kDeflateLevel);
+        } else if (st.valid & ZIP_STAT_COMP_METHOD) {
             zip_set_file_compression(state->zip, it->index,
                                      static_cast<zip_int32_t>(st.comp_method), 0);
         }
+        // New content is dated now, as any file written now is; the extended time stamp that
+        // archivers add beside the zip's own would still give the old time, so it goes.
+        zip_file_set_mtime(state->zip, it->index, std::time(nullptr), 0);
+        zip_file_extra_field_delete_by_id(state->zip, it->index, kExtendedTimeStamp,
+                                          ZIP_EXTRA_FIELD_ALL, ZIP_FL_CENTRAL | ZIP_FL_LOCAL);
         state->replacementIo.push_back(std::move(io));
     }
 
