@@ -314,8 +314,9 @@ std::optional<ArchiveFailure> Pk3Archive::writeWith(
         }
         zip_error_fini(&zipError);
         // A member stored unpacked stays so; a packed one is packed again, by deflate at zlib's
-        // usual level. libzip drops the level when the method is the member's own, so deflate
-        // is asked for as the default method, which is deflate.
+        // usual level, unless packing would make it larger, as zip(1) does. (libzip drops the
+        // level when the method asked for is the member's own, so it is asked for as the default
+        // method, which is that deflate.)
         if ((st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_DEFLATE) {
             zip_set_file_compression(state->zip, it->index, ZIP_CM_DEFAULT, kDeflateLevel);
         } else if (st.valid & ZIP_STAT_COMP_METHOD) {

@@ -59,13 +59,26 @@ TEST(ArchiveRewrite, InPlaceOnlyTheReplacedMemberDiffersAndEveryOtherIsCopiedAsS
     test::writeZip(path, kMembers, kArchiveComment);
     const test::StoredArchive before = test::readStored(path);
 
-    const fileio::InputFile content = memoryFile("a new map, not like the old one");
+    const std::string newMap = std::string(30000, 'n') + "a new map, not like the old one";
+    const fileio::InputFile content = memoryFile(newMap);
     Pk3Archive archive = openForChange(path);
     EXPECT_EQ(archive.writeWith({{"maps/dm1.bsp", &content}}), std::nullopt);
 
     expectOnlyTheMapDiffers(before, test::readStored(path));
-    EXPECT_EQ(test::unpackedMember(path, "maps/dm1.bsp"), "a new map, not like the old one");
+    EXPECT_EQ(test::unpackedMember(path, "maps/dm1.bsp"), newMap);
     EXPECT_EQ(test::listFolder(dir.path()), std::vector<std::string>{"maps.pk3"});
+}
+
+// A packed member is packed again unless packing would make it larger, as zip(1) does.
+TEST(ArchiveRewrite, AMemberThatPackingWouldEnlargeIsStored) {
+    TempDir dir;
+    const std::string path = dir.file("maps.pk3");
+    test::writeZip(path, kMembers);
+    const fileio::InputFile content = memoryFile("tiny");
+    Pk3Archive archive = openForChange(path);
+    EXPECT_EQ(archive.writeWith({{"maps/dm1.bsp", &content}}), std::nullopt);
+    EXPECT_EQ(test::readStored(path).members[1].method, 0);
+    EXPECT_EQ(test::unpackedMember(path, "maps/dm1.bsp"), "tiny");
 }
 
 TEST(ArchiveRewrite, ToAnotherPathLeavesTheArchiveByteForByte) {
@@ -75,7 +88,7 @@ TEST(ArchiveRewrite, ToAnotherPathLeavesTheArchiveByteForByte) {
     const std::string original = test::readFile(path);
     const test::StoredArchive before = test::readStored(path);
 
-    const fileio::InputFile content = memoryFile("new");
+    const fileio::InputFile content = memoryFile(std::string(30000, 'n'));
     Pk3Archive archive = openForChange(path);
     EXPECT_EQ(archive.writeWith({{"maps/dm1.bsp", &content}}, dir.file("out.pk3")), std::nullopt);
 
