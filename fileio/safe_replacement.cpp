@@ -266,7 +266,7 @@ bool SafeReplacement::openExisting(const std::string& targetPath, TargetLock loc
     }
 }
 
-bool SafeReplacement::beginUnnamed(const std::string& folder, const std::string& name) {
+void SafeReplacement::startAgain() {
     abandon();
     m_error = {};
     m_sourceFailed = false;
@@ -275,6 +275,10 @@ bool SafeReplacement::beginUnnamed(const std::string& folder, const std::string&
     m_writtenStamp = {};
     m_position = 0;
     m_writeBackFrom = 0;
+}
+
+bool SafeReplacement::beginUnnamed(const std::string& folder, const std::string& name) {
+    startAgain();
     m_target = name;
     m_unnamed = true;
     m_fd.reset(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
@@ -299,15 +303,8 @@ std::optional<InputFile> SafeReplacement::takeUnnamedFile() {
 }
 
 bool SafeReplacement::begin(const std::string& targetPath, TargetLock lock) {
-    abandon();
+    startAgain();
     m_unnamed = false;
-    m_error = {};
-    m_sourceFailed = false;
-    m_identity.reset();
-    m_replaced = false;
-    m_writtenStamp = {};
-    m_position = 0;
-    m_writeBackFrom = 0;
     if (!openExisting(targetPath, lock)) {
         m_existing.reset();
         return false;

@@ -110,6 +110,8 @@ public:
     std::optional<FileIdentity> targetIdentity() const { return m_identity; }
 
 private:
+    // Forgets any earlier file and its outcome, for a new begin.
+    void startAgain();
     bool openExisting(const std::string& targetPath, TargetLock lock);
     bool commitChecked(const FileStamp* stamp);
     bool flushBuffer();

@@ -37,6 +37,21 @@ const std::vector<test::ZipFixtureMember> kMembers = {
 };
 const std::string kArchiveComment = "made for a test";
 
+// An archive of kMembers as it was made, for a test to rewrite.
+class ArchiveRewrite : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::writeZip(path, kMembers, kArchiveComment);
+        original = test::readFile(path);
+        before = test::readStored(path);
+    }
+
+    TempDir dir;
+    const std::string path = dir.file("maps.pk3");
+    std::string original;
+    test::StoredArchive before;
+};
+
 void expectOnlyTheMapDiffers(const test::StoredArchive& before, const test::StoredArchive& after) {
     ASSERT_EQ(after.members.size(), before.members.size());
     for (std::size_t i = 0; i < before.members.size(); ++i) {
@@ -53,12 +68,7 @@ void expectOnlyTheMapDiffers(const test::StoredArchive& before, const test::Stor
     EXPECT_EQ(after.comment, before.comment);
 }
 
-TEST(ArchiveRewrite, InPlaceOnlyTheReplacedMemberDiffersAndEveryOtherIsCopiedAsStored) {
-    TempDir dir;
-    const std::string path = dir.file("maps.pk3");
-    test::writeZip(path, kMembers, kArchiveComment);
-    const test::StoredArchive before = test::readStored(path);
-
+TEST_F(ArchiveRewrite, InPlaceOnlyTheReplacedMemberDiffersAndEveryOtherIsCopiedAsStored) {
     const std::string newMap = std::string(30000, 'n') + "a new map, not like the old one";
     const fileio::InputFile content = memoryFile(newMap);
     Pk3Archive archive = openForChange(path);
@@ -70,10 +80,7 @@ TEST(ArchiveRewrite, InPlaceOnlyTheReplacedMemberDiffersAndEveryOtherIsCopiedAsS
 }
 
 // A packed member is packed again unless packing would make it larger, as zip(1) does.
-TEST(ArchiveRewrite, AMemberThatPackingWouldEnlargeIsStored) {
-    TempDir dir;
-    const std::string path = dir.file("maps.pk3");
-    test::writeZip(path, kMembers);
+TEST_F(ArchiveRewrite, AMemberThatPackingWouldEnlargeIsStored) {
     const fileio::InputFile content = memoryFile("tiny");
     Pk3Archive archive = openForChange(path);
     EXPECT_EQ(archive.writeWith({{"maps/dm1.bsp", &content}}), std::nullopt);
@@ -81,13 +88,7 @@ TEST(ArchiveRewrite, AMemberThatPackingWouldEnlargeIsStored) {
     EXPECT_EQ(test::unpackedMember(path, "maps/dm1.bsp"), "tiny");
 }
 
-TEST(ArchiveRewrite, ToAnotherPathLeavesTheArchiveByteForByte) {
-    TempDir dir;
-    const std::string path = dir.file("maps.pk3");
-    test::writeZip(path, kMembers, kArchiveComment);
-    const std::string original = test::readFile(path);
-    const test::StoredArchive before = test::readStored(path);
-
+TEST_F(ArchiveRewrite, ToAnotherPathLeavesTheArchiveByteForByte) {
     const fileio::InputFile content = memoryFile(std::string(30000, 'n'));
     Pk3Archive archive = openForChange(path);
     EXPECT_EQ(archive.writeWith({{"maps/dm1.bsp", &content}}, dir.file("out.pk3")), std::nullopt);
@@ -96,11 +97,7 @@ TEST(ArchiveRewrite, ToAnotherPathLeavesTheArchiveByteForByte) {
     expectOnlyTheMapDiffers(before, test::readStored(dir.file("out.pk3")));
 }
 
-TEST(ArchiveRewrite, RefusesToWriteOverTheArchiveItCopiesFromUnlessInPlace) {
-    TempDir dir;
-    const std::string path = dir.file("maps.pk3");
-    test::writeZip(path, kMembers);
-    const std::string original = test::readFile(path);
+TEST_F(ArchiveRewrite, RefusesToWriteOverTheArchiveItCopiesFromUnlessInPlace) {
     const fileio::InputFile content = memoryFile("new");
     Pk3Archive archive = openForChange(path);
     const auto failure =
@@ -110,10 +107,7 @@ TEST(ArchiveRewrite, RefusesToWriteOverTheArchiveItCopiesFromUnlessInPlace) {
     EXPECT_EQ(test::readFile(path), original);
 }
 
-TEST(ArchiveRewrite, AnotherProgramsChangeMeanwhileIsKept) {
-    TempDir dir;
-    const std::string path = dir.file("maps.pk3");
-    test::writeZip(path, kMembers);
+TEST_F(ArchiveRewrite, AnotherProgramsChangeMeanwhileIsKept) {
     const fileio::InputFile content = memoryFile("new");
     Pk3Archive archive = openForChange(path);
     fileio::replacementTestHooks().afterFlush = [&] { test::writeFile(path, "theirs"); };
@@ -125,11 +119,7 @@ TEST(ArchiveRewrite, AnotherProgramsChangeMeanwhileIsKept) {
     EXPECT_EQ(test::listFolder(dir.path()), std::vector<std::string>{"maps.pk3"});
 }
 
-TEST(ArchiveRewrite, AFailedWriteLeavesTheArchiveAsItWas) {
-    TempDir dir;
-    const std::string path = dir.file("maps.pk3");
-    test::writeZip(path, kMembers);
-    const std::string original = test::readFile(path);
+TEST_F(ArchiveRewrite, AFailedWriteLeavesTheArchiveAsItWas) {
     const fileio::InputFile content = memoryFile("new");
     Pk3Archive archive = openForChange(path);
     const auto failure =
