@@ -298,7 +298,7 @@ target "${rss[tree]} <= $tree_limit" "tree peak memory <= 4x entities.txt ($tree
 if [ -n "${seconds[apply_pk3]:-}" ]; then
     # The map read is unpacked into a file in memory, which RSS does not count: it is added.
     archive_map_mb=$(mb "$(unzip -Zl archive.pk3 maps/oacmpctf3.bsp | awk '{ print $4 }')")
-    largest_member_mb=$(mb "$(unzip -Zl archive.pk3 | awk '$4 ~ /^[0-9]+$/ && $4 > m { m = $4 } END { print m }')")
+    largest_member_mb=$(mb "$(unzip -Zl archive.pk3 | awk '/^-/ && $4 > m { m = $4 } END { print m }')")
     archive_memory=$(calc "%.1f" "${rss[apply_pk3]} + $archive_map_mb")
     target "$(ratio apply_pk3 cp_pk3) <= 1.5" "one map edited in a 100 MB archive <= 1.5x cp + sync" \
         "$(ratio apply_pk3 cp_pk3)x"
