@@ -81,7 +81,7 @@ std::variant<fileio::InputFile, std::string> ArchiveEdits::unpack(const std::str
 }
 
 std::optional<std::string> ArchiveEdits::stage(const std::string& input, fileio::InputFile newMap,
-                                               bool navigation,
+                                               const std::optional<std::string>& navigationFrom,
                                                std::vector<std::string>& statuses) {
     std::string member;
     Edit* edit = editOf(input, &member);
@@ -89,12 +89,20 @@ std::optional<std::string> ArchiveEdits::stage(const std::string& input, fileio:
         return "The archive of [" + input + "] is not open.";
     }
     std::optional<fileio::InputFile> newNavigation;
-    const auto navigationName = navigation ? edit->archive.navigationFor(member) : std::nullopt;
-    if (navigationName) {
-        const std::string name = memberPathText(edit->archive.path(), *navigationName);
-        auto old = edit->archive.unpack(*navigationName, kMaxMapMemberSize);
-        if (auto* failure = std::get_if<ArchiveFailure>(&old)) {
-            return archiveFailureText(*failure);
+    std::string navigationName;
+    if (navigationFrom) {
+        navigationName =
+            edit->archive.navigationFor(member).value_or(bsp::navigationPathFor(member));
+        if (navigationName.empty()) {
+            return "The map [" + input +
+                   "] has no name ending in .bsp, so the bots' navigation "
+                   "file [" +
+                   *navigationFrom + "] was not written beside it.";
+        }
+        const std::string name = memberPathText(edit->archive.path(), navigationName);
+        OpenedInput old = openInput(*navigationFrom);
+        if (!std::holds_alternative<fileio::InputFile>(old)) {
+            return openFailureText(old);
         }
         fileio::IoError error;
         const auto checksum = bsp::mapChecksumOf(newMap, error);
@@ -107,7 +115,7 @@ std::optional<std::string> ArchiveEdits::stage(const std::string& input, fileio:
         }
         if (auto failed =
                 bsp::copyNavigationFile(std::get<fileio::InputFile>(old), *checksum, out)) {
-            return bsp::navigationFailureText(*failed, name);
+            return bsp::navigationFailureText(*failed, *navigationFrom);
         }
         if (!out.commit() || !(newNavigation = out.takeUnnamedFile())) {
             return "Could not make room for [" + name + "]: " + out.error().describe() + ".";
@@ -119,7 +127,7 @@ std::optional<std::string> ArchiveEdits::stage(const std::string& input, fileio:
     edit->inputs.push_back(input);
     edit->staged.emplace_back(member, std::move(newMap));
     if (newNavigation) {
-        edit->staged.emplace_back(*navigationName, std::move(*newNavigation));
+        edit->staged.emplace_back(navigationName, std::move(*newNavigation));
     }
     return std::nullopt;
 }

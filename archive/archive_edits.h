@@ -36,11 +36,14 @@ public:
     // The member input names, unpacked from the archive opened here.
     std::variant<fileio::InputFile, std::string> unpack(const std::string& input) const;
 
-    // Keeps newMap as the member's new content; with navigation, the bots' navigation file beside
-    // it in the archive also gets the new map's checksum. statuses gets what was done; a failure
-    // is a sentence, and then nothing is kept for this member.
+    // Keeps newMap as the new content of the member input names (added when the archive lacks
+    // it). navigationFrom, when given, names the bots' navigation file of the map newMap was made
+    // from (a file or a member): it is kept too, with newMap's checksum, as the navigation member
+    // beside input's. statuses gets what was done; a failure is a sentence, and then nothing is
+    // kept for this member.
     std::optional<std::string> stage(const std::string& input, fileio::InputFile newMap,
-                                     bool navigation, std::vector<std::string>& statuses);
+                                     const std::optional<std::string>& navigationFrom,
+                                     std::vector<std::string>& statuses);
 
     struct Written {
         std::vector<std::string> statuses;

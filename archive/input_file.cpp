@@ -4,6 +4,7 @@
 
 #include "archive/archive_path.h"
 #include "archive/pk3_archive.h"
+#include "bsp/map_checksum.h"
 #include "bsp/navigation_file.h"
 
 namespace vantor::archive {
@@ -54,6 +55,40 @@ std::optional<std::string> navigationBeside(const std::string& mapInput) {
         return std::nullopt;
     }
     return path;
+}
+
+bsp::NavigationCarried carryNavigation(const std::string& mapInput, const std::string& newMapPath) {
+    using Result = bsp::NavigationCarried::Result;
+    if (!splitMemberPath(mapInput)) {
+        return bsp::carryNavigationFile(mapInput, newMapPath);
+    }
+    const auto from = navigationBeside(mapInput);
+    if (!from) {
+        return {Result::NoneBeside, {}};
+    }
+    const std::string newPath = bsp::navigationPathFor(newMapPath);
+    if (newPath.empty()) {
+        return {Result::Unnamed,
+                "The new map [" + newMapPath +
+                    "] has no name ending in .bsp, so the bots' navigation file [" + *from +
+                    "] was not written beside it."};
+    }
+    OpenedInput old = openInput(*from);
+    if (!std::holds_alternative<fileio::InputFile>(old)) {
+        return {Result::Failed, openFailureText(old)};
+    }
+    fileio::IoError error;
+    const auto map = fileio::InputFile::open(newMapPath, &error);
+    const auto checksum = map ? bsp::mapChecksumOf(*map, error) : std::nullopt;
+    if (!checksum) {
+        return {Result::Failed, bsp::navigationFailureText(
+                                    {bsp::NavigationFailure::Cause::Unreadable, error}, newPath)};
+    }
+    if (const auto failure =
+            bsp::writeNavigationFile(std::get<fileio::InputFile>(old), newPath, *checksum)) {
+        return {Result::Failed, bsp::navigationFailureText(*failure, newPath)};
+    }
+    return {Result::Written, "Wrote the bots' navigation file [" + newPath + "] for the new map."};
 }
 
 std::vector<std::string> expandArchives(const std::vector<std::string>& inputs) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "archive/archive_failure.h"
+#include "bsp/navigation_file.h"
 #include "fileio/binary_file.h"
 #include "fileio/io_error.h"
 
@@ -29,6 +30,11 @@ std::string openFailureText(const OpenedInput& failed);
 // The bots' navigation file beside a map input, named as an input: "ARCHIVE.pk3:maps/NAME.aas"
 // for a member, "NAME.aas" beside a file "NAME.bsp"; none when there is none.
 std::optional<std::string> navigationBeside(const std::string& mapInput);
+
+// After the map at newMapPath (a file) was written from mapInput (a file or a member): the
+// navigation file beside mapInput, with the new map's checksum, beside the new map; as
+// bsp::carryNavigationFile does for two files.
+bsp::NavigationCarried carryNavigation(const std::string& mapInput, const std::string& newMapPath);
 
 // The inputs as the user named them, each bare archive replaced by its maps, in the archive's
 // order ("ARCHIVE.pk3:maps/NAME.bsp"). An archive that cannot be read, or that holds no map,

@@ -293,17 +293,27 @@ std::optional<ArchiveFailure> Pk3Archive::writeWith(
         const auto it = std::find_if(
             state->members.begin(), state->members.end(),
             [&](const ArchiveMember& member) { return member.name == replacement.member; });
-        if (it == state->members.end()) {
-            return failure(Cause::NoSuchMember, state->path, replacement.member);
+        const bool adding = it == state->members.end();
+        if (adding && isUnsafeMemberName(replacement.member)) {
+            return failure(Cause::UnsafeName, state->path, replacement.member);
         }
         zip_stat_t st;
         zip_stat_init(&st);
-        zip_stat_index(state->zip, it->index, 0, &st);
+        if (!adding) {
+            zip_stat_index(state->zip, it->index, 0, &st);
+        }
         auto io = std::make_unique<ZipIoSource>(*replacement.content, false);
         zip_error_t zipError;
         zip_error_init(&zipError);
         zip_source_t* source = io->makeSource(&zipError);
-        if (!source || zip_file_replace(state->zip, it->index, source, 0) != 0) {
+        // A member the archive lacks (a map written under a new name) comes after the others.
+        const zip_int64_t index =
+            !source  ? -1
+            : adding ? zip_file_add(state->zip, replacement.member.c_str(), source, ZIP_FL_ENC_RAW)
+            : zip_file_replace(state->zip, it->index, source, 0) == 0
+                ? static_cast<zip_int64_t>(it->index)
+                : -1;
+        if (index < 0) {
             const std::string text =
                 source ? zipErrorText(zip_get_error(state->zip)) : zipErrorText(&zipError);
             if (source) {
@@ -313,21 +323,21 @@ std::optional<ArchiveFailure> Pk3Archive::writeWith(
             return failure(Cause::Unwritten, target, {}, text);
         }
         zip_error_fini(&zipError);
-        // A member stored unpacked stays so; a packed one is packed again, by deflate at zlib's
-        // usual level, unless packing would make it larger, as zip(1) does. (libzip drops the
-        // level when the method asked for is the member's own, so it is asked for as the default
-        // method, which is that deflate.)
-        if ((st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_DEFLATE) {
-            zip_set_file_compression(state->zip, it->index, ZIP_CM_DEFAULT, kDeflateLevel);
+        const auto at = static_cast<zip_uint64_t>(index);
+        // A member stored unpacked stays so; a packed one (and a new one) is packed again, by
+        // deflate at zlib's usual level, unless packing would make it larger, as zip(1) does.
+        // (libzip drops the level when the method asked for is the member's own, so it is asked
+        // for as the default method, which is that deflate.)
+        if (adding || ((st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_DEFLATE)) {
+            zip_set_file_compression(state->zip, at, ZIP_CM_DEFAULT, kDeflateLevel);
         } else if (st.valid & ZIP_STAT_COMP_METHOD) {
-            zip_set_file_compression(state->zip, it->index,
-                                     static_cast<zip_int32_t>(st.comp_method), 0);
+            zip_set_file_compression(state->zip, at, static_cast<zip_int32_t>(st.comp_method), 0);
         }
         // New content is dated now, as any file written now is; the extended time stamp that
         // archivers add beside the zip's own would still give the old time, so it goes.
-        zip_file_set_mtime(state->zip, it->index, std::time(nullptr), 0);
-        zip_file_extra_field_delete_by_id(state->zip, it->index, kExtendedTimeStamp,
-                                          ZIP_EXTRA_FIELD_ALL, ZIP_FL_CENTRAL | ZIP_FL_LOCAL);
+        zip_file_set_mtime(state->zip, at, std::time(nullptr), 0);
+        zip_file_extra_field_delete_by_id(state->zip, at, kExtendedTimeStamp, ZIP_EXTRA_FIELD_ALL,
+                                          ZIP_FL_CENTRAL | ZIP_FL_LOCAL);
         state->replacementIo.push_back(std::move(io));
     }
 

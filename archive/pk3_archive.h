@@ -61,8 +61,9 @@ public:
     std::variant<fileio::InputFile, ArchiveFailure> unpack(std::string_view name,
                                                            std::int64_t maxSize) const;
 
-    // Writes a new archive in which the named members hold their new content and every other
-    // member is copied as stored (its packed bytes, name, time, comment, place). targetPath
+    // Writes a new archive in which the named members hold their new content (a name the archive
+    // lacks is added after its members) and every other member is copied as stored (its packed
+    // bytes, name, time, comment, place). targetPath
     // empty: over this archive itself, which must have been opened for Change and must still be
     // as it was read. Either way the new archive is written beside its target and renamed over it
     // once complete and on disk. Afterwards this object is closed, whatever the outcome.

@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "archive/archive_path.h"
+#include "archive/input_file.h"
 #include "batch/memory_budget.h"
 #include "bsp/navigation_file.h"
 #include "bsp/rebuild.h"
@@ -455,7 +456,7 @@ InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
         if (!run.navigation) {
             return std::nullopt;
         }
-        const bsp::NavigationCarried carried = bsp::carryNavigationFile(from, to);
+        const bsp::NavigationCarried carried = archive::carryNavigation(from, to);
         switch (carried.result) {
             case bsp::NavigationCarried::Result::NoneBeside:
                 return std::nullopt;
@@ -516,8 +517,9 @@ InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
             if (!rebuilt.finished) {
                 return "The map [" + path + "] is unchanged.";
             }
-            return run.archives.stage(path, std::move(*rebuilt.newMap), run.navigation,
-                                      outcome.statuses);
+            return run.archives.stage(
+                path, std::move(*rebuilt.newMap),
+                run.navigation ? archive::navigationBeside(path) : std::nullopt, outcome.statuses);
         }
         if (inPlace) {
             if (!bsp::RebuildBspInPlace(request, text, stampRead, status).finished) {

@@ -255,3 +255,33 @@ TEST_F(ArchiveCommandsTest, ExportAndCheckReadAMapInsideAnArchiveAndABareArchive
     EXPECT_EQ(checked.status, 0) << checked.err;
     EXPECT_NE(checked.err.find("in 2 files."), std::string::npos) << checked.err;
 }
+
+TEST_F(ArchiveCommandsTest, RebuildOfAMapInsideAnArchiveAddsTheNewMapAndItsNavigationToIt) {
+    writeMapsArchive("maps.pk3", readFile("dm.bsp"));
+    const test::StoredArchive before = test::readStored("maps.pk3");
+    const test::CommandRun rebuilt = run({"rebuild", "maps.pk3:maps/dm.bsp", "e.txt"});
+    EXPECT_EQ(rebuilt.status, 0) << rebuilt.err;
+    EXPECT_NE(rebuilt.out.find("Replaced the archive [maps.pk3]."), std::string::npos)
+        << rebuilt.out;
+
+    const test::StoredArchive after = test::readStored("maps.pk3");
+    ASSERT_EQ(after.members.size(), before.members.size() + 2);
+    for (std::size_t i = 0; i < before.members.size(); ++i) {
+        EXPECT_EQ(after.members[i], before.members[i]) << before.members[i].name;
+    }
+    EXPECT_EQ(after.members[before.members.size()].name, "maps/dm2.bsp");
+    EXPECT_EQ(after.members[before.members.size() + 1].name, "maps/dm2.aas");
+    const std::string map = test::unpackedMember("maps.pk3", "maps/dm2.bsp");
+    EXPECT_NE(map.find("\"message\" \"new\""), std::string::npos);
+    EXPECT_EQ(navigationChecksum(test::unpackedMember("maps.pk3", "maps/dm2.aas")),
+              checksumOf(map));
+}
+
+TEST_F(ArchiveCommandsTest, RebuildOfAMapInsideAnArchiveToAFileTakesItsNavigationAlong) {
+    writeMapsArchive("maps.pk3", readFile("dm.bsp"));
+    const std::string archive = readFile("maps.pk3");
+    const test::CommandRun rebuilt = run({"rebuild", "maps.pk3:maps/other.bsp", "e.txt", "o.bsp"});
+    EXPECT_EQ(rebuilt.status, 0) << rebuilt.err;
+    EXPECT_EQ(navigationChecksum(readFile("o.aas")), checksumOf(readFile("o.bsp")));
+    EXPECT_EQ(readFile("maps.pk3"), archive);
+}
