@@ -309,7 +309,7 @@ std::optional<ArchiveFailure> Pk3Archive::writeWith(
         // A member the archive lacks (a map written under a new name) comes after the others.
         const zip_int64_t index =
             !source  ? -1
-            : adding ? zip_file_add(state->zip, replacement.member.c_str(), source, ZIP_FL_ENC_RAW)
+            : adding ? zip_file_add(state->zip, replacement.member.c_str(), source, 0)
             : zip_file_replace(state->zip, it->index, source, 0) == 0
                 ? static_cast<zip_int64_t>(it->index)
                 : -1;
