@@ -2,6 +2,7 @@
 #include <optional>
 #include <variant>
 
+#include "archive/archive_path.h"
 #include "archive/input_file.h"
 #include "bsp/bsp_directory.h"
 #include "bsp/bsp_variants.h"
@@ -142,6 +143,10 @@ int runInfo(const CommandLine& line, CliOutput io) {
     const std::vector<std::string>& args = line.operands;
     if (args.size() != 1) {
         return usageError(io, "info takes one map file: vantor-bsp info MAP");
+    }
+    // A bare archive is shown as list shows it: its maps.
+    if (archive::isArchivePath(args[0]) && !archive::splitMemberPath(args[0])) {
+        return runList(line, io);
     }
     archive::OpenedInput opened = archive::openInput(args[0]);
     if (std::holds_alternative<archive::ArchiveFailure>(opened)) {

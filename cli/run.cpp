@@ -50,9 +50,10 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"probe", "probe MAP", "identify the map's variant from its header version", runProbe},
-    {"info", "info MAP [--json]", "identify the map and list its lump directory", runInfo,
+    {"info", "info MAP|ARCHIVE [--json]", "identify the map and list its lump directory", runInfo,
      kJsonOptions},
-    {"list", "list ARCHIVE...", "list the maps inside .pk3 archives with their variants", runList},
+    {"list", "list ARCHIVE... [--json]", "list the maps inside .pk3 archives with their variants",
+     runList, kJsonOptions},
     {"export", "export MAP [-o FILE]", "write the entity lump as text (default entities.txt)",
      runExport, kExportOptions},
     {"verify", "verify FILE... [--json] [-j N]", "check entity text against the grammar", runVerify,

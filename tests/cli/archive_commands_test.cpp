@@ -109,6 +109,11 @@ TEST_F(ArchiveCommandsTest, ListShowsEveryMapOfAnArchiveWithItsVariantAndNavigat
               "maps.pk3:maps/other.BSP\t" +
                   run({"probe", "maps.pk3:maps/other.BSP"}).out);
 
+    EXPECT_EQ(run({"info", "maps.pk3"}).out, listed.out);
+    const test::CommandRun json = run({"list", "maps.pk3", "--json"});
+    EXPECT_NE(json.out.find("\"navigation\": \"maps/dm.aas\""), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"navigation\": null"), std::string::npos) << json.out;
+
     const test::CommandRun info = run({"info", "maps.pk3:maps/dm.bsp"});
     EXPECT_EQ(info.status, 0) << info.err;
     EXPECT_NE(info.out.find("lump 29\toffset 276\tlength 30\tend 306\tentities\n"),
