@@ -120,6 +120,12 @@ CheckedInput checkInput(const std::string& path, const entities::EntityDefinitio
     }
     const auto* file = std::get_if<fileio::InputFile>(&opened);
     const bsp::ProbeOutcome probe = file ? bsp::ClassifyBspFile(*file) : bsp::ClassifyBspFile(path);
+    // A header that cannot be read is no text to check either.
+    if (probe.readError.isSet()) {
+        input.map = true;
+        input.unreadable = probe.message;
+        return input;
+    }
     if (probe.recognised) {
         input.map = true;
         bsp::EntityLumpSource lump;
@@ -130,6 +136,10 @@ CheckedInput checkInput(const std::string& path, const entities::EntityDefinitio
         // The zeros that stand in for what the file lacks would be reported as the text's own.
         if (lump.cutShort()) {
             input.unreadable = bsp::cutShortText(path, *lump.cutShort());
+            return input;
+        }
+        if (lump.holdsNoText()) {
+            input.unreadable = bsp::emptyEntityLumpText(path, lump.length());
             return input;
         }
         input.result = entities::checkEntityText(lump, definitions, policy);

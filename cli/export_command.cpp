@@ -30,7 +30,7 @@ int runExport(const CommandLine& line, CliOutput io) {
     const bsp::ProbeOutcome probe = file ? bsp::ProbeBspFile(*file) : bsp::ProbeBspFile(map);
     printLine(io.out, probe.message);
     if (!probe.recognised) {
-        return 1;
+        return probe.readError.isSet() ? kReadFailed : 1;
     }
     PrintingStatus status(io.out);
     const bsp::ExportOutcome outcome =

@@ -41,7 +41,7 @@ int runRebuild(const CommandLine& line, CliOutput io) {
         original ? bsp::ProbeBspFile(*original) : bsp::ProbeBspFile(request.bspPath);
     printLine(io.out, probe.message);
     if (!probe.recognised) {
-        return 1;
+        return probe.readError.isSet() ? kReadFailed : 1;
     }
 
     const entities::VerifyResult check = entities::VerifyEntityFile(request.entitiesPath);
