@@ -4,6 +4,7 @@
 
 #include "bsp/map_checksum.h"
 #include "bsp/navigation_file.h"
+#include "fileio/safe_replacement.h"
 #include "tests/archive/zip_fixture.h"
 #include "tests/cli/command_run.h"
 #include "tests/support/bsp_writer.h"
@@ -289,4 +290,21 @@ TEST_F(ArchiveCommandsTest, RebuildOfAMapInsideAnArchiveToAFileTakesItsNavigatio
     EXPECT_EQ(rebuilt.status, 0) << rebuilt.err;
     EXPECT_EQ(navigationChecksum(readFile("o.aas")), checksumOf(readFile("o.bsp")));
     EXPECT_EQ(readFile("maps.pk3"), archive);
+}
+
+TEST_F(ArchiveCommandsTest,
+       AnArchiveChangedByAnotherProgramMeanwhileKeepsTheirChangeAndItsMapsFail) {
+    writeFile("rules.txt", kRules);
+    writeMapsArchive("maps.pk3", readFile("dm.bsp"));
+    fileio::replacementTestHooks().afterFlush = [] { writeFile("maps.pk3", "theirs"); };
+    const test::CommandRun applied = run({"apply", "rules.txt", "maps.pk3", "--in-place"});
+    fileio::replacementTestHooks().afterFlush = nullptr;
+    EXPECT_NE(applied.status, 0);
+    EXPECT_NE(applied.err.find("The archive [maps.pk3] was changed by another program meanwhile"),
+              std::string::npos)
+        << applied.err;
+    EXPECT_NE(applied.out.find("2 failed (maps.pk3:maps/dm.bsp, maps.pk3:maps/other.bsp)"),
+              std::string::npos)
+        << applied.out;
+    EXPECT_EQ(readFile("maps.pk3"), "theirs");
 }
