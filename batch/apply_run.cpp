@@ -12,7 +12,10 @@
 #include <set>
 #include <variant>
 
+#include "archive/archive_path.h"
+#include "archive/input_file.h"
 #include "batch/memory_budget.h"
+#include "bsp/navigation_file.h"
 #include "bsp/rebuild.h"
 #include "entities/ascii_case.h"
 #include "fileio/byte_source.h"
@@ -234,16 +237,31 @@ Replaced replacedBy(const std::string& path) {
 }
 
 std::optional<std::string> planOutputs(const ApplyRequest& request, ApplyRun& run) {
+    // A map inside an archive is read from the archive, which no output may be.
+    std::vector<fileio::FileIdentity> files;
+    std::set<std::string> members;
     for (const std::string& input : run.inputs) {
-        if (const auto identity = fileio::identityOf(input)) {
+        const auto member = archive::splitMemberPath(input);
+        if (const auto identity = fileio::identityOf(member ? member->archive : input)) {
             run.read.inputs.push_back(*identity);
+            if (!member) {
+                files.push_back(*identity);
+            } else if (!members
+                            .insert(std::to_string(identity->device) + ":" +
+                                    std::to_string(identity->inode) + ":" + member->member)
+                            .second &&
+                       run.mode != ApplyMode::DryRun) {
+                return "the map [" + input +
+                       "] is named twice; it would be written twice. "
+                       "Nothing was written.";
+            }
         }
     }
     if (run.mode == ApplyMode::DryRun) {
         return std::nullopt;
     }
     if (run.mode == ApplyMode::InPlace) {
-        std::vector<fileio::FileIdentity> seen = run.read.inputs;
+        std::vector<fileio::FileIdentity> seen = files;
         std::sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) {
             return std::tie(a.device, a.inode) < std::tie(b.device, b.inode);
         });
@@ -271,8 +289,15 @@ std::optional<std::string> planOutputs(const ApplyRequest& request, ApplyRun& ru
                    "] is not a folder that exists. Nothing was written.";
         }
         std::set<std::string> names;
+        std::set<std::string> archives;
         for (const std::string& input : run.inputs) {
-            const std::string name = baseName(input);
+            // The maps of one archive go into one new archive of its name.
+            const auto member = archive::splitMemberPath(input);
+            const std::string name = baseName(member ? member->archive : input);
+            if (member && !archives.insert(member->archive).second) {
+                run.outputs.push_back(folder + "/" + name);
+                continue;
+            }
             if (!names.insert(name).second) {
                 return "two inputs are named " + name + "; --out-dir would write both to [" +
                        folder + "/" + name + "]. Nothing was written.";
@@ -283,8 +308,13 @@ std::optional<std::string> planOutputs(const ApplyRequest& request, ApplyRun& ru
     run.mayShareFile.assign(run.outputs.size(), false);
     std::vector<Replaced> replaced;
     std::map<std::string, std::size_t> folded;
+    std::set<std::string> archiveOutputs;
     for (std::size_t i = 0; i < run.outputs.size(); ++i) {
         const std::string& output = run.outputs[i];
+        if (run.mode == ApplyMode::OutDir && archive::splitMemberPath(run.inputs[i]) &&
+            !archiveOutputs.insert(output).second) {
+            continue;
+        }
         const auto identity = fileio::identityOf(output);
         if (identity && std::find(run.read.rules.begin(), run.read.rules.end(), *identity) !=
                             run.read.rules.end()) {
@@ -357,7 +387,21 @@ std::optional<std::string> prepareApply(const ApplyRequest& request, ApplyRun& r
                "done.";
     }
     run.memoryPerInput = memoryBudget();
-    return planOutputs(request, run);
+    run.navigation = request.navigation;
+    if (auto failure = planOutputs(request, run)) {
+        return failure;
+    }
+    if (run.mode == ApplyMode::InPlace || run.mode == ApplyMode::OutDir) {
+        if (auto failure = run.archives.open(
+                run.inputs, run.mode == ApplyMode::OutDir ? request.destination : std::string())) {
+            return *failure + " Nothing was written.";
+        }
+    }
+    return std::nullopt;
+}
+
+archive::ArchiveEdits::Written finishApply(ApplyRun& run) {
+    return run.archives.writeAll();
 }
 
 InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
@@ -368,7 +412,18 @@ InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
     std::optional<fileio::InputFile> lock;
     bool locked = false;
     fileio::IoError lockError;
-    if (run.mode == ApplyMode::InPlace) {
+    // A map inside an archive comes from the archive opened, and locked, for the whole run.
+    const bool inArchive = run.archives.holds(path);
+    EntityInput input;
+    if (inArchive) {
+        auto unpacked = run.archives.unpack(path);
+        if (auto* failure = std::get_if<std::string>(&unpacked)) {
+            outcome.error = *failure;
+            return outcome;
+        }
+        input.file = std::move(std::get<fileio::InputFile>(unpacked));
+        locked = true;
+    } else if (run.mode == ApplyMode::InPlace) {
         fileio::FileStamp stampLocked;
         switch (fileio::lockForChange(path, lock, stampLocked, lockError)) {
             case fileio::ChangeLock::Locked:
@@ -387,7 +442,6 @@ InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
     const std::shared_ptr<const RuleSet> rules = rulesFor(run, index);
     const bool dryRun = run.mode == ApplyMode::DryRun;
     RuleApplier applier(*rules, !dryRun);
-    EntityInput input;
     if (!loadEntityInput(path, input, outcome.error, run.memoryPerInput, applier,
                          dryRun ? entities::KeptBytes::None : entities::KeptBytes::All)) {
         return outcome;
@@ -410,12 +464,36 @@ InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
     }
 
     const bool inPlace = run.mode == ApplyMode::InPlace;
+    // A map file written anew takes the bots' navigation file beside it along.
+    const auto carryNavigation = [&](const std::string& from,
+                                     const std::string& to) -> std::optional<std::string> {
+        if (!run.navigation) {
+            return std::nullopt;
+        }
+        const bsp::NavigationCarried carried = archive::carryNavigation(from, to);
+        switch (carried.result) {
+            case bsp::NavigationCarried::Result::NoneBeside:
+                return std::nullopt;
+            case bsp::NavigationCarried::Result::Written:
+                outcome.statuses.push_back(carried.text);
+                return std::nullopt;
+            case bsp::NavigationCarried::Result::Unnamed:
+            case bsp::NavigationCarried::Result::Failed:
+                break;
+        }
+        return carried.text;
+    };
     if (inPlace && !outcome.report.changesAnything()) {
         outcome.statuses.push_back("No entity changed; [" + path + "] is unchanged.");
         outcome.ok = true;
         return outcome;
     }
     const auto write = [&]() -> std::optional<std::string> {
+        if (input.kind == EntityInput::Kind::Text && inArchive) {
+            return "[" + path +
+                   "] is entity text inside an archive; only maps are written into "
+                   "archives. Nothing was written.";
+        }
         if (input.kind == EntityInput::Kind::Text) {
             const std::string& target = inPlace ? path : run.outputs[index];
             auto failure =
@@ -446,18 +524,29 @@ InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
         }
         input.text = entities::EntityText();
         CollectingStatus status(outcome.statuses);
+        if (inArchive) {
+            request.newBspPath = path;
+            request.unnamedFolder = run.archives.stagingFolder(path);
+            bsp::RebuildOutcome rebuilt = bsp::RebuildBspWithEntityText(request, text, status);
+            if (!rebuilt.finished) {
+                return "The map [" + path + "] is unchanged.";
+            }
+            return run.archives.stage(
+                path, std::move(*rebuilt.newMap),
+                run.navigation ? archive::navigationBeside(path) : std::nullopt, outcome.statuses);
+        }
         if (inPlace) {
             if (!bsp::RebuildBspInPlace(request, text, stampRead, status).finished) {
                 return "The map [" + path + "] is unchanged.";
             }
             outcome.statuses.push_back("Replaced [" + path + "].");
-            return std::nullopt;
+            return carryNavigation(path, path);
         }
         request.newBspPath = run.outputs[index];
         if (!bsp::RebuildBspWithEntityText(request, text, status).finished) {
             return "The new map [" + request.newBspPath + "] was not written.";
         }
-        return std::nullopt;
+        return carryNavigation(path, request.newBspPath);
     };
     const std::optional<std::string> failure = !inPlace && run.mayShareFile[index]
                                                    ? run.claims.writeOnce(run.outputs[index], write)
