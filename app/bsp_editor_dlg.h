@@ -6,6 +6,7 @@
 
 #include <QIcon>
 #include <QKeySequence>
+#include <QPointer>
 #include <QUndoStack>
 
 #include "app/window_step.h"
@@ -18,6 +19,7 @@
 
 namespace vantor::app {
 
+class EntityDocument;
 using platform::BOOL;
 using platform::UINT;
 
@@ -116,6 +118,10 @@ private:
     void addAboutEntry();
     void addShortcuts();
     void addShortcut(const QKeySequence& keys, int buttonId, const char* tip);
+    // The purge of a file the viewer is editing, as a step on the viewer's entities.
+    void purgeInEditor(EntityDocument& document);
+    // Follows the saves of the viewer's document.
+    void followDocument();
     void runStep(bool undo);
     void showStep(const StepReport& report);
     // The shell's open of file; the status line says so when no program takes it, or when the
@@ -124,6 +130,7 @@ private:
     std::string browseFolder(const std::string& chosen) const;
 
     std::optional<StepReport> m_lastStep;
+    QPointer<EntityDocument> m_followedDocument;
 };
 
 }  // namespace vantor::app

@@ -41,8 +41,9 @@ void PairsStep::redo() {
 }
 
 EntitiesStep::EntitiesStep(const std::shared_ptr<EntityEditSession>& session,
-                           std::vector<Placed> placed, bool adds, const QString& text)
-    : QUndoCommand(text),
+                           std::vector<Placed> placed, bool adds, const QString& text,
+                           QUndoCommand* parent)
+    : QUndoCommand(text, parent),
       m_session(session),
       m_placed(std::move(placed)),
       m_adds(adds),

@@ -74,7 +74,7 @@ public:
 
     // adds: the slots go in at their places on redo; else the entities at those places go.
     EntitiesStep(const std::shared_ptr<EntityEditSession>& session, std::vector<Placed> placed,
-                 bool adds, const QString& text);
+                 bool adds, const QString& text, QUndoCommand* parent = nullptr);
 
     void undo() override;
     void redo() override;

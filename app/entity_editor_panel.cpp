@@ -86,6 +86,16 @@ QPushButton* button(const char* text, const char* name, QWidget* parent) {
 EntityEditorPanel::EntityEditorPanel(CEntityTreeCtrl& tree, QWidget* parent)
     : QWidget(parent), m_tree(tree) {
     buildWidgets();
+    QObject::connect(&m_document, &EntityDocument::changed, this, [this](const EditPlace& place) {
+        refill(place);
+        if (m_onChanged) {
+            m_onChanged();
+        }
+    });
+    QObject::connect(&m_document, &EntityDocument::changedOnDisk, this,
+                     [this] { fileChangedOnDisk(); });
+    QObject::connect(&m_document, &EntityDocument::said, this,
+                     [this](const QString& text) { setStatus(text); });
 }
 
 EntityEditorPanel::~EntityEditorPanel() {
@@ -94,10 +104,8 @@ EntityEditorPanel::~EntityEditorPanel() {
 
 void EntityEditorPanel::buildWidgets() {
     m_pairs = new EntityPairsModel(this);
-    m_pairs->setLinks([this](std::string_view value) -> std::int64_t {
-        const auto found = m_targetnames.find(std::string(value));
-        return found == m_targetnames.end() ? -1 : found->second;
-    });
+    m_pairs->setLinks(
+        [this](std::string_view value) -> std::int64_t { return m_document.entityNamed(value); });
     m_pairs->setEditHandler([this](int row, int column, const std::string& bytes) {
         return editPair(row, column, bytes);
     });
@@ -200,7 +208,7 @@ void EntityEditorPanel::buildWidgets() {
 }
 
 void EntityEditorPanel::setUndoStack(QUndoStack* stack) {
-    m_undoStack = stack;
+    m_document.setUndoStack(stack);
 }
 
 QString EntityEditorPanel::status() const {
@@ -229,7 +237,7 @@ void EntityEditorPanel::open(const std::string& path) {
     enableButtons();
     const std::uint64_t opening = m_opening;
     const auto load = [this, opening] {
-        if (opening == m_opening && !m_session) {
+        if (opening == m_opening && !m_document.editing()) {
             loadForEditing();
         }
     };
@@ -243,43 +251,14 @@ void EntityEditorPanel::open(const std::string& path) {
 }
 
 void EntityEditorPanel::loadForEditing() {
-    auto session = std::make_shared<EntityEditSession>();
-    session->path = m_path;
-    // The stamp comes first: a change between it and the read shows as a change at the save.
-    session->stamp = fileio::stampOf(m_path);
-    entities::EntityText text;
-    entities::EntityTextError error;
-    if (!entities::readEntityTextFile(m_path, text, error)) {
-        switch (error.kind) {
-            case entities::EntityTextError::Kind::Unreadable:
-                setStatus(QString());
-                break;
-            case entities::EntityTextError::Kind::Grammar:
-                setStatus(toDisplay("Shown only up to line " + std::to_string(error.line) +
-                                    ", which breaks the grammar (" + error.message +
-                                    "): fix the file to edit it here."));
-                break;
-            case entities::EntityTextError::Kind::ZeroByte:
-                setStatus(toDisplay("Line " + std::to_string(error.line) +
-                                    " holds a zero byte: fix the file to edit it here."));
-                break;
-            case entities::EntityTextError::Kind::TooLarge:
-                setStatus(QStringLiteral("The file is too large to edit here."));
-                break;
-        }
+    QString why;
+    if (!m_document.load(m_path, why)) {
+        setStatus(why);
         enableButtons();
         return;
     }
-    session->edits = entities::EntityEdits(std::move(text));
-    session->changed = [this](const EditPlace& place) {
-        refill(place);
-        if (m_onChanged) {
-            m_onChanged();
-        }
-    };
-    m_session = std::move(session);
     setStatus(QString());
-    if (m_session->stamp && m_session->stamp == m_openedStamp) {
+    if (m_document.stampRead() && m_document.stampRead() == m_openedStamp) {
         // The tree shows the text just read: only the look-ups are made.
         indexEntities(m_openedItems);
         showSelection();
@@ -294,16 +273,56 @@ void EntityEditorPanel::loadForEditing() {
     m_openedItems = {};
 }
 
+void EntityEditorPanel::fileChangedOnDisk() {
+    const std::string path = m_path;
+    if (path.empty()) {
+        return;
+    }
+    if (!unsaved()) {
+        // Nothing of the user's to lose: the tree, the table and the problems show the file anew.
+        const std::int64_t shown = m_shown;
+        open(path);
+        if (m_firstPaint) {
+            delete m_firstPaint.data();
+        }
+        if (!editing()) {
+            loadForEditing();
+        }
+        selectEntity(shown);
+        if (m_onChanged) {
+            m_onChanged();
+        }
+        setStatus(toDisplay("Read [" + path + "] again: another program changed it."));
+        return;
+    }
+    const int answer = AfxGetDesktop().MessageBox(
+        window(),
+        "Another program changed the entities file [" + path +
+            "] while it has edits here that are not saved.\n\nYes: read it again and drop the "
+            "edits made here.\nNo: keep the edits (saving them asks before it writes over the "
+            "other change).",
+        "BSP Entities", MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
+    if (answer == IDYES) {
+        open(path);
+        if (m_firstPaint) {
+            delete m_firstPaint.data();
+        }
+        if (!editing()) {
+            loadForEditing();
+        }
+        if (m_onChanged) {
+            m_onChanged();
+        }
+        setStatus(toDisplay("Read [" + path + "] again; the edits made here were dropped."));
+    } else {
+        setStatus(toDisplay("Another program changed [" + path + "]; the edits here are kept."));
+    }
+}
+
 void EntityEditorPanel::close() {
     ++m_opening;
     delete m_firstPaint.data();
-    if (m_session) {
-        m_session->changed = nullptr;
-    }
-    m_session.reset();
-    m_targetnames.clear();
-    m_ordinalOfEntity.clear();
-    m_entityOfOrdinal.clear();
+    m_document.close();
     m_shown = -1;
     m_pairs->show(-1, {});
     m_references->clear();
@@ -311,14 +330,14 @@ void EntityEditorPanel::close() {
 }
 
 bool EntityEditorPanel::updateInPlace(const EditPlace& place) {
-    const entities::EntityEdits& edits = m_session->edits;
+    const entities::EntityEdits& edits = *m_document.edits();
     const auto entity = static_cast<std::size_t>(place.entity);
-    if (!place.pairsOnly || place.entity < 0 || entity >= m_ordinalOfEntity.size() ||
-        m_ordinalOfEntity[entity] < 0 || edits.pairCount(entity) == 0) {
+    if (!place.pairsOnly || m_document.ordinalOf(place.entity) < 0 ||
+        edits.pairCount(entity) == 0) {
         return false;
     }
     EntityTreeModel* model = m_tree.model();
-    const auto ordinal = static_cast<std::uint32_t>(m_ordinalOfEntity[entity]);
+    const auto ordinal = static_cast<std::uint32_t>(m_document.ordinalOf(place.entity));
     const EntityIndex& index = model->entityIndex();
     std::string label;
     std::vector<std::string> lines;
@@ -332,12 +351,7 @@ bool EntityEditorPanel::updateInPlace(const EditPlace& place) {
         return false;
     }
     model->replaceEntityLines(ordinal, lines);
-    // Names and places change only when the entity's name or its number of lines did.
-    const bool renamed = edits.valueOf(entity, "targetname") != m_targetnameOf[entity];
-    const bool moved = edits.pairCount(entity) != m_pairCountOf[entity];
-    if (renamed || moved) {
-        indexLinksAndPlaces(false);
-    }
+    m_document.entityLinesChanged(*model, entity);
     selectEntity(place.entity, place.pair);
     enableButtons();
     return true;
@@ -346,7 +360,7 @@ bool EntityEditorPanel::updateInPlace(const EditPlace& place) {
 void EntityEditorPanel::refill(const EditPlace& place) {
     QTreeView* view = m_tree.view();
     EntityTreeModel* model = m_tree.model();
-    if (view == nullptr || model == nullptr || !m_session) {
+    if (view == nullptr || model == nullptr || !editing()) {
         return;
     }
     if (!place.status.isEmpty()) {
@@ -363,7 +377,7 @@ void EntityEditorPanel::refill(const EditPlace& place) {
             open.insert(classname.data().toString());
         }
     }
-    const std::string text = m_session->edits.text();
+    const std::string text = m_document.edits()->text();
     fileio::MemorySource source(text);
     std::vector<entities::TreeItem> items;
     m_tree.FillFrom(source, &items);
@@ -374,7 +388,7 @@ void EntityEditorPanel::refill(const EditPlace& place) {
             view->setExpanded(classname, true);
         }
     }
-    if (place.entity >= 0 && place.entity < static_cast<std::int64_t>(m_session->edits.size())) {
+    if (place.entity >= 0 && place.entity < static_cast<std::int64_t>(edits()->size())) {
         selectEntity(place.entity, place.pair);
     } else {
         showSelection();
@@ -383,63 +397,9 @@ void EntityEditorPanel::refill(const EditPlace& place) {
 }
 
 void EntityEditorPanel::indexEntities(const std::vector<std::uintptr_t>& entityItems) {
-    const entities::EntityEdits& edits = m_session->edits;
-    EntityTreeModel* model = m_tree.model();
-    const EntityIndex& index = model->entityIndex();
-    m_ordinalOfEntity.assign(edits.size(), -1);
-    m_entityOfOrdinal.assign(index.entityTotal(), -1);
-    std::size_t next = 0;
-    for (std::size_t e = 0; e < edits.size(); ++e) {
-        if (edits.pairCount(e) == 0) {
-            continue;  // the tree leaves out an entity without lines
-        }
-        if (next < entityItems.size()) {
-            const std::int64_t ordinal = index.ordinalOfItem(entityItems[next++]);
-            m_ordinalOfEntity[e] = ordinal;
-            if (ordinal >= 0) {
-                m_entityOfOrdinal[static_cast<std::size_t>(ordinal)] = static_cast<std::int64_t>(e);
-            }
-        }
-    }
-    indexLinksAndPlaces(true);
-}
-
-void EntityEditorPanel::indexLinksAndPlaces(bool classnamesToo) {
-    const entities::EntityEdits& edits = m_session->edits;
-    EntityTreeModel* model = m_tree.model();
-    const EntityIndex& index = model->entityIndex();
-    m_targetnames.clear();
-    m_targetnameOf.assign(edits.size(), {});
-    m_pairCountOf.assign(edits.size(), 0);
-    std::set<std::string> classnames;
-    for (std::size_t e = 0; e < edits.size(); ++e) {
-        const std::string_view targetname = edits.valueOf(e, "targetname");
-        m_pairCountOf[e] = edits.pairCount(e);
-        if (!targetname.empty()) {
-            m_targetnameOf[e] = targetname;
-            m_targetnames.emplace(std::string(targetname), static_cast<std::int64_t>(e));
-        }
-        if (classnamesToo && classnames.size() < 4096) {
-            if (const std::string_view classname = edits.valueOf(e, "classname");
-                !classname.empty()) {
-                classnames.emplace(classname);
-            }
-        }
-    }
-    const std::vector<std::int64_t> lines = edits.firstLines();
-    std::vector<EntityTreeModel::Place> places(index.entityTotal());
-    for (std::size_t ordinal = 0; ordinal < places.size(); ++ordinal) {
-        const std::int64_t e = m_entityOfOrdinal[ordinal];
-        if (e >= 0) {
-            places[ordinal] = {e + 1, lines[static_cast<std::size_t>(e)]};
-        }
-    }
-    model->setPlaces(std::move(places));
-    if (!classnamesToo) {
-        return;
-    }
+    m_document.mapTree(*m_tree.model(), entityItems);
     QStringList completions;
-    for (const std::string& classname : classnames) {
+    for (const std::string& classname : m_document.classnames()) {
         completions.push_back(toDisplay(classname));
     }
     m_classnames->setStringList(completions);
@@ -451,16 +411,12 @@ std::int64_t EntityEditorPanel::shownEntity() const {
 
 void EntityEditorPanel::showSelection() {
     std::int64_t entity = -1;
-    if (QTreeView* view = m_tree.view(); view != nullptr && m_session) {
-        const std::int64_t ordinal = m_tree.model()->entityOrdinalOf(view->currentIndex());
-        if (ordinal >= 0 && ordinal < static_cast<std::int64_t>(m_entityOfOrdinal.size())) {
-            entity = m_entityOfOrdinal[static_cast<std::size_t>(ordinal)];
-        }
+    if (QTreeView* view = m_tree.view(); view != nullptr && editing()) {
+        entity = m_document.entityOf(m_tree.model()->entityOrdinalOf(view->currentIndex()));
     }
     m_shown = entity;
-    m_pairs->show(entity, entity >= 0
-                              ? m_session->edits.copyPairsOf(static_cast<std::size_t>(entity))
-                              : std::vector<Pair>{});
+    m_pairs->show(entity, entity >= 0 ? edits()->copyPairsOf(static_cast<std::size_t>(entity))
+                                      : std::vector<Pair>{});
     enableButtons();
 }
 
@@ -481,14 +437,13 @@ void EntityEditorPanel::enableButtons() {
 std::vector<std::int64_t> EntityEditorPanel::selectedEntities() const {
     std::vector<std::int64_t> entities;
     QTreeView* view = m_tree.view();
-    if (view == nullptr || !m_session) {
+    if (view == nullptr || !editing()) {
         return entities;
     }
     const auto add = [&](const QModelIndex& index) {
-        const std::int64_t ordinal = m_tree.model()->entityOrdinalOf(index);
-        if (ordinal >= 0 && ordinal < static_cast<std::int64_t>(m_entityOfOrdinal.size()) &&
-            m_entityOfOrdinal[static_cast<std::size_t>(ordinal)] >= 0) {
-            entities.push_back(m_entityOfOrdinal[static_cast<std::size_t>(ordinal)]);
+        if (const std::int64_t entity = m_document.entityOf(m_tree.model()->entityOrdinalOf(index));
+            entity >= 0) {
+            entities.push_back(entity);
         }
     };
     for (const QModelIndex& index : view->selectionModel()->selectedRows(0)) {
@@ -504,8 +459,8 @@ std::vector<std::int64_t> EntityEditorPanel::selectedEntities() const {
 
 QString EntityEditorPanel::nameOf(std::int64_t entity) const {
     const auto e = static_cast<std::size_t>(entity);
-    const std::string classname(m_session->edits.valueOf(e, "classname"));
-    const std::int64_t ordinal = e < m_ordinalOfEntity.size() ? m_ordinalOfEntity[e] : -1;
+    const std::string classname(edits()->valueOf(e, "classname"));
+    const std::int64_t ordinal = m_document.ordinalOf(entity);
     if (classname.empty() || ordinal < 0) {
         return QStringLiteral("entity #%1").arg(entity + 1);
     }
@@ -516,10 +471,10 @@ QString EntityEditorPanel::nameOf(std::int64_t entity) const {
 }
 
 bool EntityEditorPanel::editPair(int row, int column, const std::string& bytes) {
-    if (!m_session || m_shown < 0) {
+    if (!editing() || m_shown < 0) {
         return false;
     }
-    std::vector<Pair> after = m_session->edits.copyPairsOf(static_cast<std::size_t>(m_shown));
+    std::vector<Pair> after = edits()->copyPairsOf(static_cast<std::size_t>(m_shown));
     if (row < 0 || row >= static_cast<int>(after.size())) {
         return false;
     }
@@ -551,26 +506,15 @@ bool EntityEditorPanel::editPair(int row, int column, const std::string& bytes) 
 
 void EntityEditorPanel::pushPairs(std::int64_t entity, std::vector<Pair> after, int pairBefore,
                                   int pairAfter, const QString& text) {
-    if (!m_session || entity < 0 || entity >= static_cast<std::int64_t>(m_session->edits.size())) {
-        return;
-    }
-    std::vector<Pair> before = m_session->edits.copyPairsOf(static_cast<std::size_t>(entity));
-    if (before == after) {
-        return;
-    }
-    if (m_undoStack == nullptr) {
-        m_undoStack = new QUndoStack(this);
-    }
-    m_undoStack->push(new PairsStep(m_session, static_cast<std::size_t>(entity), std::move(before),
-                                    std::move(after), pairBefore, pairAfter, text));
+    m_document.setPairs(entity, std::move(after), pairBefore, pairAfter, text);
     setStatus(text + QStringLiteral("."));
 }
 
 void EntityEditorPanel::addPair() {
-    if (!m_session || m_shown < 0) {
+    if (!editing() || m_shown < 0) {
         return;
     }
-    std::vector<Pair> after = m_session->edits.copyPairsOf(static_cast<std::size_t>(m_shown));
+    std::vector<Pair> after = edits()->copyPairsOf(static_cast<std::size_t>(m_shown));
     std::string key = "key";
     for (int n = 2;
          std::any_of(after.begin(), after.end(), [&](const Pair& pair) { return pair.key == key; });
@@ -585,7 +529,7 @@ void EntityEditorPanel::addPair() {
 }
 
 void EntityEditorPanel::deletePairs() {
-    if (!m_session || m_shown < 0) {
+    if (!editing() || m_shown < 0) {
         return;
     }
     std::set<int> rows;
@@ -599,8 +543,7 @@ void EntityEditorPanel::deletePairs() {
         setStatus(QStringLiteral("Select the pairs to delete first."));
         return;
     }
-    const std::vector<Pair> before =
-        m_session->edits.copyPairsOf(static_cast<std::size_t>(m_shown));
+    const std::vector<Pair> before = edits()->copyPairsOf(static_cast<std::size_t>(m_shown));
     std::vector<Pair> after;
     for (std::size_t i = 0; i < before.size(); ++i) {
         if (rows.count(static_cast<int>(i)) == 0) {
@@ -616,10 +559,10 @@ void EntityEditorPanel::deletePairs() {
 }
 
 void EntityEditorPanel::movePair(int by) {
-    if (!m_session || m_shown < 0 || !m_table->currentIndex().isValid()) {
+    if (!editing() || m_shown < 0 || !m_table->currentIndex().isValid()) {
         return;
     }
-    std::vector<Pair> after = m_session->edits.copyPairsOf(static_cast<std::size_t>(m_shown));
+    std::vector<Pair> after = edits()->copyPairsOf(static_cast<std::size_t>(m_shown));
     const int row = m_table->currentIndex().row();
     const int to = row + by;
     if (to < 0 || to >= static_cast<int>(after.size())) {
@@ -634,7 +577,7 @@ void EntityEditorPanel::movePair(int by) {
 }
 
 void EntityEditorPanel::addEntity(const std::string& classname) {
-    if (!m_session) {
+    if (!editing()) {
         return;
     }
     if (classname.empty()) {
@@ -647,64 +590,54 @@ void EntityEditorPanel::addEntity(const std::string& classname) {
         setStatus(QString::fromStdString(entities::refusalText(refusal)));
         return;
     }
-    std::vector<EntitiesStep::Placed> placed;
-    placed.push_back(
-        {m_session->edits.size(), entities::EntityEdits::newEntity({{"classname", classname}})});
-    if (m_undoStack == nullptr) {
-        m_undoStack = new QUndoStack(this);
-    }
     const QString text = QStringLiteral("Add entity %1").arg(toDisplay(classname));
-    m_undoStack->push(new EntitiesStep(m_session, std::move(placed), true, text));
+    m_document.addEntities({{{"classname", classname}}}, text);
     setStatus(text + QStringLiteral("."));
 }
 
 void EntityEditorPanel::duplicateEntities() {
     const std::vector<std::int64_t> selected = selectedEntities();
-    if (!m_session || selected.empty()) {
+    if (!editing() || selected.empty()) {
         return;
     }
-    std::vector<EntitiesStep::Placed> placed;
-    std::size_t at = m_session->edits.size();
+    std::vector<std::vector<Pair>> copies;
     for (const std::int64_t e : selected) {
-        placed.push_back({at++, entities::EntityEdits::newEntity(
-                                    m_session->edits.copyPairsOf(static_cast<std::size_t>(e)))});
+        copies.push_back(edits()->copyPairsOf(static_cast<std::size_t>(e)));
     }
     const QString text = selected.size() == 1
                              ? QStringLiteral("Duplicate %1").arg(nameOf(selected.front()))
                              : QStringLiteral("Duplicate %1 entities").arg(selected.size());
-    if (m_undoStack == nullptr) {
-        m_undoStack = new QUndoStack(this);
-    }
-    m_undoStack->push(new EntitiesStep(m_session, std::move(placed), true, text));
+    m_document.addEntities(std::move(copies), text);
     setStatus(text + QStringLiteral("."));
 }
 
 void EntityEditorPanel::deleteEntities() {
     const std::vector<std::int64_t> selected = selectedEntities();
-    if (!m_session || selected.empty()) {
+    if (!editing() || selected.empty()) {
         return;
-    }
-    std::vector<EntitiesStep::Placed> placed;
-    for (const std::int64_t e : selected) {
-        placed.push_back({static_cast<std::size_t>(e), {}});
     }
     const QString text = selected.size() == 1
                              ? QStringLiteral("Delete %1").arg(nameOf(selected.front()))
                              : QStringLiteral("Delete %1 entities").arg(selected.size());
-    if (m_undoStack == nullptr) {
-        m_undoStack = new QUndoStack(this);
-    }
-    m_undoStack->push(new EntitiesStep(m_session, std::move(placed), false, text));
+    m_document.removeEntities(selected, text);
     setStatus(text + QStringLiteral("."));
 }
 
 void EntityEditorPanel::selectEntity(std::int64_t entity, int pair) {
     QTreeView* view = m_tree.view();
-    if (!m_session || view == nullptr || entity < 0 ||
-        entity >= static_cast<std::int64_t>(m_ordinalOfEntity.size())) {
+    if (!editing() || view == nullptr || entity < 0 ||
+        entity >= static_cast<std::int64_t>(edits()->size())) {
         return;
     }
-    const std::int64_t ordinal = m_ordinalOfEntity[static_cast<std::size_t>(entity)];
+    std::int64_t ordinal = m_document.ordinalOf(entity);
+    if (ordinal >= 0 &&
+        !m_tree.model()->indexOfEntity(static_cast<std::uint32_t>(ordinal)).isValid() &&
+        m_clearFilter) {
+        // Hidden by the filter: the filter goes, so that the tree, the table and every action
+        // work on the same entity.
+        m_clearFilter();
+        setStatus(QStringLiteral("Cleared the filter to show %1.").arg(nameOf(entity)));
+    }
     const QModelIndex index =
         ordinal >= 0 ? m_tree.model()->indexOfEntity(static_cast<std::uint32_t>(ordinal))
                      : QModelIndex();
@@ -715,10 +648,11 @@ void EntityEditorPanel::selectEntity(std::int64_t entity, int pair) {
         view->scrollTo(index);
         showSelection();
     } else {
-        // Hidden by the filter, or without lines: its pairs still show.
+        // Without lines, the tree has no item for it: its pairs still show.
         view->selectionModel()->clearSelection();
+        view->selectionModel()->setCurrentIndex({}, QItemSelectionModel::Clear);
         m_shown = entity;
-        m_pairs->show(entity, m_session->edits.copyPairsOf(static_cast<std::size_t>(entity)));
+        m_pairs->show(entity, edits()->copyPairsOf(static_cast<std::size_t>(entity)));
         enableButtons();
     }
     if (pair >= 0 && pair < m_pairs->rowCount({})) {
@@ -745,13 +679,13 @@ bool EntityEditorPanel::followLink() {
 }
 
 void EntityEditorPanel::findReferences() {
+    // The entity the table shows is the one asked about.
     const std::vector<std::int64_t> selected = selectedEntities();
-    const std::int64_t entity = !selected.empty() ? selected.front() : m_shown;
-    if (!m_session || entity < 0) {
+    const std::int64_t entity = m_shown >= 0 ? m_shown : !selected.empty() ? selected.front() : -1;
+    if (!editing() || entity < 0) {
         return;
     }
-    const entities::EntityEdits& edits = m_session->edits;
-    const std::string name(edits.valueOf(static_cast<std::size_t>(entity), "targetname"));
+    const std::string name(edits()->valueOf(static_cast<std::size_t>(entity), "targetname"));
     m_references->clear();
     if (name.empty()) {
         m_references->hide();
@@ -759,16 +693,11 @@ void EntityEditorPanel::findReferences() {
             QStringLiteral("%1 has no targetname: no entity can name it.").arg(nameOf(entity)));
         return;
     }
-    for (std::size_t e = 0; e < edits.size(); ++e) {
-        for (const entities::KeyValue& kv : edits.pairsOf(e)) {
-            if (kv.value == name && entities::lowerAscii(kv.key) != "targetname") {
-                auto* item = new QListWidgetItem(
-                    QStringLiteral("%1: %2").arg(nameOf(static_cast<std::int64_t>(e)),
-                                                 toDisplay(std::string(kv.key))),
-                    m_references);
-                item->setData(Qt::UserRole, static_cast<qlonglong>(e));
-            }
-        }
+    for (const EntityDocument::Reference& reference : m_document.referencesTo(entity)) {
+        auto* item = new QListWidgetItem(
+            QStringLiteral("%1: %2").arg(nameOf(reference.entity), toDisplay(reference.key)),
+            m_references);
+        item->setData(Qt::UserRole, static_cast<qlonglong>(reference.entity));
     }
     m_references->show();
     setStatus(QStringLiteral("%1 entities name %2 (%3).")
@@ -776,12 +705,10 @@ void EntityEditorPanel::findReferences() {
 }
 
 bool EntityEditorPanel::save() {
-    if (!m_session) {
+    if (!editing()) {
         return false;
     }
-    const std::string text = m_session->edits.text();
-    entities::SaveEntitiesResult result =
-        entities::SaveEntityFile(m_path, text, m_session->stamp, false);
+    entities::SaveEntitiesResult result = m_document.write(false);
     if (result.outcome == entities::SaveEntitiesResult::Outcome::Changed) {
         const int answer = AfxGetDesktop().MessageBox(
             window(),
@@ -799,7 +726,7 @@ bool EntityEditorPanel::save() {
             setStatus(toDisplay(entities::saveEntitiesText(result, m_path)));
             return false;
         }
-        result = entities::SaveEntityFile(m_path, text, m_session->stamp, true);
+        result = m_document.write(true);
     }
     const bool written =
         result.outcome == entities::SaveEntitiesResult::Outcome::Saved || result.replaced;
@@ -808,11 +735,6 @@ bool EntityEditorPanel::save() {
         AfxGetDesktop().MessageBox(window(), entities::saveEntitiesText(result, m_path),
                                    kSaveCaption, MB_OK | MB_ICONEXCLAMATION);
         return false;
-    }
-    m_session->stamp = result.stamp;
-    m_session->savedState = m_session->state;
-    if (m_onSaved) {
-        m_onSaved(m_path);
     }
     return true;
 }

@@ -54,7 +54,6 @@ BOOL CEntityViewDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     m_editor = new EntityEditorPanel(m_treeEntities, GetSafeHwnd());
     m_editor->setUndoStack(m_pUndoStack);
-    m_editor->setSavedHandler(m_onSaved);
     // The problems list follows the edits and shows the place of the problem chosen.
     m_problems = new ProblemsList(GetSafeHwnd());
     m_problems->onActivated = [this](std::int64_t entity, std::int64_t line) {
@@ -181,6 +180,10 @@ void CEntityViewDlg::RevealEditor() {
     if (QTreeView* tree = m_treeEntities.view()) {
         tree->setColumnWidth(EntityTreeModel::kBesideColumn, tree->viewport()->width() * 9 / 20);
     }
+}
+
+EntityDocument* CEntityViewDlg::Document() const {
+    return m_editor && m_editor->editing() ? &m_editor->document() : nullptr;
 }
 
 bool CEntityViewDlg::IsOpen() const {

@@ -30,10 +30,8 @@ public:
     std::string m_strBspPath;
     // The main window's undo stack, for the steps taken here; null when there is none.
     QUndoStack* m_pUndoStack = nullptr;
-    // How the main window runs an undo (true) or a redo on that stack; and what it does after a
-    // save wrote a file.
+    // How the main window runs an undo (true) or a redo on that stack.
     std::function<void(bool undo)> m_runStep;
-    std::function<void(const std::string& path)> m_onSaved;
 
     // Opens the viewer without a modal loop, or brings it forward when it already shows this
     // map; with unsaved edits of another file it asks first. False when the user kept them.
@@ -45,6 +43,8 @@ public:
     // Unsaved edits of the file at path (any spelling of it).
     bool HasUnsavedEditsOf(const std::string& path) const;
     EntityEditorPanel* Editor() const { return m_editor.data(); }
+    // The document of the file being edited here; null when the viewer edits none.
+    EntityDocument* Document() const;
     ProblemsList* Problems() const { return m_problems.data(); }
     // Shows the editor beside the tree, the window growing for it.
     void RevealEditor();

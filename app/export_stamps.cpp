@@ -12,9 +12,19 @@ namespace vantor::app {
 namespace {
 
 // One entry per export file, by its full path: a folder of its own for every map maker's folder.
-QString keyOf(const std::string& path) {
-    return QStringLiteral("exports/") +
+QString keyOf(const char* group, const std::string& path) {
+    return QString::fromLatin1(group) +
            QString::fromLocal8Bit(fullPath(path)).toUtf8().toPercentEncoding();
+}
+
+QString stampKey(const std::string& path) {
+    return keyOf("exports/", path);
+}
+QString mapKey(const std::string& path) {
+    return keyOf("exportMaps/", path);
+}
+QString savedKey(const std::string& path) {
+    return keyOf("exportSaves/", path);
 }
 
 QString textOf(const fileio::FileStamp& stamp) {
@@ -25,25 +35,49 @@ QString textOf(const fileio::FileStamp& stamp) {
         .arg(stamp.mtimeNanoseconds);
 }
 
-}  // namespace
-
-ExportTarget exportTargetOf(const std::string& path) {
-    const std::optional<fileio::FileStamp> stamp = fileio::stampOf(path);
-    if (!stamp) {
-        return ExportTarget::Missing;
-    }
-    const QString kept = platform::openSettings()->value(keyOf(path)).toString();
-    return kept == textOf(*stamp) ? ExportTarget::AsWritten : ExportTarget::Edited;
-}
-
-void rememberExport(const std::string& path) {
+void keepStamp(const std::string& path, bool savedEdits) {
     const std::optional<fileio::FileStamp> stamp = fileio::stampOf(path);
     const auto settings = platform::openSettings();
     if (stamp) {
-        settings->setValue(keyOf(path), textOf(*stamp));
+        settings->setValue(stampKey(path), textOf(*stamp));
+        settings->setValue(savedKey(path), savedEdits);
     } else {
-        settings->remove(keyOf(path));
+        settings->remove(stampKey(path));
+        settings->remove(mapKey(path));
+        settings->remove(savedKey(path));
     }
+}
+
+}  // namespace
+
+ExportTarget exportTargetOf(const std::string& path) {
+    return exportRecordOf(path).target;
+}
+
+ExportRecord exportRecordOf(const std::string& path) {
+    ExportRecord record;
+    const std::optional<fileio::FileStamp> stamp = fileio::stampOf(path);
+    if (!stamp) {
+        return record;
+    }
+    const auto settings = platform::openSettings();
+    const QString kept = settings->value(stampKey(path)).toString();
+    record.target = kept == textOf(*stamp) ? ExportTarget::AsWritten : ExportTarget::Edited;
+    record.map = settings->value(mapKey(path)).toString().toLocal8Bit().toStdString();
+    record.savedEdits = settings->value(savedKey(path)).toBool();
+    return record;
+}
+
+void rememberExport(const std::string& path, const std::string& map) {
+    platform::openSettings()->setValue(mapKey(path), QString::fromLocal8Bit(fullPath(map)));
+    keepStamp(path, false);
+}
+
+void rememberSave(const std::string& path) {
+    if (!platform::openSettings()->contains(stampKey(path))) {
+        return;
+    }
+    keepStamp(path, true);
 }
 
 }  // namespace vantor::app

@@ -1,6 +1,9 @@
 // The main window's map operations: probe, export, Extract Entities, rebuild, Insert Entities.
 
+#include <QDialog>
+
 #include "app/bsp_editor_dlg.h"
+#include "app/entity_document.h"
 #include "app/entity_view_dlg.h"
 #include "app/export_stamps.h"
 #include "app/full_path.h"
@@ -37,7 +40,7 @@ bsp::ExportOutcome CBspEditorDlg::exportEntities(bool openAfter) {
     const bsp::ExportOutcome outcome = bsp::ExportEntityLump(m_strBspPath, kExportedEntitiesFile,
                                                              g_numLumps, g_entityLumpIndex, status);
     if (outcome.written) {
-        rememberExport(kExportedEntitiesFile);
+        rememberExport(kExportedEntitiesFile, m_strBspPath);
     }
     if (openAfter && outcome.shouldOpen()) {
         OpenExportedEntities();
@@ -59,26 +62,53 @@ void CBspEditorDlg::OnExtractEntities() {
         return;
     }
     bsp::ExportOutcome outcome;
+    bool showFile = false;
     const std::string exported = fullPath(kExportedEntitiesFile);
-    if (exportTargetOf(kExportedEntitiesFile) != ExportTarget::Edited ||
-        MessageBox(extractQuestion(exported), "Extract Entities",
-                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES) {
+    const ExportRecord record = exportRecordOf(kExportedEntitiesFile);
+    const bool thisMap = !record.map.empty() && fileio::isSameFile(record.map, m_strBspPath);
+    if (record.target == ExportTarget::AsWritten && record.savedEdits && thisMap &&
+        MessageBox(savedEditsQuestion(exported, m_strBspPath), "Extract Entities",
+                   MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        // The editor's own save: the edits are shown as they were saved.
+        showFile = true;
+        SetStatus(savedEditsOpenedText(exported));
+    } else if (record.target != ExportTarget::Edited ||
+               MessageBox(extractQuestion(exported), "Extract Entities",
+                          MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES) {
         outcome = exportEntities(true);
+        showFile = outcome.written;
     } else {
+        // Kept: shown when it is known to hold this map's entities.
+        showFile = thisMap;
         SetStatus(extractDeclinedText(exported));
     }
     g_entityViewDlg.m_strBspPath = m_strBspPath;
     g_entityViewDlg.m_pUndoStack = &m_undoStack;
     g_entityViewDlg.m_runStep = [this](bool undo) { runStep(undo); };
-    g_entityViewDlg.m_onSaved = [this](const std::string& path) {
-        if (fileio::isSameFile(path, m_strEntitiesPath)) {
-            CensusClassnames();
-        }
-    };
-    // An "entities.txt" that this export did not write belongs to another map: the viewer shows
-    // nothing rather than a stale tree under this map's path.
-    g_entityViewDlg.m_strEntitiesPath = outcome.written ? kExportedEntitiesFile : "";
+    // An "entities.txt" that may belong to another map: the viewer shows nothing rather than a
+    // stale tree under this map's path, and says so.
+    g_entityViewDlg.m_strEntitiesPath = showFile ? kExportedEntitiesFile : "";
     g_entityViewDlg.Show();
+    followDocument();
+    if (!showFile && g_entityViewDlg.Editor() != nullptr) {
+        g_entityViewDlg.Editor()->setStatus(QString::fromStdString(m_strStatus));
+    }
+}
+
+void CBspEditorDlg::followDocument() {
+    EntityEditorPanel* editor = g_entityViewDlg.Editor();
+    if (editor == nullptr || m_followedDocument == &editor->document()) {
+        return;
+    }
+    m_followedDocument = &editor->document();
+    // The classnames are counted again after a save of the chosen entities file.
+    QObject::connect(
+        m_followedDocument.data(), &EntityDocument::saved, GetSafeHwnd(),
+        [this](const QString& path) {
+            if (fileio::isSameFile(path.toLocal8Bit().toStdString(), m_strEntitiesPath)) {
+                CensusClassnames();
+            }
+        });
 }
 
 void CBspEditorDlg::RebuildBspWithEntities() {
@@ -102,6 +132,15 @@ void CBspEditorDlg::OnInsertEntities() {
         verifyFile(m_strEntitiesPath, entities::VerifyCommand::Verify);
     if (!check.readable()) {
         // The status line says why; the rebuild could read no more of it.
+        return;
+    }
+    // One map's entities written into another map's geometry: only when asked.
+    const ExportRecord record = exportRecordOf(m_strEntitiesPath);
+    if (record.target == ExportTarget::AsWritten && !record.map.empty() &&
+        !fileio::isSameFile(record.map, m_strBspPath) &&
+        MessageBox(otherMapQuestion(m_strEntitiesPath, record.map, m_strBspPath), "Insert Entities",
+                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
+        SetStatus(otherMapDeclinedText(m_strEntitiesPath, m_strNewBspPath));
         return;
     }
     // A map whose text fails the check is one the engine cannot load: written only when asked.
