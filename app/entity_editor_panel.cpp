@@ -74,6 +74,25 @@ private:
     EntityEditorPanel& m_panel;
 };
 
+// A field whose Enter and Esc do its own job (Enter its action, Esc clears it) and never reach
+// the window's default and cancel buttons.
+class JobField final : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        QLineEdit::keyPressEvent(event);
+        const int key = event->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+            if (key == Qt::Key_Escape) {
+                clear();
+            }
+            event->accept();
+        }
+    }
+};
+
 QPushButton* button(const char* text, const char* name, QWidget* parent) {
     auto* made = new QPushButton(QString::fromUtf8(text), parent);
     made->setObjectName(QString::fromUtf8(name));
@@ -117,8 +136,15 @@ void EntityEditorPanel::buildWidgets() {
                              QAbstractItemView::SelectedClicked | QAbstractItemView::AnyKeyPressed);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->verticalHeader()->hide();
-    m_table->setItemDelegate(
-        new PairDelegate([this](const QString& text) { setStatus(text); }, m_table));
+    auto* delegate = new PairDelegate([this](const QString& text) { setStatus(text); }, m_table);
+    m_table->setItemDelegate(delegate);
+    QObject::connect(delegate, &QAbstractItemDelegate::closeEditor, this,
+                     [this](QWidget* /*editor*/, QAbstractItemDelegate::EndEditHint hint) {
+                         if (hint == QAbstractItemDelegate::RevertModelCache) {
+                             // After the view is done with the editor.
+                             QTimer::singleShot(0, this, [this] { m_pairs->dropProvisional(); });
+                         }
+                     });
     m_table->installEventFilter(new PairTableKeys(*this, m_table));
     QObject::connect(m_table, &QAbstractItemView::doubleClicked, this,
                      [this](const QModelIndex& index) {
@@ -141,7 +167,7 @@ void EntityEditorPanel::buildWidgets() {
     QObject::connect(upButton, &QPushButton::clicked, this, [this] { movePair(-1); });
     QObject::connect(downButton, &QPushButton::clicked, this, [this] { movePair(1); });
 
-    m_classname = new QLineEdit(this);
+    m_classname = new JobField(this);
     m_classname->setObjectName(QStringLiteral("newClassname"));
     m_classname->setPlaceholderText(QStringLiteral("classname of a new entity"));
     m_classnames = new QStringListModel(this);
@@ -449,8 +475,9 @@ std::vector<std::int64_t> EntityEditorPanel::selectedEntities() const {
     for (const QModelIndex& index : view->selectionModel()->selectedRows(0)) {
         add(index);
     }
-    if (entities.empty()) {
-        add(view->currentIndex());
+    if (entities.empty() && m_shown >= 0) {
+        // Nothing chosen in the tree: the entity the table shows, which the filter may hide.
+        entities.push_back(m_shown);
     }
     std::sort(entities.begin(), entities.end());
     entities.erase(std::unique(entities.begin(), entities.end()), entities.end());
@@ -475,6 +502,10 @@ bool EntityEditorPanel::editPair(int row, int column, const std::string& bytes) 
         return false;
     }
     std::vector<Pair> after = edits()->copyPairsOf(static_cast<std::size_t>(m_shown));
+    if (m_pairs->isProvisional(row) && column == EntityPairsModel::kKeyColumn &&
+        row == static_cast<int>(after.size())) {
+        return addTypedPair(std::move(after), bytes);
+    }
     if (row < 0 || row >= static_cast<int>(after.size())) {
         return false;
     }
@@ -504,6 +535,23 @@ bool EntityEditorPanel::editPair(int row, int column, const std::string& bytes) 
     return true;
 }
 
+bool EntityEditorPanel::addTypedPair(std::vector<Pair> after, const std::string& key) {
+    if (const PairRefusal refusal = entities::refusalOfPair(key, {});
+        refusal != PairRefusal::None) {
+        setStatus(QString::fromStdString(entities::refusalText(refusal)));
+        return false;
+    }
+    after.push_back({key, {}});
+    const int row = static_cast<int>(after.size()) - 1;
+    const QString text = QStringLiteral("Add %1 to %2").arg(toDisplay(key), nameOf(m_shown));
+    // The table is in the middle of closing its editor: the step runs right after.
+    const std::int64_t entity = m_shown;
+    QTimer::singleShot(0, this, [this, entity, after = std::move(after), row, text]() mutable {
+        pushPairs(entity, std::move(after), -1, row, text);
+    });
+    return true;
+}
+
 void EntityEditorPanel::pushPairs(std::int64_t entity, std::vector<Pair> after, int pairBefore,
                                   int pairAfter, const QString& text) {
     m_document.setPairs(entity, std::move(after), pairBefore, pairAfter, text);
@@ -514,18 +562,20 @@ void EntityEditorPanel::addPair() {
     if (!editing() || m_shown < 0) {
         return;
     }
-    std::vector<Pair> after = edits()->copyPairsOf(static_cast<std::size_t>(m_shown));
+    const std::vector<Pair> pairs = edits()->copyPairsOf(static_cast<std::size_t>(m_shown));
     std::string key = "key";
     for (int n = 2;
-         std::any_of(after.begin(), after.end(), [&](const Pair& pair) { return pair.key == key; });
+         std::any_of(pairs.begin(), pairs.end(), [&](const Pair& pair) { return pair.key == key; });
          ++n) {
         key = "key" + std::to_string(n);
     }
-    after.push_back({key, {}});
-    const int row = static_cast<int>(after.size()) - 1;
-    pushPairs(m_shown, std::move(after), -1, row,
-              QStringLiteral("Add %1 to %2").arg(toDisplay(key), nameOf(m_shown)));
-    m_table->edit(m_pairs->index(row, EntityPairsModel::kKeyColumn));
+    // The pair becomes a step once its key is typed; Esc leaves nothing behind.
+    m_pairs->addProvisional(key);
+    const QModelIndex cell =
+        m_pairs->index(static_cast<int>(pairs.size()), EntityPairsModel::kKeyColumn);
+    m_table->setCurrentIndex(cell);
+    m_table->edit(cell);
+    setStatus(QStringLiteral("Type the new key; Tab goes on to its value, Esc drops the pair."));
 }
 
 void EntityEditorPanel::deletePairs() {
@@ -629,15 +679,7 @@ void EntityEditorPanel::selectEntity(std::int64_t entity, int pair) {
         entity >= static_cast<std::int64_t>(edits()->size())) {
         return;
     }
-    std::int64_t ordinal = m_document.ordinalOf(entity);
-    if (ordinal >= 0 &&
-        !m_tree.model()->indexOfEntity(static_cast<std::uint32_t>(ordinal)).isValid() &&
-        m_clearFilter) {
-        // Hidden by the filter: the filter goes, so that the tree, the table and every action
-        // work on the same entity.
-        m_clearFilter();
-        setStatus(QStringLiteral("Cleared the filter to show %1.").arg(nameOf(entity)));
-    }
+    const std::int64_t ordinal = m_document.ordinalOf(entity);
     const QModelIndex index =
         ordinal >= 0 ? m_tree.model()->indexOfEntity(static_cast<std::uint32_t>(ordinal))
                      : QModelIndex();
@@ -648,9 +690,8 @@ void EntityEditorPanel::selectEntity(std::int64_t entity, int pair) {
         view->scrollTo(index);
         showSelection();
     } else {
-        // Without lines, the tree has no item for it: its pairs still show.
+        // Hidden by the filter, or without lines: its pairs still show, and the actions take it.
         view->selectionModel()->clearSelection();
-        view->selectionModel()->setCurrentIndex({}, QItemSelectionModel::Clear);
         m_shown = entity;
         m_pairs->show(entity, edits()->copyPairsOf(static_cast<std::size_t>(entity)));
         enableButtons();
@@ -672,6 +713,16 @@ bool EntityEditorPanel::followLink() {
                           .arg(toDisplay(m_pairs->pairs()[static_cast<std::size_t>(row)].value)));
         }
         return false;
+    }
+    const std::int64_t ordinal = m_document.ordinalOf(target);
+    if (ordinal >= 0 && m_clearFilter &&
+        !m_tree.model()->indexOfEntity(static_cast<std::uint32_t>(ordinal)).isValid()) {
+        // The filter hides it: the filter goes, so that the tree shows what the table shows.
+        m_clearFilter();
+        selectEntity(target);
+        setStatus(
+            QStringLiteral("Selected %1; the filter was cleared to show it.").arg(nameOf(target)));
+        return true;
     }
     selectEntity(target);
     setStatus(QStringLiteral("Selected %1.").arg(nameOf(target)));

@@ -101,6 +101,8 @@ private:
     std::vector<std::int64_t> selectedEntities() const;
     QString nameOf(std::int64_t entity) const;
     bool editPair(int row, int column, const std::string& bytes);
+    // The key typed into the row Add Pair made: the pair added as a step, or refused.
+    bool addTypedPair(std::vector<entities::Pair> after, const std::string& key);
     void pushPairs(std::int64_t entity, std::vector<entities::Pair> after, int pairBefore,
                    int pairAfter, const QString& text);
 

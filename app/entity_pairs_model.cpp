@@ -19,10 +19,37 @@ constexpr std::string_view kTargetKeys[] = {"target", "killtarget", "team"};
 EntityPairsModel::EntityPairsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void EntityPairsModel::show(std::int64_t entity, std::vector<entities::Pair> pairs) {
+    m_provisional = false;
+    if (entity == m_entity && pairs.size() == m_pairs.size() && !pairs.empty()) {
+        // A change over more than one cell leaves an open cell's typing alone.
+        m_pairs = std::move(pairs);
+        emit dataChanged(index(0, 0), index(static_cast<int>(m_pairs.size()) - 1, kColumns - 1));
+        return;
+    }
     beginResetModel();
     m_entity = entity;
     m_pairs = std::move(pairs);
     endResetModel();
+}
+
+void EntityPairsModel::addProvisional(std::string key) {
+    dropProvisional();
+    const int row = static_cast<int>(m_pairs.size());
+    beginInsertRows({}, row, row);
+    m_pairs.push_back({std::move(key), {}});
+    m_provisional = true;
+    endInsertRows();
+}
+
+void EntityPairsModel::dropProvisional() {
+    if (!m_provisional) {
+        return;
+    }
+    const int row = static_cast<int>(m_pairs.size()) - 1;
+    beginRemoveRows({}, row, row);
+    m_pairs.pop_back();
+    m_provisional = false;
+    endRemoveRows();
 }
 
 bool EntityPairsModel::isTargetKey(int row) const {

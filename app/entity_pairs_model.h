@@ -27,8 +27,16 @@ public:
     void setLinks(LinkLookup lookup) { m_links = std::move(lookup); }
     void setEditHandler(EditHandler handler) { m_onEdit = std::move(handler); }
 
-    // entity -1 shows nothing.
+    // entity -1 shows nothing. The same entity shown again keeps the table's open cell, its
+    // current cell and its selection where its number of pairs stays.
     void show(std::int64_t entity, std::vector<entities::Pair> pairs);
+    // A row for a pair about to be added, shown until its key is typed (and then made a step by
+    // the edit handler) or dropped; the next show drops it too.
+    void addProvisional(std::string key);
+    void dropProvisional();
+    bool isProvisional(int row) const {
+        return m_provisional && row == static_cast<int>(m_pairs.size()) - 1;
+    }
     std::int64_t entity() const { return m_entity; }
     const std::vector<entities::Pair>& pairs() const { return m_pairs; }
 
@@ -47,6 +55,7 @@ public:
 private:
     std::int64_t m_entity = -1;
     std::vector<entities::Pair> m_pairs;
+    bool m_provisional = false;
     LinkLookup m_links;
     EditHandler m_onEdit;
 };

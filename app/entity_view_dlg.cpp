@@ -62,6 +62,11 @@ BOOL CEntityViewDlg::OnInitDialog() {
     m_editor->setChangedHandler(
         [this] { m_problems->checkSoon([this] { checkShownEntities(*m_problems, *m_editor); }); });
     addFilterField();
+    m_editor->setClearFilter([this] {
+        if (m_findField) {
+            m_findField->clear();
+        }
+    });
     addKeys();
     QObject::connect(m_treeEntities.view()->selectionModel(), &QItemSelectionModel::currentChanged,
                      m_editor, [this](const QModelIndex& current) {

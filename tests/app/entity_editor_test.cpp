@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <QApplication>
 #include <QDialog>
@@ -199,9 +200,9 @@ TEST_F(EntityEditorTest, PairsAreAddedMovedAndDeletedOneStepEach) {
     m_editor->selectEntity(1);
     m_editor->addPair();
     QCoreApplication::processEvents();
-    EXPECT_EQ(m_stack.undoText().toStdString(), "Add key to func_door 1");
+    EXPECT_EQ(m_stack.count(), 0) << "a pair is added once its key is typed";
     ASSERT_TRUE(edit(2, EntityPairsModel::kKeyColumn, QStringLiteral("spawnflags")));
-    EXPECT_EQ(m_stack.undoText().toStdString(), "Rename key to spawnflags in func_door 1");
+    EXPECT_EQ(m_stack.undoText().toStdString(), "Add spawnflags to func_door 1");
     m_editor->table()->setCurrentIndex(pairs()->index(2, 0));
     m_editor->movePair(-1);
     EXPECT_EQ(m_stack.undoText().toStdString(), "Move spawnflags up in func_door 1");
@@ -209,7 +210,7 @@ TEST_F(EntityEditorTest, PairsAreAddedMovedAndDeletedOneStepEach) {
     m_editor->table()->setCurrentIndex(pairs()->index(1, 0));
     m_editor->deletePairs();
     EXPECT_EQ(m_stack.undoText().toStdString(), "Delete spawnflags from func_door 1");
-    EXPECT_EQ(m_stack.count(), 4);
+    EXPECT_EQ(m_stack.count(), 3);
     EXPECT_FALSE(m_editor->unsaved() && m_editor->save() && test::readFile(m_path) != kEntities)
         << "the pairs are as they were read";
     EXPECT_EQ(test::readFile(m_path), kEntities);
@@ -350,6 +351,111 @@ TEST_F(EntityEditorTest, EachEntityShowsItsNumberAndFirstLineInTheFile) {
                   .data(EntityTreeModel::kPlaceRole)
                   .toString(),
               QStringLiteral("#3, line 9"));
+}
+
+TEST_F(EntityEditorTest, FollowingALinkToAnEntityTheFilterHidesClearsTheFilterAndActsOnIt) {
+    auto* find = m_viewer.GetSafeHwnd()->findChild<QLineEdit*>(
+        QStringLiteral("control%1").arg(IDC_ENTITY_FILTER));
+    find->setText(QStringLiteral("target=gate"));
+    ASSERT_EQ(classnames(), std::vector<std::string>{"classname = trigger_once | 1 of 1"});
+    m_editor->selectEntity(2);
+    m_editor->table()->setCurrentIndex(pairs()->index(1, EntityPairsModel::kValueColumn));
+    ASSERT_TRUE(m_editor->followLink());
+    EXPECT_TRUE(find->text().isEmpty());
+    EXPECT_EQ(status(), "Selected func_door 1; the filter was cleared to show it.");
+    EXPECT_EQ(chosen(), "classname = func_door 1");
+    m_editor->findReferences();
+    EXPECT_EQ(status(), "1 entities name gate (func_door 1).");
+
+    // An entity an edit hid stays the one the table and the actions work on.
+    find->setText(QStringLiteral("gate"));
+    m_editor->selectEntity(2);
+    ASSERT_TRUE(edit(1, EntityPairsModel::kValueColumn, QStringLiteral("portcullis")));
+    ASSERT_EQ(m_editor->shownEntity(), 2);
+    m_editor->findReferences();
+    EXPECT_EQ(status(), "trigger_once 1 has no targetname: no entity can name it.");
+    m_editor->deleteEntities();
+    EXPECT_EQ(m_stack.undoText().toStdString(), "Delete trigger_once 1");
+}
+
+TEST_F(EntityEditorTest, TypingInTheTableAndTheClassnameFieldNeverClosesTheWindow) {
+    QDialog* window = m_viewer.GetSafeHwnd();
+    window->show();
+    QApplication::setActiveWindow(window);
+    m_editor->selectEntity(1);
+    const auto typeIntoCell = [](const QString& text, Qt::Key end) {
+        QWidget* cell = QApplication::focusWidget();
+        ASSERT_NE(qobject_cast<QLineEdit*>(cell), nullptr);
+        qobject_cast<QLineEdit*>(cell)->selectAll();
+        QTest::keyClicks(cell, text);
+        QTest::keyClick(cell, end);
+        QCoreApplication::processEvents();
+    };
+
+    // Esc right after Add Pair leaves nothing behind.
+    m_editor->addPair();
+    typeIntoCell(QString(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pairs()->rowCount({}), 2);
+    EXPECT_EQ(m_stack.count(), 0);
+
+    // Tab goes from the key to its value; Enter commits the value.
+    m_editor->addPair();
+    typeIntoCell(QStringLiteral("spawnflags"), Qt::Key_Tab);
+    typeIntoCell(QStringLiteral("4"), Qt::Key_Return);
+    ASSERT_EQ(pairs()->rowCount({}), 3);
+    EXPECT_EQ(pairs()->pairs()[2], (entities::Pair{"spawnflags", "4"}));
+    EXPECT_EQ(m_stack.undoText().toStdString(), "Change spawnflags of func_door 1");
+    EXPECT_EQ(m_stack.count(), 2);
+
+    auto* classname = window->findChild<QLineEdit*>(QStringLiteral("newClassname"));
+    classname->setFocus();
+    QTest::keyClicks(classname, QStringLiteral("info_null"));
+    QTest::keyClick(classname, Qt::Key_Return);
+    EXPECT_EQ(m_stack.undoText().toStdString(), "Add entity info_null");
+    QTest::keyClick(classname, Qt::Key_Escape);
+    QTest::keyClick(classname, Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(m_desktop.boxes.empty()) << m_desktop.boxes.front().text;
+}
+
+// Waits for the document to notice the file's change on disk.
+bool waitFor(const std::function<bool()>& done) {
+    for (int wait = 0; wait < 300 && !done(); ++wait) {
+        QTest::qWait(10);
+    }
+    return done();
+}
+
+TEST_F(EntityEditorTest, AChangeOnDiskIsReadAgainOrWithUnsavedEditsAsked) {
+    std::string changed = kEntities;
+    changed.replace(changed.find("Keep"), 4, "Moved");
+    test::writeFile(m_path, changed);
+    ASSERT_TRUE(waitFor([&] { return m_editor->edits()->text() == changed; }))
+        << m_editor->edits()->text();
+    EXPECT_NE(status().find("again"), std::string::npos) << status();
+    EXPECT_TRUE(m_desktop.boxes.empty());
+
+    // A save of this program's own is no outside change.
+    m_editor->selectEntity(3);
+    ASSERT_TRUE(edit(1, EntityPairsModel::kValueColumn, QStringLiteral("1 2 3")));
+    ASSERT_TRUE(m_editor->save());
+    QTest::qWait(400);
+    EXPECT_TRUE(m_desktop.boxes.empty());
+
+    ASSERT_TRUE(edit(1, EntityPairsModel::kValueColumn, QStringLiteral("4 5 6")));
+    test::writeFile(m_path, kEntities);
+    m_desktop.answerBox(platform::IDNO);
+    ASSERT_TRUE(waitFor([&] { return !m_desktop.boxes.empty(); }));
+    EXPECT_NE(m_desktop.boxes[0].text.find("Another program changed"), std::string::npos);
+    EXPECT_TRUE(m_editor->unsaved()) << "No keeps the edits";
+    EXPECT_EQ(pairs()->pairs()[1].value, "4 5 6");
+
+    test::writeFile(m_path, changed);
+    m_desktop.answerBox(platform::IDYES);
+    ASSERT_TRUE(waitFor([&] { return m_desktop.boxes.size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return m_editor->editing() && !m_editor->unsaved(); }));
+    EXPECT_EQ(m_editor->edits()->text(), changed);
 }
 
 }  // namespace
