@@ -569,5 +569,94 @@ TEST_F(EditorBesideWindowTest, InsertAndQuitAskToSaveUnsavedEditsFirst) {
     EXPECT_EQ(readFile(m_dir.file("entities.txt")), saved);
 }
 
+TEST_F(EditorBesideWindowTest, APurgeOfTheFileTheEditorHoldsIsAStepOnItsEntities) {
+    const std::string exported = m_dir.file("entities.txt");
+    browseEntities(exported);
+    const auto lights = [&] {
+        std::size_t count = 0;
+        for (std::size_t e = 0; e < m_editor->edits()->size(); ++e) {
+            count += m_editor->edits()->valueOf(e, "classname") == "light" ? 1 : 0;
+        }
+        return count;
+    };
+    ASSERT_EQ(lights(), 2u);
+    const auto purgeLights = [&] {
+        const int row = combo()->findText(QStringLiteral("light"), Qt::MatchStartsWith);
+        ASSERT_GE(row, 0);
+        combo()->setCurrentIndex(row);
+        m_desktop.boxes.clear();
+        click(IDC_PURGE);
+    };
+
+    // Without unsaved edits the purge writes the file, as it always does, and the editor follows.
+    purgeLights();
+    EXPECT_EQ(lights(), 0u);
+    EXPECT_EQ(m_window.UndoStack().undoText().toStdString(), "Purge light");
+    ASSERT_EQ(m_desktop.boxes.size(), 1u);
+    EXPECT_EQ(m_desktop.boxes[0].caption, "Purging entities");
+    EXPECT_FALSE(m_editor->unsaved());
+    EXPECT_EQ(readFile(exported).find("\"light\""), std::string::npos);
+    pressOnWindow(Qt::ControlModifier);
+    EXPECT_EQ(lights(), 2u);
+    EXPECT_EQ(readFile(exported), m_exported);
+
+    // With unsaved edits it joins them; nothing races the editor's Save.
+    editFirstEntity(QStringLiteral("edited"));
+    purgeLights();
+    EXPECT_EQ(lights(), 0u);
+    EXPECT_EQ(readFile(exported), m_exported);
+    m_desktop.boxes.clear();
+    ASSERT_TRUE(m_editor->save());
+    EXPECT_TRUE(m_desktop.boxes.empty()) << m_desktop.boxes.front().text;
+    const std::string saved = readFile(exported);
+    EXPECT_EQ(saved.find("\"light\""), std::string::npos);
+    EXPECT_NE(saved.find("\"edited\""), std::string::npos);
+}
+
+TEST_F(EditorBesideWindowTest, SavedEditsAreOpenedAgainAsTheyAre) {
+    editFirstEntity(QStringLiteral("edited"));
+    ASSERT_TRUE(m_editor->save());
+    const std::string saved = readFile(m_dir.file("entities.txt"));
+    app::g_entityViewDlg.GetSafeHwnd()->close();
+    m_desktop.boxes.clear();
+
+    m_desktop.answerBox(platform::IDYES);
+    click(IDC_EXTRACT_ENTITIES);
+    ASSERT_EQ(m_desktop.boxes.size(), 1u);
+    EXPECT_NE(m_desktop.boxes[0].text.find("saved in the entity editor"), std::string::npos)
+        << m_desktop.boxes[0].text;
+    EXPECT_EQ(readFile(m_dir.file("entities.txt")), saved);
+    ASSERT_TRUE(app::waitFor([&] { return m_editor->editing(); }));
+    EXPECT_EQ(m_editor->edits()->text(), saved);
+
+    // No extracts the map again over them.
+    app::g_entityViewDlg.GetSafeHwnd()->close();
+    m_desktop.answerBox(platform::IDNO);
+    click(IDC_EXTRACT_ENTITIES);
+    EXPECT_EQ(readFile(m_dir.file("entities.txt")), m_exported);
+}
+
+TEST_F(EditorBesideWindowTest, InsertAsksBeforeWritingOneMapsEntitiesIntoAnother) {
+    const std::string other = m_dir.file("other.bsp");
+    writeSampleMap(other);
+    browseEntities(m_dir.file("entities.txt"));
+    browseBsp(other);
+    browseEntities(m_dir.file("entities.txt"));
+    const std::string newMap = field(IDC_NEW_BSP_PATH);
+    m_desktop.boxes.clear();
+
+    click(IDC_INSERT_ENTITIES);  // the default answer is No
+    ASSERT_FALSE(m_desktop.boxes.empty());
+    const auto& box = m_desktop.boxes.back();
+    EXPECT_NE(box.text.find(m_map), std::string::npos) << box.text;
+    EXPECT_NE(box.text.find(other), std::string::npos) << box.text;
+    EXPECT_NE(box.type & platform::MB_DEFBUTTON2, 0u);
+    EXPECT_FALSE(fileExists(newMap));
+
+    m_desktop.answerBox(platform::IDYES);
+    click(IDC_INSERT_ENTITIES);
+    EXPECT_TRUE(fileExists(newMap));
+}
+
 }  // namespace
 }  // namespace vantor::test
