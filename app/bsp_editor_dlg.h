@@ -61,8 +61,10 @@ public:
     // command line, from a drop, or from the dialog itself.
     void ChooseBspFile(const std::string& path);
     void ChooseEntitiesFile(const std::string& path);
-    // Takes m_strStartBsp and m_strStartEntities, once the window is up.
+    // Takes m_strStartBsp, m_strStartEntities and m_strStartEdit, once the window is up.
     void OpenStartFiles();
+    // Opens map in the entity editor window, beside this one.
+    void EditInViewer(const std::string& map);
 
     bool OnDragFiles(const std::vector<std::string>& files) override;
     void OnDragRefused(const std::vector<std::string>& files) override;
@@ -95,6 +97,7 @@ public:
     // The files of the command line, taken when the window opens; empty for none.
     std::string m_strStartBsp;
     std::string m_strStartEntities;
+    std::string m_strStartEdit;  // a map for the entity editor window
     StepStamps m_stepStamps;
     QUndoStack m_undoStack;
 

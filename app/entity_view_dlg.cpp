@@ -8,19 +8,34 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QShortcut>
+#include <QToolBar>
 #include <QTreeView>
 
+#include <filesystem>
+
+#include "app/dropped_files.h"
 #include "app/entity_editor_panel.h"
 #include "app/entity_filter_field.h"
+#include "app/export_choice.h"
+#include "app/export_stamps.h"
+#include "app/full_path.h"
+#include "app/map_of_any_variant.h"
 #include "app/problem_place.h"
 #include "app/undo_keys.h"
+#include "app/window_texts.h"
+#include "bsp/new_map_path.h"
 #include "entities/entity_lines.h"
+#include "entities/entity_text_file.h"
+#include "entities/verify_entity_file.h"
 #include "fileio/file_identity.h"
 #include "platform/byte_text.h"
 #include "platform/desktop.h"
 #include "platform/dialog_band.h"
 #include "platform/dialog_layout.h"
+#include "platform/file_dialog.h"
 #include "platform/path_field.h"
+#include "platform/working_directory.h"
+#include "report/status_sink.h"
 #include "res/dialog_templates.h"
 #include "res/resource.h"
 
@@ -34,6 +49,21 @@ namespace {
 constexpr int kFilterBandHeight = 16;
 constexpr DialogRect kFilterLabel{4, 4, 17, 8};
 constexpr DialogRect kFilterField{22, 1, 430, 14};
+
+constexpr const char* kOpenMapCaption = "Open Map";
+constexpr const char* kWriteMapCaption = "Write New Map";
+// The export of a map opened here lies beside it under the name Extract gives it.
+constexpr const char* kExportName = "entities.txt";
+
+// The core's status texts go into the viewer's status line.
+class ViewerStatus final : public StatusSink {
+public:
+    explicit ViewerStatus(std::function<void(const std::string&)> say) : m_say(std::move(say)) {}
+    void status(const std::string& text) override { m_say(text); }
+
+private:
+    std::function<void(const std::string&)> m_say;
+};
 
 }  // namespace
 
@@ -61,6 +91,7 @@ BOOL CEntityViewDlg::OnInitDialog() {
     };
     m_editor->setChangedHandler(
         [this] { m_problems->checkSoon([this] { checkShownEntities(*m_problems, *m_editor); }); });
+    DragAcceptFiles(TRUE);
     addFilterField();
     m_editor->setClearFilter([this] {
         if (m_findField) {
@@ -263,26 +294,143 @@ void CEntityViewDlg::layOut(QWidget& findLabel, QWidget& findField) {
         find->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
     auto* grid = new QGridLayout(window);
-    grid->addWidget(&findLabel, 0, 0);
-    grid->addWidget(&findField, 0, 1, 1, 2);
-    grid->addWidget(bspLabel, 1, 0);
-    grid->addWidget(bspPath, 1, 1, 1, 2);
-    grid->addWidget(tree, 2, 0, 1, 2);
+    grid->addWidget(addMapActions(), 0, 0, 1, 4);
+    grid->addWidget(&findLabel, 1, 0);
+    grid->addWidget(&findField, 1, 1, 1, 2);
+    grid->addWidget(bspLabel, 2, 0);
+    grid->addWidget(bspPath, 2, 1, 1, 2);
+    grid->addWidget(tree, 3, 0, 1, 2);
     // The editor stands beside the tree from the first entity chosen on; until then the tree
     // has the window as before.
     if (m_editor) {
         m_editor->hide();
-        grid->addWidget(m_editor, 2, 2);
+        grid->addWidget(m_editor, 3, 2);
     }
     if (m_problems) {
-        grid->addWidget(m_problems, 3, 0, 1, 3);
+        grid->addWidget(m_problems, 4, 0, 1, 3);
     }
-    grid->addWidget(exit, 2, 3, Qt::AlignBottom);
+    grid->addWidget(exit, 3, 3, Qt::AlignBottom);
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(2, 1);
+    grid->setRowStretch(3, 1);
     m_grid = grid;
     fitToScreen(*window, first);
     RememberGeometry("viewer");
+}
+
+QWidget* CEntityViewDlg::addMapActions() {
+    QDialog* window = GetSafeHwnd();
+    auto* bar = new QToolBar(window);
+    bar->setObjectName(QStringLiteral("viewerActions"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QAction* open = bar->addAction(QStringLiteral("Open Map..."), window, [this] { OnOpenMap(); });
+    open->setObjectName(QStringLiteral("openMap"));
+    open->setShortcut(QKeySequence::Open);
+    open->setShortcutContext(Qt::WindowShortcut);
+    open->setToolTip(QStringLiteral("Open a map of any variant and edit its entities (Ctrl+O)"));
+    QAction* write =
+        bar->addAction(QStringLiteral("Write New Map..."), window, [this] { OnWriteNewMap(); });
+    write->setObjectName(QStringLiteral("writeNewMap"));
+    write->setToolTip(
+        QStringLiteral("Write the map the entities came from anew with the entities shown here"));
+    return bar;
+}
+
+void CEntityViewDlg::say(const std::string& text) {
+    if (m_editor) {
+        m_editor->setStatus(toDisplay(text));
+    }
+}
+
+bool CEntityViewDlg::OpenMap(const std::string& map) {
+    const MapOfAnyVariant variant = readMapVariant(map);
+    if (!variant.readable) {
+        say(variant.message);
+        return false;
+    }
+    if (!AskToKeepEdits(kOpenMapCaption, "opening another map")) {
+        return false;
+    }
+    const std::string target =
+        (std::filesystem::path(fullPath(map)).parent_path() / kExportName).string();
+    const ExportChoice choice = chooseExport(GetSafeHwnd(), target, map, kOpenMapCaption);
+    bool show = choice.show;
+    std::string status = choice.status;
+    if (choice.exportIt) {
+        ViewerStatus sink([&status](const std::string& text) { status = text; });
+        const CWaitCursor wait;
+        show = exportEntitiesOf(variant, map, target, sink).written;
+        if (show) {
+            rememberExport(target, map);
+        }
+    }
+    m_strBspPath = map;
+    m_shownBspPath = map;
+    m_strEntitiesPath = show ? target : "";
+    UpdateData(FALSE);
+    FillEntityTree();
+    say(status);
+    return show;
+}
+
+void CEntityViewDlg::OnOpenMap() {
+    CFileDialog dialog(TRUE, "*.BSP", nullptr, OFN_HIDEREADONLY,
+                       "BSP Files (*.BSP)|*.BSP|All Files (*)|*|", GetSafeHwnd());
+    if (!m_strBspPath.empty()) {
+        dialog.m_ofn.initialDirectory =
+            std::filesystem::path(fullPath(m_strBspPath)).parent_path().string();
+    }
+    const WorkingDirectoryKeeper keeper;
+    if (dialog.DoModal() != IDOK) {
+        return;
+    }
+    OpenMap(dialog.GetPathName());
+}
+
+void CEntityViewDlg::OnWriteNewMap() {
+    if (m_strBspPath.empty() || m_strEntitiesPath.empty()) {
+        say("Open a map first: the new map is the map the entities came from, written anew.");
+        return;
+    }
+    const MapOfAnyVariant variant = readMapVariant(m_strBspPath);
+    if (!variant.readable) {
+        say(variant.message);
+        return;
+    }
+    if (!AskToKeepEdits(kWriteMapCaption, "writing the new map")) {
+        return;
+    }
+    const std::string newMap = bsp::deriveNewBspPath(m_strBspPath);
+    const entities::VerifyResult check = entities::VerifyEntityFile(m_strEntitiesPath);
+    if (!check.readable()) {
+        say(entities::readFailureText(check.readError));
+        return;
+    }
+    // A map whose text fails the check is one the engine cannot load: written only when asked.
+    if (check.hasError && MessageBox(kInsertQuestion, kWriteMapCaption,
+                                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
+        say(insertDeclinedText(m_strEntitiesPath, newMap));
+        return;
+    }
+    const CWaitCursor wait;
+    std::string status;
+    ViewerStatus sink([&status](const std::string& text) { status = text; });
+    rebuildWithEntities(variant, m_strBspPath, m_strEntitiesPath, newMap, sink);
+    say(status);
+}
+
+bool CEntityViewDlg::OnDragFiles(const std::vector<std::string>& files) {
+    const DroppedFiles dropped = sortDroppedFiles(files);
+    return dropped.refusal.empty() && !dropped.map.empty() && dropped.entities.empty();
+}
+
+void CEntityViewDlg::OnDragRefused(const std::vector<std::string>& /*files*/) {
+    say("Drop one map here to edit its entities.");
+}
+
+void CEntityViewDlg::OnDropFiles(const std::vector<std::string>& files) {
+    if (OnDragFiles(files)) {
+        OpenMap(sortDroppedFiles(files).map);
+    }
 }
 
 void CEntityViewDlg::FillEntityTree() {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QGridLayout>
 #include <QPointer>
@@ -49,6 +50,19 @@ public:
     // Shows the editor beside the tree, the window growing for it.
     void RevealEditor();
 
+    // The viewer's own way in, for a map of any variant the core reads: its entities exported
+    // into "entities.txt" beside it, asked as Extract asks, then shown for editing. False when
+    // nothing was opened (the status line says why).
+    bool OpenMap(const std::string& map);
+    void OnOpenMap();
+    // The map the entities came from, rebuilt with the entities file shown here into the new
+    // map's usual path; a text that fails the check is written only when the user says so.
+    void OnWriteNewMap();
+
+    bool OnDragFiles(const std::vector<std::string>& files) override;
+    void OnDragRefused(const std::vector<std::string>& files) override;
+    void OnDropFiles(const std::vector<std::string>& files) override;
+
 protected:
     void DoDataExchange(platform::CDataExchange* pDX) override;
     platform::BOOL OnInitDialog() override;
@@ -64,6 +78,9 @@ private:
     void addKeys();
     // Down or Enter in Find: the first shown entity, at its line that matched.
     void enterTree();
+    // Open Map and Write New Map, in a tool bar above the rest.
+    QWidget* addMapActions();
+    void say(const std::string& text);
 
     QPointer<EntityEditorPanel> m_editor;
     QPointer<EntityFilterField> m_findField;

@@ -5,6 +5,7 @@
 #include "app/bsp_editor_dlg.h"
 #include "app/entity_document.h"
 #include "app/entity_view_dlg.h"
+#include "app/export_choice.h"
 #include "app/export_stamps.h"
 #include "app/full_path.h"
 #include "app/window_status.h"
@@ -61,26 +62,13 @@ void CBspEditorDlg::OnExtractEntities() {
     if (!g_entityViewDlg.AskToKeepEdits("Extract Entities", "extracting the entities of a map")) {
         return;
     }
-    bsp::ExportOutcome outcome;
-    bool showFile = false;
-    const std::string exported = fullPath(kExportedEntitiesFile);
-    const ExportRecord record = exportRecordOf(kExportedEntitiesFile);
-    const bool thisMap = !record.map.empty() && fileio::isSameFile(record.map, m_strBspPath);
-    if (record.target == ExportTarget::AsWritten && record.savedEdits && thisMap &&
-        MessageBox(savedEditsQuestion(exported, m_strBspPath), "Extract Entities",
-                   MB_YESNO | MB_ICONQUESTION) == IDYES) {
-        // The editor's own save: the edits are shown as they were saved.
-        showFile = true;
-        SetStatus(savedEditsOpenedText(exported));
-    } else if (record.target != ExportTarget::Edited ||
-               MessageBox(extractQuestion(exported), "Extract Entities",
-                          MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES) {
-        outcome = exportEntities(true);
-        showFile = outcome.written;
+    const ExportChoice choice =
+        chooseExport(GetSafeHwnd(), kExportedEntitiesFile, m_strBspPath, "Extract Entities");
+    bool showFile = choice.show;
+    if (choice.exportIt) {
+        showFile = exportEntities(true).written;
     } else {
-        // Kept: shown when it is known to hold this map's entities.
-        showFile = thisMap;
-        SetStatus(extractDeclinedText(exported));
+        SetStatus(choice.status);
     }
     g_entityViewDlg.m_strBspPath = m_strBspPath;
     g_entityViewDlg.m_pUndoStack = &m_undoStack;
@@ -93,6 +81,18 @@ void CBspEditorDlg::OnExtractEntities() {
     if (!showFile && g_entityViewDlg.Editor() != nullptr) {
         g_entityViewDlg.Editor()->setStatus(QString::fromStdString(m_strStatus));
     }
+}
+
+void CBspEditorDlg::EditInViewer(const std::string& map) {
+    g_entityViewDlg.m_pUndoStack = &m_undoStack;
+    g_entityViewDlg.m_runStep = [this](bool undo) { runStep(undo); };
+    if (!g_entityViewDlg.IsOpen()) {
+        g_entityViewDlg.m_strBspPath = map;
+        g_entityViewDlg.m_strEntitiesPath.clear();
+        g_entityViewDlg.Show();
+    }
+    followDocument();
+    g_entityViewDlg.OpenMap(map);
 }
 
 void CBspEditorDlg::followDocument() {

@@ -35,6 +35,10 @@ inline std::string extractDeclinedText(const std::string& path) {
     return "Nothing was exported: [" + path + "] is kept as it is.";
 }
 
+// A map of a variant this window does not extract.
+inline constexpr const char* kEditorOpensItText =
+    "The entity editor window opens it: Open Map there, or vantor-bsp-editor --edit MAP.";
+
 // The export file holds edits of this map that the editor saved.
 inline std::string savedEditsQuestion(const std::string& path, const std::string& map) {
     return "The file [" + path + "] holds the edits of [" + map +

@@ -626,6 +626,9 @@ TEST_F(EditorBesideWindowTest, SavedEditsAreOpenedAgainAsTheyAre) {
     EXPECT_NE(m_desktop.boxes[0].text.find("saved in the entity editor"), std::string::npos)
         << m_desktop.boxes[0].text;
     EXPECT_EQ(readFile(m_dir.file("entities.txt")), saved);
+    // The viewer may have been made anew.
+    m_editor = app::g_entityViewDlg.Editor();
+    ASSERT_NE(m_editor, nullptr);
     ASSERT_TRUE(app::waitFor([&] { return m_editor->editing(); }));
     EXPECT_EQ(m_editor->edits()->text(), saved);
 

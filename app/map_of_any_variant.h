@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "bsp/export_entities.h"
+#include "bsp/rebuild.h"
+#include "report/status_sink.h"
+
+namespace vantor::app {
+
+// A map of any variant the core reads, as the entity editor window takes it: the one place that
+// turns the map's row of the variant table into what the core's export and rebuild are given,
+// touching no process-wide value.
+struct MapOfAnyVariant {
+    bool readable = false;
+    std::string message;  // the probe's sentence about the map
+    std::int32_t numLumps = 0;
+    std::int32_t entityLumpIndex = 0;
+};
+
+MapOfAnyVariant readMapVariant(const std::string& map);
+
+bsp::ExportOutcome exportEntitiesOf(const MapOfAnyVariant& variant, const std::string& map,
+                                    const std::string& entities, StatusSink& status);
+
+bsp::RebuildOutcome rebuildWithEntities(const MapOfAnyVariant& variant, const std::string& map,
+                                        const std::string& entities, const std::string& newMap,
+                                        StatusSink& status);
+
+}  // namespace vantor::app
