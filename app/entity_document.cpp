@@ -9,6 +9,7 @@
 #include <QUndoCommand>
 #include <QUndoStack>
 
+#include "app/entity_pairs_model.h"
 #include "app/export_stamps.h"
 #include "entities/ascii_case.h"
 #include "entities/entity_lines.h"
@@ -188,6 +189,32 @@ std::vector<EntityDocument::Reference> EntityDocument::referencesTo(std::int64_t
     return found;
 }
 
+namespace {
+
+// An entity's link values, each ended by a zero byte, which no value holds.
+std::string linksOf(const entities::EntityEdits& edits, std::size_t entity) {
+    std::string links;
+    for (const entities::KeyValue& kv : edits.pairsOf(entity)) {
+        if (!kv.value.empty() && isLinkKey(kv.key)) {
+            links.append(kv.key).append(1, '\0').append(kv.value).append(1, '\0');
+        }
+    }
+    return links;
+}
+
+}  // namespace
+
+const std::vector<EntityDocument::Reference>& EntityDocument::targetedBy(
+    std::int64_t entity) const {
+    static const std::vector<Reference> none;
+    if (!m_session || entity < 0 || entity >= static_cast<std::int64_t>(m_targetnameOf.size())) {
+        return none;
+    }
+    const std::string& name = m_targetnameOf[static_cast<std::size_t>(entity)];
+    const auto found = name.empty() ? m_targetedBy.end() : m_targetedBy.find(name);
+    return found == m_targetedBy.end() ? none : found->second;
+}
+
 std::vector<std::string> EntityDocument::classnames() const {
     std::set<std::string> names;
     if (m_session) {
@@ -233,7 +260,8 @@ void EntityDocument::entityLinesChanged(EntityTreeModel& model, std::size_t enti
     const entities::EntityEdits& edits = m_session->edits;
     // Names and places change only when the entity's name or its number of lines did.
     if (edits.valueOf(entity, "targetname") != m_targetnameOf[entity] ||
-        edits.pairCount(entity) != m_pairCountOf[entity]) {
+        edits.pairCount(entity) != m_pairCountOf[entity] ||
+        linksOf(edits, entity) != m_linksOf[entity]) {
         indexNames(model);
     }
 }
@@ -241,10 +269,20 @@ void EntityDocument::entityLinesChanged(EntityTreeModel& model, std::size_t enti
 void EntityDocument::indexNames(EntityTreeModel& model) {
     const entities::EntityEdits& edits = m_session->edits;
     m_targetnames.clear();
+    m_targetedBy.clear();
     m_targetnameOf.assign(edits.size(), {});
     m_pairCountOf.assign(edits.size(), 0);
+    m_linksOf.assign(edits.size(), {});
     for (std::size_t e = 0; e < edits.size(); ++e) {
         m_pairCountOf[e] = edits.pairCount(e);
+        m_linksOf[e] = linksOf(edits, e);
+        for (std::size_t at = 0; at < m_linksOf[e].size();) {
+            const std::size_t keyEnd = m_linksOf[e].find('\0', at);
+            const std::size_t valueEnd = m_linksOf[e].find('\0', keyEnd + 1);
+            m_targetedBy[m_linksOf[e].substr(keyEnd + 1, valueEnd - keyEnd - 1)].push_back(
+                {static_cast<std::int64_t>(e), m_linksOf[e].substr(at, keyEnd - at)});
+            at = valueEnd + 1;
+        }
         if (const std::string_view name = edits.valueOf(e, "targetname"); !name.empty()) {
             m_targetnameOf[e] = name;
             m_targetnames.emplace(std::string(name), static_cast<std::int64_t>(e));

@@ -69,6 +69,8 @@ public:
     };
     // The pairs of other keys than targetname whose value is the entity's targetname.
     std::vector<Reference> referencesTo(std::int64_t entity) const;
+    // The entities whose link keys (target, killtarget, team) name the entity's targetname.
+    const std::vector<Reference>& targetedBy(std::int64_t entity) const;
     // The file's classnames, sorted, for completion (the first few thousand).
     std::vector<std::string> classnames() const;
 
@@ -118,6 +120,8 @@ private:
     // Each entity's targetname and number of pairs when the names and places were last read.
     std::vector<std::string> m_targetnameOf;
     std::vector<std::size_t> m_pairCountOf;
+    std::vector<std::string> m_linksOf;  // each entity's link values, joined
+    std::unordered_map<std::string, std::vector<Reference>> m_targetedBy;  // by targetname
 };
 
 }  // namespace vantor::app

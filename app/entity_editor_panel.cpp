@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <set>
 
+#include <QAction>
+#include <QClipboard>
 #include <QCompleter>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -17,6 +20,7 @@
 #include <QStringListModel>
 #include <QTableView>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeView>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -157,45 +161,70 @@ void EntityEditorPanel::buildWidgets() {
                          }
                      });
 
-    auto* addPairButton = button("Add Pair", "addPair", this);
-    auto* deletePairButton = button("Delete Pairs", "deletePairs", this);
-    auto* upButton = button("Move Up", "movePairUp", this);
-    auto* downButton = button("Move Down", "movePairDown", this);
-    m_pairButtons = {addPairButton, deletePairButton, upButton, downButton};
-    QObject::connect(addPairButton, &QPushButton::clicked, this, [this] { addPair(); });
-    QObject::connect(deletePairButton, &QPushButton::clicked, this, [this] { deletePairs(); });
-    QObject::connect(upButton, &QPushButton::clicked, this, [this] { movePair(-1); });
-    QObject::connect(downButton, &QPushButton::clicked, this, [this] { movePair(1); });
+    // The actions in two tool bars above the table, which keeps the room below for its rows.
+    auto* pairBar = new QToolBar(this);
+    pairBar->setObjectName(QStringLiteral("pairActions"));
+    auto* entityBar = new QToolBar(this);
+    entityBar->setObjectName(QStringLiteral("entityActions"));
+    const auto action = [this](QToolBar* bar, const char* text, const char* name,
+                               std::function<void()> run) {
+        QAction* made = bar->addAction(QString::fromUtf8(text), this, std::move(run));
+        made->setObjectName(QString::fromUtf8(name));
+        return made;
+    };
+    m_pairActions = {
+        action(pairBar, "Add Pair", "addPair", [this] { addPair(); }),
+        action(pairBar, "Delete Pairs", "deletePairs", [this] { deletePairs(); }),
+        action(pairBar, "Move Up", "movePairUp", [this] { movePair(-1); }),
+        action(pairBar, "Move Down", "movePairDown", [this] { movePair(1); }),
+    };
+    pairBar->addSeparator();
+    m_back = action(pairBar, "Back", "goBack", [this] { goBack(); });
+    m_back->setToolTip(QStringLiteral("Back to the entity shown before the link (Alt+Left)"));
+    m_forward = action(pairBar, "Forward", "goForward", [this] { goForward(); });
+    m_forward->setToolTip(QStringLiteral("Forward again (Alt+Right)"));
 
     m_classname = new JobField(this);
     m_classname->setObjectName(QStringLiteral("newClassname"));
     m_classname->setPlaceholderText(QStringLiteral("classname of a new entity"));
     m_classnames = new QStringListModel(this);
     m_classname->setCompleter(new QCompleter(m_classnames, m_classname));
-    m_addEntity = button("Add Entity", "addEntity", this);
-    QObject::connect(m_addEntity, &QPushButton::clicked, this,
-                     [this] { addEntity(fromDisplay(m_classname->text())); });
     QObject::connect(m_classname, &QLineEdit::returnPressed, this,
                      [this] { addEntity(fromDisplay(m_classname->text())); });
-    auto* duplicate = button("Duplicate", "duplicateEntities", this);
-    auto* remove = button("Delete Entities", "deleteEntities", this);
-    auto* references = button("Find References", "findReferences", this);
-    m_entityButtons = {duplicate, remove, references};
-    QObject::connect(duplicate, &QPushButton::clicked, this, [this] { duplicateEntities(); });
-    QObject::connect(remove, &QPushButton::clicked, this, [this] { deleteEntities(); });
-    QObject::connect(references, &QPushButton::clicked, this, [this] { findReferences(); });
-    m_save = button("Save", "saveEntities", this);
+    entityBar->addWidget(m_classname);
+    m_addEntity = action(entityBar, "Add Entity", "addEntity",
+                         [this] { addEntity(fromDisplay(m_classname->text())); });
+    m_entityActions = {
+        action(entityBar, "Duplicate", "duplicateEntities", [this] { duplicateEntities(); }),
+        action(entityBar, "Delete Entities", "deleteEntities", [this] { deleteEntities(); }),
+        action(entityBar, "Find References", "findReferences", [this] { findReferences(); }),
+        action(entityBar, "Copy", "copyEntities", [this] { copyEntities(); }),
+    };
+    m_paste = action(entityBar, "Paste", "pasteEntities", [this] { pasteEntities(); });
+    m_entityActions.front()->setToolTip(QStringLiteral("Add copies of the chosen entities"));
+    m_entityActions.back()->setToolTip(
+        QStringLiteral("Copy the chosen entities as text (Ctrl+C in the tree)"));
+    m_paste->setToolTip(QStringLiteral("Add the entities of the text copied (Ctrl+V in the tree)"));
+    entityBar->addSeparator();
+    m_save = action(entityBar, "Save", "saveEntities", [this] { save(); });
     m_save->setToolTip(QStringLiteral("Save the edited entities (Ctrl+S)"));
-    QObject::connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+
+    m_targetedBy = new QLabel(this);
+    m_targetedBy->setObjectName(QStringLiteral("targetedBy"));
+    m_targetedBy->setWordWrap(true);
+    m_targetedBy->setTextFormat(Qt::RichText);
+    m_targetedBy->hide();
+    QObject::connect(m_targetedBy, &QLabel::linkActivated, this,
+                     [this](const QString& link) { goTo(link.mid(1).toLongLong()); });
 
     m_references = new QListWidget(this);
     m_references->setObjectName(QStringLiteral("entityReferences"));
     m_references->hide();
     QObject::connect(
         m_references, &QListWidget::itemActivated, this,
-        [this](QListWidgetItem* item) { selectEntity(item->data(Qt::UserRole).toLongLong()); });
+        [this](QListWidgetItem* item) { goTo(item->data(Qt::UserRole).toLongLong()); });
     QObject::connect(m_references, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        selectEntity(item->data(Qt::UserRole).toLongLong());
+        goTo(item->data(Qt::UserRole).toLongLong());
     });
 
     m_status = new QLabel(this);
@@ -204,24 +233,26 @@ void EntityEditorPanel::buildWidgets() {
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(entityBar);
+    layout->addWidget(pairBar);
     layout->addWidget(m_table, 3);
-    auto* pairRow = new QHBoxLayout;
-    for (QPushButton* each : m_pairButtons) {
-        pairRow->addWidget(each);
-    }
-    layout->addLayout(pairRow);
-    auto* entityRow = new QGridLayout;
-    entityRow->addWidget(m_classname, 0, 0, 1, 2);
-    entityRow->addWidget(m_addEntity, 0, 2);
-    entityRow->addWidget(duplicate, 1, 0);
-    entityRow->addWidget(remove, 1, 1);
-    entityRow->addWidget(references, 1, 2);
-    layout->addLayout(entityRow);
+    layout->addWidget(m_targetedBy);
     layout->addWidget(m_references, 1);
-    auto* saveRow = new QHBoxLayout;
-    saveRow->addWidget(m_status, 1);
-    saveRow->addWidget(m_save, 0, Qt::AlignBottom);
-    layout->addLayout(saveRow);
+    layout->addWidget(m_status);
+
+    QWidget* window = parentWidget() != nullptr ? parentWidget()->window() : this;
+    const auto key = [this](QWidget* on, QKeySequence sequence, Qt::ShortcutContext context,
+                            std::function<void()> run) {
+        auto* shortcut = new QShortcut(sequence, on);
+        shortcut->setContext(context);
+        QObject::connect(shortcut, &QShortcut::activated, this, std::move(run));
+    };
+    key(window, QKeySequence(Qt::ALT | Qt::Key_Left), Qt::WindowShortcut, [this] { goBack(); });
+    key(window, QKeySequence(Qt::ALT | Qt::Key_Right), Qt::WindowShortcut, [this] { goForward(); });
+    if (QTreeView* view = m_tree.view()) {
+        key(view, QKeySequence::Copy, Qt::WidgetShortcut, [this] { copyEntities(); });
+        key(view, QKeySequence::Paste, Qt::WidgetShortcut, [this] { pasteEntities(); });
+    }
 
     if (QTreeView* view = m_tree.view()) {
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -350,9 +381,12 @@ void EntityEditorPanel::close() {
     delete m_firstPaint.data();
     m_document.close();
     m_shown = -1;
+    m_history.clear();
+    m_ahead.clear();
     m_pairs->show(-1, {});
     m_references->clear();
     m_references->hide();
+    m_targetedBy->hide();
 }
 
 bool EntityEditorPanel::updateInPlace(const EditPlace& place) {
@@ -443,18 +477,22 @@ void EntityEditorPanel::showSelection() {
     m_shown = entity;
     m_pairs->show(entity, entity >= 0 ? edits()->copyPairsOf(static_cast<std::size_t>(entity))
                                       : std::vector<Pair>{});
+    showTargetedBy();
     enableButtons();
 }
 
 void EntityEditorPanel::enableButtons() {
     const bool pairs = editing() && m_shown >= 0;
-    for (QPushButton* each : m_pairButtons) {
+    for (QAction* each : m_pairActions) {
         each->setEnabled(pairs);
     }
     const bool entities = editing() && !selectedEntities().empty();
-    for (QPushButton* each : m_entityButtons) {
+    for (QAction* each : m_entityActions) {
         each->setEnabled(entities);
     }
+    m_paste->setEnabled(editing());
+    m_back->setEnabled(editing() && !m_history.empty());
+    m_forward->setEnabled(editing() && !m_ahead.empty());
     m_addEntity->setEnabled(editing());
     m_classname->setEnabled(editing());
     m_save->setEnabled(editing());
@@ -694,6 +732,7 @@ void EntityEditorPanel::selectEntity(std::int64_t entity, int pair) {
         view->selectionModel()->clearSelection();
         m_shown = entity;
         m_pairs->show(entity, edits()->copyPairsOf(static_cast<std::size_t>(entity)));
+        showTargetedBy();
         enableButtons();
     }
     if (pair >= 0 && pair < m_pairs->rowCount({})) {
@@ -714,19 +753,141 @@ bool EntityEditorPanel::followLink() {
         }
         return false;
     }
-    const std::int64_t ordinal = m_document.ordinalOf(target);
-    if (ordinal >= 0 && m_clearFilter &&
-        !m_tree.model()->indexOfEntity(static_cast<std::uint32_t>(ordinal)).isValid()) {
+    goTo(target);
+    return true;
+}
+
+bool EntityEditorPanel::reveal(std::int64_t entity) {
+    if (!editing() || entity < 0 || entity >= static_cast<std::int64_t>(edits()->size())) {
+        return false;
+    }
+    const std::int64_t ordinal = m_document.ordinalOf(entity);
+    const bool hidden =
+        ordinal >= 0 && m_clearFilter &&
+        !m_tree.model()->indexOfEntity(static_cast<std::uint32_t>(ordinal)).isValid();
+    if (hidden) {
         // The filter hides it: the filter goes, so that the tree shows what the table shows.
         m_clearFilter();
-        selectEntity(target);
-        setStatus(
-            QStringLiteral("Selected %1; the filter was cleared to show it.").arg(nameOf(target)));
-        return true;
     }
-    selectEntity(target);
-    setStatus(QStringLiteral("Selected %1.").arg(nameOf(target)));
+    selectEntity(entity);
+    setStatus(
+        hidden
+            ? QStringLiteral("Selected %1; the filter was cleared to show it.").arg(nameOf(entity))
+            : QStringLiteral("Selected %1.").arg(nameOf(entity)));
     return true;
+}
+
+void EntityEditorPanel::goTo(std::int64_t entity) {
+    const std::int64_t from = m_shown;
+    if (reveal(entity) && from >= 0 && from != entity) {
+        m_history.push_back(from);
+        m_ahead.clear();
+        enableButtons();
+    }
+}
+
+void EntityEditorPanel::goBack() {
+    if (m_history.empty()) {
+        setStatus(QStringLiteral("No link was followed to come back from."));
+        return;
+    }
+    const std::int64_t to = m_history.back();
+    m_history.pop_back();
+    if (m_shown >= 0) {
+        m_ahead.push_back(m_shown);
+    }
+    reveal(to);
+    enableButtons();
+}
+
+void EntityEditorPanel::goForward() {
+    if (m_ahead.empty()) {
+        setStatus(QStringLiteral("Nothing to go forward to."));
+        return;
+    }
+    const std::int64_t to = m_ahead.back();
+    m_ahead.pop_back();
+    if (m_shown >= 0) {
+        m_history.push_back(m_shown);
+    }
+    reveal(to);
+    enableButtons();
+}
+
+void EntityEditorPanel::showTargetedBy() {
+    const std::vector<EntityDocument::Reference>& by = m_document.targetedBy(m_shown);
+    if (by.empty()) {
+        m_targetedBy->hide();
+        m_targetedBy->clear();
+        return;
+    }
+    // A handful are named; the rest are Find References' to list.
+    constexpr std::size_t kNamed = 8;
+    QStringList names;
+    for (std::size_t i = 0; i < by.size() && i < kNamed; ++i) {
+        names.push_back(
+            QStringLiteral("<a href=\"#%1\">%2</a> (%3)")
+                .arg(by[i].entity)
+                .arg(nameOf(by[i].entity).toHtmlEscaped(), toDisplay(by[i].key).toHtmlEscaped()));
+    }
+    if (by.size() > kNamed) {
+        names.push_back(QStringLiteral("%1 more").arg(by.size() - kNamed));
+    }
+    m_targetedBy->setText(QStringLiteral("Targeted by ") + names.join(QStringLiteral(", ")));
+    m_targetedBy->show();
+}
+
+void EntityEditorPanel::copyEntities() {
+    const std::vector<std::int64_t> selected = selectedEntities();
+    if (!editing() || selected.empty()) {
+        setStatus(QStringLiteral("Choose the entities to copy first."));
+        return;
+    }
+    std::string text;
+    for (const std::int64_t e : selected) {
+        text += edits()->textOf(static_cast<std::size_t>(e));
+    }
+    QGuiApplication::clipboard()->setText(toDisplay(text));
+    setStatus(selected.size() == 1
+                  ? QStringLiteral("Copied %1 as text.").arg(nameOf(selected.front()))
+                  : QStringLiteral("Copied %1 entities as text.").arg(selected.size()));
+}
+
+void EntityEditorPanel::pasteEntities() {
+    if (!editing()) {
+        return;
+    }
+    const std::string text = fromDisplay(QGuiApplication::clipboard()->text());
+    fileio::MemorySource source(text);
+    entities::EntityText pasted;
+    entities::EntityTextError error;
+    if (!entities::readEntityText(source, text.size(), pasted, error)) {
+        setStatus(error.kind == entities::EntityTextError::Kind::Grammar
+                      ? toDisplay("Nothing was pasted: line " + std::to_string(error.line) +
+                                  " of the text copied breaks the grammar (" + error.message + ").")
+                      : QStringLiteral("Nothing was pasted: the text copied is not entity text."));
+        return;
+    }
+    // An entity the text ends inside is not whole: nothing of it is taken.
+    if (pasted.tail().find_first_not_of(std::string_view(" \t\r\n\0", 5)) != std::string::npos) {
+        setStatus(QStringLiteral("Nothing was pasted: the text copied ends inside an entity."));
+        return;
+    }
+    std::vector<std::vector<Pair>> added;
+    for (const entities::EntityText::Entity& entity : pasted.entities()) {
+        std::vector<Pair>& pairs = added.emplace_back();
+        for (const entities::KeyValue& kv : pasted.pairsOf(entity)) {
+            pairs.push_back({std::string(kv.key), std::string(kv.value)});
+        }
+    }
+    if (added.empty()) {
+        setStatus(QStringLiteral("Nothing was pasted: the text copied holds no entity."));
+        return;
+    }
+    const QString step = added.size() == 1 ? QStringLiteral("Paste 1 entity")
+                                           : QStringLiteral("Paste %1 entities").arg(added.size());
+    m_document.addEntities(std::move(added), step);
+    setStatus(step + QStringLiteral("."));
 }
 
 void EntityEditorPanel::findReferences() {

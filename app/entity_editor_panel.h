@@ -17,6 +17,7 @@
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QAction;
 class QPushButton;
 class QStringListModel;
 class QTableView;
@@ -85,6 +86,14 @@ public:
     void addEntity(const std::string& classname);
     void duplicateEntities();
     void deleteEntities();
+    // The chosen entities as text on the clipboard; the entities of the clipboard's text added
+    // as one step, refused whole when the grammar refuses it.
+    void copyEntities();
+    void pasteEntities();
+    // Shows the entity, noting the one shown before for Back.
+    void goTo(std::int64_t entity);
+    void goBack();
+    void goForward();
 
 private:
     void buildWidgets();
@@ -97,6 +106,10 @@ private:
     bool updateInPlace(const EditPlace& place);
     void indexEntities(const std::vector<std::uintptr_t>& entityItems);
     void showSelection();
+    // The line under the table that names the entities targeting the one shown.
+    void showTargetedBy();
+    // Shows entity, clearing the filter when it hides it; false when there is no such entity.
+    bool reveal(std::int64_t entity);
     void enableButtons();
     std::vector<std::int64_t> selectedEntities() const;
     QString nameOf(std::int64_t entity) const;
@@ -125,10 +138,17 @@ private:
     QLabel* m_status = nullptr;
     QLineEdit* m_classname = nullptr;
     QStringListModel* m_classnames = nullptr;  // the file's classnames, for completion
-    std::vector<QPushButton*> m_pairButtons;
-    std::vector<QPushButton*> m_entityButtons;
-    QPushButton* m_addEntity = nullptr;
-    QPushButton* m_save = nullptr;
+    QLabel* m_targetedBy = nullptr;
+    std::vector<QAction*> m_pairActions;
+    std::vector<QAction*> m_entityActions;
+    QAction* m_addEntity = nullptr;
+    QAction* m_paste = nullptr;
+    QAction* m_back = nullptr;
+    QAction* m_forward = nullptr;
+    QAction* m_save = nullptr;
+    // The entities shown before and after the one shown, as links were followed.
+    std::vector<std::int64_t> m_history;
+    std::vector<std::int64_t> m_ahead;
 };
 
 }  // namespace vantor::app

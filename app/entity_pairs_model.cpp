@@ -16,6 +16,16 @@ constexpr std::string_view kTargetKeys[] = {"target", "killtarget", "team"};
 
 }  // namespace
 
+bool isLinkKey(std::string_view key) {
+    const std::string lower = entities::lowerAscii(key);
+    for (const std::string_view target : kTargetKeys) {
+        if (lower == target) {
+            return true;
+        }
+    }
+    return false;
+}
+
 EntityPairsModel::EntityPairsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void EntityPairsModel::show(std::int64_t entity, std::vector<entities::Pair> pairs) {
@@ -56,13 +66,7 @@ bool EntityPairsModel::isTargetKey(int row) const {
     if (row < 0 || row >= static_cast<int>(m_pairs.size())) {
         return false;
     }
-    const std::string key = entities::lowerAscii(m_pairs[static_cast<std::size_t>(row)].key);
-    for (const std::string_view target : kTargetKeys) {
-        if (key == target) {
-            return true;
-        }
-    }
-    return false;
+    return isLinkKey(m_pairs[static_cast<std::size_t>(row)].key);
 }
 
 std::int64_t EntityPairsModel::linkOf(int row) const {

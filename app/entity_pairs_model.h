@@ -12,6 +12,9 @@
 
 namespace vantor::app {
 
+// Whether a key always names another entity by its targetname (target, killtarget, team).
+bool isLinkKey(std::string_view key);
+
 // The keys and values of the entity the viewer has selected, as a table to edit in place. It
 // makes no change itself: an edit goes to onEdit, which makes it a step or refuses it.
 class EntityPairsModel final : public QAbstractTableModel {

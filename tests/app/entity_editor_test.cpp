@@ -4,8 +4,12 @@
 #include <algorithm>
 #include <functional>
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -164,7 +168,7 @@ TEST_F(EntityEditorTest, EntitiesAddedDuplicatedAndDeletedAreStepsTheTreeFollows
     auto* classname = m_viewer.GetSafeHwnd()->findChild<QLineEdit*>(QStringLiteral("newClassname"));
     ASSERT_NE(classname, nullptr);
     classname->setText(QStringLiteral("light"));
-    m_viewer.GetSafeHwnd()->findChild<QPushButton*>(QStringLiteral("addEntity"))->click();
+    m_viewer.GetSafeHwnd()->findChild<QAction*>(QStringLiteral("addEntity"))->trigger();
     EXPECT_EQ(m_stack.undoText().toStdString(), "Add entity light");
     EXPECT_EQ(chosen(), "classname = light 2");
 
@@ -417,6 +421,66 @@ TEST_F(EntityEditorTest, TypingInTheTableAndTheClassnameFieldNeverClosesTheWindo
     QTest::keyClick(classname, Qt::Key_Escape);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(m_desktop.boxes.empty()) << m_desktop.boxes.front().text;
+}
+
+TEST_F(EntityEditorTest, EntitiesAreCopiedAndPastedAsTextInOneStep) {
+    m_editor->selectEntity(1);
+    m_editor->copyEntities();
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_EQ(copied.toStdString(),
+              "{\r\n\"classname\" \"func_door\"\r\n\"targetname\" \"gate\"\r\n}\r\n");
+
+    // From a level editor's file: LF line ends, two entities, one step.
+    QGuiApplication::clipboard()->setText(
+        QStringLiteral("{\n\"classname\" \"info_null\"\n}\n{\n\"classname\" \"light\"\n}\n"));
+    m_editor->pasteEntities();
+    EXPECT_EQ(m_stack.undoText().toStdString(), "Paste 2 entities");
+    EXPECT_EQ(m_editor->edits()->size(), 6u);
+    m_stack.undo();
+    EXPECT_EQ(m_editor->edits()->size(), 4u);
+
+    const struct {
+        const char* text;
+        const char* status;
+    } refused[] = {
+        {"{\n\"classname\" \"light\"\n( 0 0 0 ) ( 1 0 0 )\n}\n", "Nothing was pasted: line 3"},
+        {"{\n\"classname\" \"light\"\n", "Nothing was pasted: the text copied ends inside"},
+        {"", "Nothing was pasted: the text copied holds no entity."},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.text);
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(c.text));
+        m_editor->pasteEntities();
+        EXPECT_EQ(status().rfind(c.status, 0), 0u) << status();
+        EXPECT_EQ(m_stack.count(), 1);
+    }
+}
+
+TEST_F(EntityEditorTest, LinksFollowedAreRetracedAndTheTargetedShowsWhoTargetsIt) {
+    auto* targetedBy = m_viewer.GetSafeHwnd()->findChild<QLabel*>(QStringLiteral("targetedBy"));
+    m_editor->selectEntity(1);
+    EXPECT_TRUE(targetedBy->isVisibleTo(m_editor));
+    EXPECT_NE(targetedBy->text().indexOf(QStringLiteral("trigger_once 1</a> (target)")), -1)
+        << targetedBy->text().toStdString();
+    m_editor->selectEntity(0);
+    EXPECT_FALSE(targetedBy->isVisibleTo(m_editor));
+
+    m_editor->selectEntity(2);
+    m_editor->table()->setCurrentIndex(pairs()->index(1, EntityPairsModel::kValueColumn));
+    ASSERT_TRUE(m_editor->followLink());
+    EXPECT_EQ(m_editor->shownEntity(), 1);
+    QTest::keyClick(m_viewer.GetSafeHwnd(), Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(m_editor->shownEntity(), 2);
+    QTest::keyClick(m_viewer.GetSafeHwnd(), Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(m_editor->shownEntity(), 1);
+    m_editor->goForward();
+    EXPECT_EQ(status(), "Nothing to go forward to.");
+
+    // A rename of the target keeps the line true.
+    m_editor->selectEntity(2);
+    ASSERT_TRUE(edit(1, EntityPairsModel::kValueColumn, QStringLiteral("elsewhere")));
+    m_editor->selectEntity(1);
+    EXPECT_FALSE(targetedBy->isVisibleTo(m_editor));
 }
 
 // Waits for the document to notice the file's change on disk.
