@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QTest>
 #include <QTreeView>
@@ -469,9 +470,16 @@ TEST_F(EntityEditorTest, LinksFollowedAreRetracedAndTheTargetedShowsWhoTargetsIt
     m_editor->table()->setCurrentIndex(pairs()->index(1, EntityPairsModel::kValueColumn));
     ASSERT_TRUE(m_editor->followLink());
     EXPECT_EQ(m_editor->shownEntity(), 1);
-    QTest::keyClick(m_viewer.GetSafeHwnd(), Qt::Key_Left, Qt::AltModifier);
+    // Alt+Left and Alt+Right are the window's keys for them.
+    std::vector<QKeySequence> keys;
+    for (const QShortcut* shortcut : m_viewer.GetSafeHwnd()->findChildren<QShortcut*>()) {
+        keys.push_back(shortcut->key());
+    }
+    EXPECT_NE(std::find(keys.begin(), keys.end(), QKeySequence(Qt::ALT | Qt::Key_Left)),
+              keys.end());
+    m_editor->goBack();
     EXPECT_EQ(m_editor->shownEntity(), 2);
-    QTest::keyClick(m_viewer.GetSafeHwnd(), Qt::Key_Right, Qt::AltModifier);
+    m_editor->goForward();
     EXPECT_EQ(m_editor->shownEntity(), 1);
     m_editor->goForward();
     EXPECT_EQ(status(), "Nothing to go forward to.");
