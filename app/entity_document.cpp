@@ -1,5 +1,6 @@
 #include "app/entity_document.h"
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -323,6 +324,32 @@ void EntityDocument::setPairs(std::int64_t entity, std::vector<entities::Pair> a
     }
     undoStack().push(new PairsStep(m_session, static_cast<std::size_t>(entity), std::move(before),
                                    std::move(after), pairBefore, pairAfter, text));
+}
+
+void EntityDocument::setValueOfMany(const std::vector<std::int64_t>& entities,
+                                    const std::string& key, const std::string& value,
+                                    const QString& text) {
+    if (!m_session) {
+        return;
+    }
+    std::vector<ManyPairsStep::Change> changes;
+    for (const std::int64_t e : entities) {
+        if (e < 0 || e >= static_cast<std::int64_t>(m_session->edits.size())) {
+            continue;
+        }
+        const auto entity = static_cast<std::size_t>(e);
+        std::vector<entities::Pair> after = m_session->edits.copyPairsOf(entity);
+        const auto pair = std::find_if(after.begin(), after.end(),
+                                       [&](const entities::Pair& p) { return p.key == key; });
+        if (pair == after.end() || pair->value == value) {
+            continue;
+        }
+        pair->value = value;
+        changes.push_back({entity, m_session->edits.copyPairsOf(entity), std::move(after)});
+    }
+    if (!changes.empty()) {
+        undoStack().push(new ManyPairsStep(m_session, std::move(changes), text));
+    }
 }
 
 void EntityDocument::addEntities(std::vector<std::vector<entities::Pair>> added,

@@ -84,6 +84,9 @@ public:
     // Steps. Each is pushed on the stack and reported by changed().
     void setPairs(std::int64_t entity, std::vector<entities::Pair> after, int pairBefore,
                   int pairAfter, const QString& text);
+    // One key's value set on several entities, as one step.
+    void setValueOfMany(const std::vector<std::int64_t>& entities, const std::string& key,
+                        const std::string& value, const QString& text);
     void addEntities(std::vector<std::vector<entities::Pair>> added, const QString& text);
     void removeEntities(const std::vector<std::int64_t>& entities, const QString& text);
     // Removes every entity whose classname is classname (as the purge compares it) as one step;

@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStringListModel>
 #include <QTableView>
 #include <QTimer>
@@ -259,7 +260,15 @@ void EntityEditorPanel::buildWidgets() {
         QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
                          [this] { showSelection(); });
         QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-                         [this] { enableButtons(); });
+                         [this] {
+                             // Several entities chosen, or no longer: the table follows.
+                             if (m_tree.view()->selectionModel()->selectedRows(0).size() > 1 ||
+                                 !m_chosen.empty()) {
+                                 showSelection();
+                             } else {
+                                 enableButtons();
+                             }
+                         });
     }
     enableButtons();
 }
@@ -390,29 +399,48 @@ void EntityEditorPanel::close() {
 }
 
 bool EntityEditorPanel::updateInPlace(const EditPlace& place) {
+    if (!place.pairsOnly) {
+        return false;
+    }
     const entities::EntityEdits& edits = *m_document.edits();
-    const auto entity = static_cast<std::size_t>(place.entity);
-    if (!place.pairsOnly || m_document.ordinalOf(place.entity) < 0 ||
-        edits.pairCount(entity) == 0) {
-        return false;
-    }
     EntityTreeModel* model = m_tree.model();
-    const auto ordinal = static_cast<std::uint32_t>(m_document.ordinalOf(place.entity));
     const EntityIndex& index = model->entityIndex();
-    std::string label;
-    std::vector<std::string> lines;
-    if (!entities::EntityItemTexts(edits.textOf(entity), label, lines)) {
-        return false;
+    std::vector<std::int64_t> changed = {place.entity};
+    changed.insert(changed.end(), place.others.begin(), place.others.end());
+    struct NewLines {
+        std::uint32_t ordinal;
+        std::size_t entity;
+        std::vector<std::string> lines;
+    };
+    std::vector<NewLines> replaced;
+    for (const std::int64_t e : changed) {
+        const auto entity = static_cast<std::size_t>(e);
+        if (m_document.ordinalOf(e) < 0 || edits.pairCount(entity) == 0) {
+            return false;
+        }
+        const auto ordinal = static_cast<std::uint32_t>(m_document.ordinalOf(e));
+        std::string label;
+        std::vector<std::string> lines;
+        if (!entities::EntityItemTexts(edits.textOf(entity), label, lines)) {
+            return false;
+        }
+        // A new label moves the entity to another classname item: the whole tree is shown anew.
+        const std::string_view shownLabel =
+            model->tree().text(index.classnameItem(index.classnameOf(ordinal)));
+        if (entities::lowerAscii(label) != entities::lowerAscii(shownLabel)) {
+            return false;
+        }
+        replaced.push_back({ordinal, entity, std::move(lines)});
     }
-    // A new label moves the entity to another classname item: the whole tree is shown anew.
-    const std::string_view shownLabel =
-        model->tree().text(index.classnameItem(index.classnameOf(ordinal)));
-    if (entities::lowerAscii(label) != entities::lowerAscii(shownLabel)) {
-        return false;
+    for (const NewLines& each : replaced) {
+        model->replaceEntityLines(each.ordinal, each.lines);
+        m_document.entityLinesChanged(*model, each.entity);
     }
-    model->replaceEntityLines(ordinal, lines);
-    m_document.entityLinesChanged(*model, entity);
-    selectEntity(place.entity, place.pair);
+    if (place.others.empty()) {
+        selectEntity(place.entity, place.pair);
+    } else {
+        selectEntities(changed);
+    }
     enableButtons();
     return true;
 }
@@ -471,14 +499,87 @@ std::int64_t EntityEditorPanel::shownEntity() const {
 
 void EntityEditorPanel::showSelection() {
     std::int64_t entity = -1;
+    m_chosen.clear();
     if (QTreeView* view = m_tree.view(); view != nullptr && editing()) {
         entity = m_document.entityOf(m_tree.model()->entityOrdinalOf(view->currentIndex()));
+        for (const QModelIndex& index : view->selectionModel()->selectedRows(0)) {
+            if (const std::int64_t e = m_document.entityOf(m_tree.model()->entityOrdinalOf(index));
+                e >= 0) {
+                m_chosen.push_back(e);
+            }
+        }
+        std::sort(m_chosen.begin(), m_chosen.end());
+        m_chosen.erase(std::unique(m_chosen.begin(), m_chosen.end()), m_chosen.end());
     }
+    if (m_chosen.size() > 1) {
+        showShared();
+        return;
+    }
+    m_chosen.clear();
     m_shown = entity;
     m_pairs->show(entity, entity >= 0 ? edits()->copyPairsOf(static_cast<std::size_t>(entity))
                                       : std::vector<Pair>{});
     showTargetedBy();
     enableButtons();
+}
+
+void EntityEditorPanel::showShared() {
+    m_shown = -1;
+    const entities::EntityEdits& all = *edits();
+    std::vector<Pair> shared;
+    std::vector<bool> mixed;
+    for (const entities::KeyValue& kv : all.pairsOf(static_cast<std::size_t>(m_chosen.front()))) {
+        if (std::any_of(shared.begin(), shared.end(),
+                        [&](const Pair& pair) { return pair.key == kv.key; })) {
+            continue;  // a key twice in one entity: its first pair speaks for it
+        }
+        bool everywhere = true;
+        bool same = true;
+        for (std::size_t i = 1; i < m_chosen.size() && everywhere; ++i) {
+            const std::vector<entities::KeyValue> pairs =
+                all.pairsOf(static_cast<std::size_t>(m_chosen[i]));
+            const auto found =
+                std::find_if(pairs.begin(), pairs.end(),
+                             [&](const entities::KeyValue& p) { return p.key == kv.key; });
+            everywhere = found != pairs.end();
+            same = same && everywhere && found->value == kv.value;
+        }
+        if (everywhere) {
+            shared.push_back({std::string(kv.key), std::string(kv.value)});
+            mixed.push_back(!same);
+        }
+    }
+    m_pairs->showShared(std::move(shared), std::move(mixed));
+    m_targetedBy->hide();
+    enableButtons();
+}
+
+void EntityEditorPanel::selectEntities(const std::vector<std::int64_t>& entities) {
+    QTreeView* view = m_tree.view();
+    if (view == nullptr || entities.empty()) {
+        return;
+    }
+    QItemSelection selection;
+    QModelIndex first;
+    for (const std::int64_t e : entities) {
+        const std::int64_t ordinal = m_document.ordinalOf(e);
+        const QModelIndex index =
+            ordinal >= 0 ? m_tree.model()->indexOfEntity(static_cast<std::uint32_t>(ordinal))
+                         : QModelIndex();
+        if (index.isValid()) {
+            selection.select(index, index);
+            first = first.isValid() ? first : index;
+        }
+    }
+    if (!first.isValid()) {
+        return;
+    }
+    const QSignalBlocker quiet(view->selectionModel());
+    view->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    view->selectionModel()->select(selection,
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view->viewport()->update();
+    showSelection();
 }
 
 void EntityEditorPanel::enableButtons() {
@@ -536,6 +637,9 @@ QString EntityEditorPanel::nameOf(std::int64_t entity) const {
 }
 
 bool EntityEditorPanel::editPair(int row, int column, const std::string& bytes) {
+    if (editing() && m_pairs->shared()) {
+        return editShared(row, column, bytes);
+    }
     if (!editing() || m_shown < 0) {
         return false;
     }
@@ -569,6 +673,32 @@ bool EntityEditorPanel::editPair(int row, int column, const std::string& bytes) 
     const std::int64_t entity = m_shown;
     QTimer::singleShot(0, this, [this, entity, after = std::move(after), row, text]() mutable {
         pushPairs(entity, std::move(after), row, row, text);
+    });
+    return true;
+}
+
+bool EntityEditorPanel::editShared(int row, int column, const std::string& bytes) {
+    if (column != EntityPairsModel::kValueColumn || row < 0 ||
+        row >= static_cast<int>(m_pairs->pairs().size()) || m_chosen.size() < 2) {
+        return false;
+    }
+    const std::string key = m_pairs->pairs()[static_cast<std::size_t>(row)].key;
+    // An open mixed cell left empty is no value typed.
+    if (m_pairs->isMixed(row) && bytes.empty()) {
+        return true;
+    }
+    if (const PairRefusal refusal = entities::refusalOfPair(key, bytes);
+        refusal != PairRefusal::None) {
+        setStatus(QString::fromStdString(entities::refusalText(refusal)));
+        return false;
+    }
+    const QString text =
+        QStringLiteral("Set %1 on %2 entities").arg(toDisplay(key)).arg(m_chosen.size());
+    const std::vector<std::int64_t> chosen = m_chosen;
+    // The table is in the middle of closing its editor: the step runs right after.
+    QTimer::singleShot(0, this, [this, chosen, key, bytes, text] {
+        m_document.setValueOfMany(chosen, key, bytes, text);
+        setStatus(text + QStringLiteral("."));
     });
     return true;
 }

@@ -108,6 +108,10 @@ private:
     void showSelection();
     // The line under the table that names the entities targeting the one shown.
     void showTargetedBy();
+    // The keys the chosen entities share, for typing one value for all of them.
+    void showShared();
+    void selectEntities(const std::vector<std::int64_t>& entities);
+    bool editShared(int row, int column, const std::string& bytes);
     // Shows entity, clearing the filter when it hides it; false when there is no such entity.
     bool reveal(std::int64_t entity);
     void enableButtons();
@@ -147,6 +151,8 @@ private:
     QAction* m_forward = nullptr;
     QAction* m_save = nullptr;
     // The entities shown before and after the one shown, as links were followed.
+    // The entities chosen together while the table shows their shared keys; else empty.
+    std::vector<std::int64_t> m_chosen;
     std::vector<std::int64_t> m_history;
     std::vector<std::int64_t> m_ahead;
 };

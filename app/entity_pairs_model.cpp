@@ -28,8 +28,23 @@ bool isLinkKey(std::string_view key) {
 
 EntityPairsModel::EntityPairsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
+void EntityPairsModel::showShared(std::vector<entities::Pair> pairs, std::vector<bool> mixed) {
+    beginResetModel();
+    m_provisional = false;
+    m_shared = true;
+    m_entity = -1;
+    m_pairs = std::move(pairs);
+    m_mixed = std::move(mixed);
+    endResetModel();
+}
+
 void EntityPairsModel::show(std::int64_t entity, std::vector<entities::Pair> pairs) {
     m_provisional = false;
+    if (m_shared) {
+        m_entity = -2;  // never the same entity: the table is made anew
+    }
+    m_shared = false;
+    m_mixed.clear();
     if (entity == m_entity && pairs.size() == m_pairs.size() && !pairs.empty()) {
         // A change over more than one cell leaves an open cell's typing alone.
         m_pairs = std::move(pairs);
@@ -97,9 +112,16 @@ QVariant EntityPairsModel::data(const QModelIndex& index, int role) const {
     const bool value = index.column() == kValueColumn;
     switch (role) {
         case Qt::DisplayRole:
+            if (value && isMixed(index.row())) {
+                return QStringLiteral("(mixed)");
+            }
+            return platform::toDisplay(value ? pair.value : pair.key);
         case Qt::EditRole:
             return platform::toDisplay(value ? pair.value : pair.key);
         case Qt::ForegroundRole:
+            if (value && isMixed(index.row())) {
+                return QGuiApplication::palette().brush(QPalette::PlaceholderText);
+            }
             if (value && linkOf(index.row()) >= 0) {
                 return QGuiApplication::palette().brush(QPalette::Link);
             }
@@ -108,6 +130,11 @@ QVariant EntityPairsModel::data(const QModelIndex& index, int role) const {
             }
             return {};
         case Qt::FontRole:
+            if (value && isMixed(index.row())) {
+                QFont font;
+                font.setItalic(true);
+                return font;
+            }
             if (value && linkOf(index.row()) >= 0) {
                 QFont font;
                 font.setUnderline(true);
@@ -145,8 +172,9 @@ Qt::ItemFlags EntityPairsModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) {
         return Qt::NoItemFlags;
     }
+    const bool editable = m_onEdit && !(m_shared && index.column() == kKeyColumn);
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable |
-           (m_onEdit ? Qt::ItemIsEditable : Qt::NoItemFlags);
+           (editable ? Qt::ItemIsEditable : Qt::NoItemFlags);
 }
 
 }  // namespace vantor::app

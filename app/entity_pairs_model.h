@@ -35,6 +35,14 @@ public:
     void show(std::int64_t entity, std::vector<entities::Pair> pairs);
     // A row for a pair about to be added, shown until its key is typed (and then made a step by
     // the edit handler) or dropped; the next show drops it too.
+    // The keys several entities share, one row each; mixed[row] where their values differ. Only
+    // values are edited then.
+    void showShared(std::vector<entities::Pair> pairs, std::vector<bool> mixed);
+    bool shared() const { return m_shared; }
+    bool isMixed(int row) const {
+        return m_shared && row >= 0 && row < static_cast<int>(m_mixed.size()) &&
+               m_mixed[static_cast<std::size_t>(row)];
+    }
     void addProvisional(std::string key);
     void dropProvisional();
     bool isProvisional(int row) const {
@@ -59,6 +67,8 @@ private:
     std::int64_t m_entity = -1;
     std::vector<entities::Pair> m_pairs;
     bool m_provisional = false;
+    bool m_shared = false;
+    std::vector<bool> m_mixed;
     LinkLookup m_links;
     EditHandler m_onEdit;
 };

@@ -491,6 +491,43 @@ TEST_F(EntityEditorTest, LinksFollowedAreRetracedAndTheTargetedShowsWhoTargetsIt
     EXPECT_FALSE(targetedBy->isVisibleTo(m_editor));
 }
 
+TEST_F(EntityEditorTest, SeveralEntitiesChosenShowTheirSharedKeysAndTakeOneValueInOneStep) {
+    m_editor->selectEntity(3);
+    m_editor->duplicateEntities();  // entity 4, a light like 3
+    m_editor->selectEntity(3);
+    ASSERT_TRUE(edit(1, EntityPairsModel::kValueColumn, QStringLiteral("1 1 1")));
+    const int before = m_stack.count();
+    // The light and its copy, chosen together in the tree.
+    QItemSelection both;
+    for (const int row : {0, 1}) {
+        const QModelIndex light =
+            m_tree->model()->index(row, 0, m_tree->model()->index(1, 0, {}));  // classname = light
+        both.select(light, light);
+    }
+    m_tree->selectionModel()->select(
+        both, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ASSERT_TRUE(pairs()->shared());
+    std::vector<std::string> shown;
+    for (int row = 0; row < pairs()->rowCount({}); ++row) {
+        shown.push_back(pairs()->index(row, 0).data().toString().toStdString() + "=" +
+                        pairs()->index(row, 1).data().toString().toStdString());
+    }
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"classname=light", "origin=(mixed)", "target=nowhere"}));
+    EXPECT_FALSE(pairs()->flags(pairs()->index(0, 0)) & Qt::ItemIsEditable);
+
+    ASSERT_TRUE(edit(1, EntityPairsModel::kValueColumn, QStringLiteral("8 8 8")));
+    EXPECT_EQ(m_stack.count(), before + 1);
+    EXPECT_EQ(m_stack.undoText().toStdString(), "Set origin on 2 entities");
+    EXPECT_EQ(m_editor->edits()->valueOf(3, "origin"), "8 8 8");
+    EXPECT_EQ(m_editor->edits()->valueOf(4, "origin"), "8 8 8");
+    EXPECT_TRUE(pairs()->shared()) << "both stay chosen";
+    EXPECT_EQ(pairs()->index(1, 1).data().toString(), QStringLiteral("8 8 8"));
+    m_stack.undo();
+    EXPECT_EQ(m_editor->edits()->valueOf(3, "origin"), "1 1 1");
+    EXPECT_EQ(m_editor->edits()->valueOf(4, "origin"), "0 0 8");
+}
+
 // Waits for the document to notice the file's change on disk.
 bool waitFor(const std::function<bool()>& done) {
     for (int wait = 0; wait < 300 && !done(); ++wait) {
