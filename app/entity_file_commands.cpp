@@ -86,7 +86,7 @@ void CBspEditorDlg::OnVerifyEntities() {
 // opened after an error, since the file on disk is not the text that was checked.
 void CBspEditorDlg::verifyMapWithoutExport(const std::string& why) {
     bsp::EntityLumpSource lump;
-    if (const auto failure = lump.open(m_strBspPath, g_numLumps, g_entityLumpIndex)) {
+    if (const auto failure = lump.open(m_strBspPath, g_bspLayout)) {
         SetStatus(bsp::exportFailureText(*failure, m_strBspPath));
         return;
     }

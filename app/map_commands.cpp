@@ -38,8 +38,8 @@ int CBspEditorDlg::ProbeBspFile() {
 
 bsp::ExportOutcome CBspEditorDlg::exportEntities(bool openAfter) {
     WindowStatus status(*this);
-    const bsp::ExportOutcome outcome = bsp::ExportEntityLump(m_strBspPath, kExportedEntitiesFile,
-                                                             g_numLumps, g_entityLumpIndex, status);
+    const bsp::ExportOutcome outcome =
+        bsp::ExportEntityLump(m_strBspPath, kExportedEntitiesFile, g_bspLayout, status);
     if (outcome.written) {
         rememberExport(kExportedEntitiesFile, m_strBspPath);
     }
@@ -118,8 +118,7 @@ void CBspEditorDlg::RebuildBspWithEntities() {
     request.entitiesPath = m_strEntitiesPath;
     request.bspPath = m_strBspPath;
     request.newBspPath = m_strNewBspPath;
-    request.numLumps = g_numLumps;
-    request.entityLumpIndex = g_entityLumpIndex;
+    request.layout = g_bspLayout;
     bsp::RebuildBspWithEntities(request, status);
 }
 

@@ -415,8 +415,7 @@ InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
         bsp::RebuildRequest request;
         request.entitiesPath = namesOf(*outcome.rules) + " applied to " + path;
         request.bspPath = path;
-        request.numLumps = input.numLumps;
-        request.entityLumpIndex = input.entityLumpIndex;
+        request.layout = input.layout;
         request.original = input.file ? &*input.file : nullptr;
         // The rebuild lays the directory out before the lump, so it needs the lump's text whole;
         // a map's entity text is small beside the map.

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "batch/memory_budget.h"
+#include "bsp/bsp_variants.h"
 #include "bsp/cut_short.h"
 #include "bsp/entity_lump_source.h"
 #include "bsp/export_failure.h"
@@ -63,6 +64,8 @@ std::string lumpFailureText(const bsp::ExportFailure& failure, const std::string
             return "The entity lump (offset " + std::to_string(failure.lump.offset) + ", length " +
                    std::to_string(failure.lump.length) + ") lies outside the BSP file [" + path +
                    "] of " + std::to_string(failure.mapSize) + " bytes; nothing was written.";
+        case Cause::LayoutUnknown:
+            return bsp::unknownLayoutText(path);
         default:
             return bsp::exportFailureText(failure, path);
     }
@@ -109,15 +112,10 @@ bool loadInput(const std::string& path, EntityInput& input, std::string& why,
     const bsp::ProbeOutcome probe = bsp::ClassifyBspFile(file);
     entities::EntityTextError error;
     if (probe.recognised) {
-        if (!probe.editable) {
-            why = "The map [" + path + "] is not of an editable version: " + probe.message;
-            return false;
-        }
         input.kind = EntityInput::Kind::Map;
-        input.numLumps = probe.numLumps;
-        input.entityLumpIndex = probe.entityLumpIndex;
+        input.layout = probe.layout;
         bsp::EntityLumpSource lump;
-        if (const auto failure = lump.open(file, input.numLumps, input.entityLumpIndex)) {
+        if (const auto failure = lump.open(file, input.layout)) {
             why = lumpFailureText(*failure, path);
             return false;
         }

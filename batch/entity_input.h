@@ -5,6 +5,7 @@
 #include <string>
 
 #include "batch/memory_budget.h"
+#include "bsp/bsp_layout.h"
 #include "entities/entity_model.h"
 #include "fileio/binary_file.h"
 #include "fileio/file_lock.h"
@@ -17,9 +18,8 @@ struct EntityInput {
     enum class Kind { Text, Map };
     Kind kind = Kind::Text;
     entities::EntityText text;
-    // For a map: its variant's values, as the probe gives them.
-    std::int32_t numLumps = 0;
-    std::int32_t entityLumpIndex = 0;
+    // For a map: its layout, as the probe gives it.
+    bsp::BspLayout layout;
     // The one descriptor the input was classified and read through, kept open so that a rebuild
     // of the map reads the very file that was read here, and what it was when it was opened.
     std::optional<fileio::InputFile> file;

@@ -8,13 +8,13 @@
 
 namespace vantor::bsp {
 
-// The first numLumps entries of the map's directory (at most the table's 100). Entries the file
-// does not hold read as zero. When the read fails the table is all zero and error, if given,
-// names the file and the reason.
-BspDirectory readDirectory(const fileio::InputFile& map, std::int32_t numLumps,
+// The layout's entries of the map's directory (at most the table's 100). Entries the file does
+// not hold read as zero. When the read fails the table is all zero and error, if given, names
+// the file and the reason.
+BspDirectory readDirectory(const fileio::InputFile& map, const BspLayout& layout,
                            fileio::IoError* error = nullptr);
 
-// The first numLumps entries as the file stores them.
-std::vector<unsigned char> directoryBytes(const BspDirectory& directory, std::int32_t numLumps);
+// The layout's entries as the file stores them.
+std::vector<unsigned char> directoryBytes(const BspDirectory& directory, const BspLayout& layout);
 
 }  // namespace vantor::bsp

@@ -1,5 +1,7 @@
 #include "bsp/bsp_layout.h"
 
+#include <algorithm>
+
 namespace vantor::bsp {
 
 std::int32_t readInt32(const unsigned char* bytes) {
@@ -17,22 +19,20 @@ void writeInt32(unsigned char* bytes, std::int32_t value) {
     bytes[3] = static_cast<unsigned char>((u >> 24) & 0xFF);
 }
 
-BspHeader headerFromBytes(const unsigned char (&bytes)[8]) {
-    BspHeader header;
-    for (int i = 0; i < 4; ++i) {
-        header.ident[static_cast<std::size_t>(i)] = bytes[i];
-    }
-    header.version = readInt32(bytes + 4);
-    return header;
+std::size_t BspLayout::entryCount() const {
+    return static_cast<std::size_t>(std::clamp<std::int32_t>(numLumps, 0, kDirectoryCapacity));
 }
 
-BspLump lumpFromBytes(const unsigned char* bytes) {
-    return BspLump{readInt32(bytes), readInt32(bytes + 4)};
+BspLump BspLayout::entryFromBytes(const unsigned char* bytes) const {
+    const std::int32_t first = readInt32(bytes);
+    const std::int32_t second = readInt32(bytes + 4);
+    return order == EntryOrder::LengthFirst ? BspLump{first, second} : BspLump{second, first};
 }
 
-void lumpToBytes(const BspLump& lump, unsigned char* bytes) {
-    writeInt32(bytes, lump.length);
-    writeInt32(bytes + 4, lump.offset);
+void BspLayout::entryToBytes(const BspLump& lump, unsigned char* bytes) const {
+    const bool lengthFirst = order == EntryOrder::LengthFirst;
+    writeInt32(bytes, lengthFirst ? lump.length : lump.offset);
+    writeInt32(bytes + 4, lengthFirst ? lump.offset : lump.length);
 }
 
 }  // namespace vantor::bsp

@@ -4,9 +4,8 @@
 
 namespace vantor::bsp {
 
-std::optional<CutShort> directoryCutShort(std::int64_t fileSize, std::int32_t numLumps) {
-    const std::int64_t end =
-        directoryEnd(std::clamp<std::int32_t>(numLumps, 0, kDirectoryCapacity));
+std::optional<CutShort> directoryCutShort(std::int64_t fileSize, const BspLayout& layout) {
+    const std::int64_t end = layout.directoryEnd();
     if (fileSize >= end) {
         return std::nullopt;
     }
@@ -32,14 +31,14 @@ std::optional<CutShort> lumpCutShort(std::int64_t fileSize, std::int32_t index, 
 }
 
 std::optional<CutShort> mapCutShort(std::int64_t fileSize, const BspDirectory& directory,
-                                    std::int32_t numLumps, std::int32_t entityLumpIndex) {
-    if (auto cut = directoryCutShort(fileSize, numLumps)) {
+                                    const BspLayout& layout) {
+    if (auto cut = directoryCutShort(fileSize, layout)) {
         return cut;
     }
-    const std::int32_t n = std::clamp<std::int32_t>(numLumps, 0, kDirectoryCapacity);
+    const auto n = static_cast<std::int32_t>(layout.entryCount());
     for (std::int32_t i = 0; i < n; ++i) {
         if (auto cut = lumpCutShort(fileSize, i, directory[static_cast<std::size_t>(i)],
-                                    i == entityLumpIndex)) {
+                                    i == layout.entityLumpIndex)) {
             return cut;
         }
     }

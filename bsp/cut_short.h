@@ -19,8 +19,8 @@ struct CutShort {
     std::int64_t length = 0;  // bytes the piece has
 };
 
-// The header and the directory of numLumps entries, when the file of fileSize bytes ends inside.
-std::optional<CutShort> directoryCutShort(std::int64_t fileSize, std::int32_t numLumps);
+// The header and the layout's directory, when the file of fileSize bytes ends inside.
+std::optional<CutShort> directoryCutShort(std::int64_t fileSize, const BspLayout& layout);
 
 // Lump index, when it starts inside the file (or at its end) and the file ends before the lump
 // does. A lump that starts before the file is damaged, not cut short.
@@ -29,7 +29,7 @@ std::optional<CutShort> lumpCutShort(std::int64_t fileSize, std::int32_t index, 
 
 // The directory, else the first lump in directory order, that the file ends inside.
 std::optional<CutShort> mapCutShort(std::int64_t fileSize, const BspDirectory& directory,
-                                    std::int32_t numLumps, std::int32_t entityLumpIndex);
+                                    const BspLayout& layout);
 
 // "The BSP file [<path>] is cut short: it holds <held> of the <length> bytes of ...".
 std::string cutShortText(const std::string& mapPath, const CutShort& cut);

@@ -14,8 +14,7 @@ constexpr std::int64_t kPageSize = 4096;
 }  // namespace
 
 std::optional<ExportFailure> EntityLumpSource::open(const std::string& bspPath,
-                                                    std::int32_t numLumps,
-                                                    std::int32_t entityLumpIndex) {
+                                                    const BspLayout& layout) {
     if (bspPath.empty()) {
         return ExportFailure(ExportFailure::Cause::NoMap);
     }
@@ -24,24 +23,27 @@ std::optional<ExportFailure> EntityLumpSource::open(const std::string& bspPath,
     if (!m_ownMap) {
         return ExportFailure(ExportFailure::Cause::MapUnopened, error.code);
     }
-    return open(*m_ownMap, numLumps, entityLumpIndex);
+    return open(*m_ownMap, layout);
 }
 
 std::optional<ExportFailure> EntityLumpSource::open(const fileio::InputFile& map,
-                                                    std::int32_t numLumps,
-                                                    std::int32_t entityLumpIndex) {
+                                                    const BspLayout& layout) {
     m_map = &map;
+    if (!layout.readable()) {
+        return ExportFailure(ExportFailure::Cause::LayoutUnknown);
+    }
     const std::int64_t size = map.size();
+    const std::int32_t entityLumpIndex = layout.entityLumpIndex;
     BspLump entry;
     if (entityLumpIndex >= 0 && entityLumpIndex < kDirectoryCapacity) {
         fileio::IoError readError;
-        entry = readDirectory(map, numLumps, &readError)[static_cast<std::size_t>(entityLumpIndex)];
+        entry = readDirectory(map, layout, &readError)[static_cast<std::size_t>(entityLumpIndex)];
         if (readError.isSet()) {
             return ExportFailure(ExportFailure::Cause::DirectoryUnreadable, readError.code);
         }
     }
     m_length = entry.length;
-    m_cutShort = directoryCutShort(size, numLumps);
+    m_cutShort = directoryCutShort(size, layout);
     if (entry.length >= 1) {
         // A lump that starts outside the file or is longer than the whole file is refused.
         if (entry.offset < 0 || entry.offset > size || entry.length > size) {

@@ -24,11 +24,9 @@ public:
 
     // Opens the map and finds its entity lump. Returns why when that cannot be done, nothing
     // when the lump is ready to read.
-    std::optional<ExportFailure> open(const std::string& bspPath, std::int32_t numLumps,
-                                      std::int32_t entityLumpIndex);
+    std::optional<ExportFailure> open(const std::string& bspPath, const BspLayout& layout);
     // The same over a map the caller has opened and keeps open while this source is read.
-    std::optional<ExportFailure> open(const fileio::InputFile& map, std::int32_t numLumps,
-                                      std::int32_t entityLumpIndex);
+    std::optional<ExportFailure> open(const fileio::InputFile& map, const BspLayout& layout);
 
     // The entity lump's length as its directory entry gives it (0 or less: no entities).
     std::int32_t length() const { return m_length; }

@@ -52,8 +52,7 @@ std::optional<ExportFailure> writeEntityFile(EntityLumpSource& lump,
 }  // namespace
 
 ExportOutcome ExportEntityLump(const std::string& bspPath, const std::string& entitiesPath,
-                               std::int32_t numLumps, std::int32_t entityLumpIndex,
-                               StatusSink& status) {
+                               const BspLayout& layout, StatusSink& status) {
     ExportOutcome outcome;
     const auto fail = [&](const ExportFailure& failure) {
         status.status(exportFailureText(failure, bspPath, entitiesPath));
@@ -61,7 +60,7 @@ ExportOutcome ExportEntityLump(const std::string& bspPath, const std::string& en
         return outcome;
     };
     EntityLumpSource lump;
-    if (const auto failure = lump.open(bspPath, numLumps, entityLumpIndex)) {
+    if (const auto failure = lump.open(bspPath, layout)) {
         return fail(*failure);
     }
     // Writing the text over the map itself would lose the map.

@@ -24,11 +24,10 @@ struct ExportOutcome {
 };
 
 // Copies the entity lump of the map at bspPath into entitiesPath, each LF written as CR LF.
-// The directory is read with numLumps entries and the entity lump is entry entityLumpIndex, as
-// the last probe left them. Every status text goes to status in order; when the map is cut short,
-// the last one says so after its own sentence.
+// The directory and the entity lump are found by layout, as the last probe left it. Every status
+// text goes to status in order; when the map is cut short, the last one says so after its own
+// sentence.
 ExportOutcome ExportEntityLump(const std::string& bspPath, const std::string& entitiesPath,
-                               std::int32_t numLumps, std::int32_t entityLumpIndex,
-                               StatusSink& status);
+                               const BspLayout& layout, StatusSink& status);
 
 }  // namespace vantor::bsp

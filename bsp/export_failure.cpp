@@ -1,5 +1,6 @@
 #include "bsp/export_failure.h"
 
+#include "bsp/bsp_variants.h"
 #include "fileio/io_error.h"
 
 namespace vantor::bsp {
@@ -14,6 +15,8 @@ std::string exportFailureText(const ExportFailure& failure, const std::string& b
         case Cause::MapUnopened:
             // The sentence the window has always shown, then which file and why.
             return "Could not open BSP file for reading. [" + bspPath + ": " + reason + "]";
+        case Cause::LayoutUnknown:
+            return unknownLayoutText(bspPath) + " Nothing was exported.";
         case Cause::DirectoryUnreadable:
             return "Could not read the BSP file [" + bspPath + "]: " + reason +
                    ". Nothing was exported.";

@@ -12,6 +12,7 @@ struct ExportFailure {
     enum class Cause {
         NoMap,                 // no BSP file was chosen
         MapUnopened,           // code
+        LayoutUnknown,         // the map's ident is none of its version's layouts
         DirectoryUnreadable,   // code
         LumpOutside,           // lump, mapSize: it starts outside the map or is longer than it
         SameAsMap,             // the entity file is the map itself

@@ -1,6 +1,8 @@
 #include "bsp/probe.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "bsp/bsp_variants.h"
 #include "fileio/binary_file.h"
@@ -26,18 +28,20 @@ std::string identText(const BspHeader& header) {
 
 ProbeOutcome ClassifyBspFile(const fileio::InputFile& file) {
     ProbeOutcome outcome;
-    unsigned char bytes[8] = {};
-    if (file.readAt(bytes, sizeof bytes, 0) < 0) {
+    // The header and as much of the directory as any layout has, to tell layouts apart.
+    unsigned char bytes[512] = {};
+    std::int64_t held = file.readAt(bytes, sizeof bytes, 0);
+    if (held < 0) {
         // A read error reads as a short file: what was not read stays zero.
-        for (auto& b : bytes) {
-            b = 0;
-        }
+        std::fill(std::begin(bytes), std::end(bytes), 0);
+        held = 0;
     }
-    outcome.header = headerFromBytes(bytes);
+    std::copy(bytes, bytes + 4, outcome.header.ident.begin());
+    outcome.header.version = readInt32(bytes + 4);
 
     if (const BspVariant* variant = findVariant(outcome.header.version)) {
-        outcome.numLumps = variant->numLumps;
-        outcome.entityLumpIndex = variant->entityLumpIndex;
+        outcome.layout =
+            layoutOf(*variant, outcome.header, bytes, static_cast<std::size_t>(held), file.size());
         outcome.message = variant->message;
         outcome.icon = variant->icon;
         outcome.editable = variant->editable;
@@ -62,8 +66,9 @@ ProbeOutcome ClassifyBspFile(const std::string& path) {
 namespace {
 ProbeOutcome remembered(ProbeOutcome outcome) {
     if (outcome.recognised) {
-        g_numLumps = outcome.numLumps;
-        g_entityLumpIndex = outcome.entityLumpIndex;
+        g_bspLayout = outcome.layout;
+        g_numLumps = outcome.layout.numLumps;
+        g_entityLumpIndex = outcome.layout.entityLumpIndex;
     }
     return outcome;
 }

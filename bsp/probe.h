@@ -15,9 +15,11 @@ struct ProbeOutcome {
     bool editable = false;    // one of the two Vantor versions
     bool recognised = false;  // the version is a row of the variant table
     BspHeader header;
-    // The row's lump count and entity lump index, when the version is known.
-    std::int32_t numLumps = 0;
-    std::int32_t entityLumpIndex = 0;
+    // The file's layout, when the version is known; LayoutUse::Unknown when its ident is none
+    // of that version's.
+    BspLayout layout;
+
+    bool readable() const { return recognised && layout.readable(); }
 };
 
 // Reads the header of the map at path and classifies its version, touching no process-wide
@@ -26,8 +28,8 @@ ProbeOutcome ClassifyBspFile(const std::string& path);
 // The same for a map the caller has opened, so that one descriptor serves the probe and the read.
 ProbeOutcome ClassifyBspFile(const fileio::InputFile& file);
 
-// The probe: ClassifyBspFile, then, when the version is known, g_numLumps and g_entityLumpIndex
-// take the row's values; otherwise they keep theirs.
+// The probe: ClassifyBspFile, then, when the version is known, g_bspLayout takes the file's
+// layout and g_numLumps and g_entityLumpIndex its values; otherwise they keep theirs.
 ProbeOutcome ProbeBspFile(const std::string& path);
 ProbeOutcome ProbeBspFile(const fileio::InputFile& file);
 

@@ -1,5 +1,6 @@
 #include "bsp/rebuild.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <optional>
@@ -53,8 +54,7 @@ public:
             return refuse(*failed);
         }
         const std::int64_t newLength = static_cast<std::int64_t>(m_text.size()) + 1;
-        auto planned = planRebuild(*m_original, m_directory, m_request.numLumps,
-                                   m_request.entityLumpIndex, newLength);
+        auto planned = planRebuild(*m_original, m_directory, m_request.layout, newLength);
         if (const auto* refused = std::get_if<RebuildFailure>(&planned)) {
             return refuse(*refused);
         }
@@ -103,13 +103,19 @@ private:
     // The stamp the original had when it was opened; an in-place rebuild is only carried out
     // while the original still has it.
     std::optional<fileio::FileStamp> m_originalStamp;
-    unsigned char m_header[8] = {};
+    std::vector<unsigned char> m_header;  // the header as read, checksum word and all
     BspDirectory m_directory{};
 };
 
 std::optional<RebuildFailure> Rebuild::open() {
     if (m_request.newBspPath.empty()) {
         return failure(Cause::NoNewPath);
+    }
+    if (!m_request.layout.readable()) {
+        return failure(Cause::LayoutUnknown);
+    }
+    if (!m_request.layout.writable()) {
+        return failure(Cause::LayoutReadOnly);
     }
     // The entity file and the original are only read, so they are opened read-only: a file
     // marked read-only is still a good source.
@@ -149,11 +155,12 @@ std::optional<RebuildFailure> Rebuild::open() {
     if (auto refused = refusal(fileio::identityOf(m_request.newBspPath))) {
         return refused;
     }
-    m_directory = readDirectory(*m_original, m_request.numLumps, &error);
+    m_directory = readDirectory(*m_original, m_request.layout, &error);
     if (error.isSet()) {
         return failure(Cause::OriginalUnreadable, error.code);
     }
-    if (m_original->readAt(m_header, sizeof m_header, 0) < 0) {
+    m_header.assign(static_cast<std::size_t>(std::max(m_request.layout.headerSize, 0)), 0);
+    if (m_original->readAt(m_header.data(), m_header.size(), 0) < 0) {
         return failure(Cause::OriginalUnreadable, errno);
     }
     return std::nullopt;
@@ -173,8 +180,8 @@ std::optional<RebuildFailure> Rebuild::write(const RebuildPlan& plan) {
         return refused;
     }
     // The plan is carried out front to back; the directory is known from the start.
-    const std::vector<unsigned char> table = directoryBytes(plan.directory, m_request.numLumps);
-    bool written = out.write(reinterpret_cast<const char*>(m_header), sizeof m_header) &&
+    const std::vector<unsigned char> table = directoryBytes(plan.directory, m_request.layout);
+    bool written = out.write(reinterpret_cast<const char*>(m_header.data()), m_header.size()) &&
                    out.write(reinterpret_cast<const char*>(table.data()), table.size());
     for (const PlanStep& step : plan.steps) {
         if (!written) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "bsp/bsp_layout.h"
 #include "bsp/rebuild_failure.h"
 #include "fileio/binary_file.h"
 #include "fileio/file_lock.h"
@@ -16,8 +17,8 @@ struct RebuildRequest {
     std::string entitiesPath;
     std::string bspPath;
     std::string newBspPath;
-    std::int32_t numLumps = 0;
-    std::int32_t entityLumpIndex = 0;
+    // The original's layout, as the probe found it.
+    BspLayout layout;
     // The original as the caller has opened it, kept open for the call, so that the map it read
     // is the map that is rebuilt; without it the rebuild opens bspPath.
     const fileio::InputFile* original = nullptr;

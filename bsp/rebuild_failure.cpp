@@ -1,5 +1,6 @@
 #include "bsp/rebuild_failure.h"
 
+#include "bsp/bsp_variants.h"
 #include "bsp/rebuild.h"
 #include "fileio/io_error.h"
 
@@ -42,9 +43,16 @@ std::string rebuildFailureText(const RebuildFailure& failure, const RebuildReque
         case Cause::OriginalLayout:
             return original + " " + failure.detail + kNothingWritten;
         case Cause::NotADirectory:
-            return "The lump count " + std::to_string(request.numLumps) +
-                   " and entity lump index " + std::to_string(request.entityLumpIndex) +
+            return "The lump count " + std::to_string(request.layout.numLumps) +
+                   " and entity lump index " + std::to_string(request.layout.entityLumpIndex) +
                    " do not describe a directory." + kNothingWritten;
+        case Cause::LayoutUnknown:
+            return unknownLayoutText(request.bspPath) + kNothingWritten;
+        case Cause::LayoutReadOnly:
+            return original +
+                   " can be read but not written: its header holds a checksum that no public "
+                   "description of its format explains." +
+                   kNothingWritten;
         case Cause::NewTooLarge:
             return std::string("The new BSP file would be larger than a BSP file can be.") +
                    kNothingWritten;

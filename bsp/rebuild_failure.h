@@ -24,6 +24,8 @@ struct RebuildFailure {
         OriginalCutShort,    // cutShort
         OriginalLayout,      // detail: what of the original's layout the rebuild cannot carry
         NotADirectory,       // the lump count and entity lump index describe no directory
+        LayoutUnknown,       // the original's ident is none of its version's layouts
+        LayoutReadOnly,      // the original's header holds a checksum a new map could not carry
         NewTooLarge,
         NewIsOriginal,
         NewIsEntities,

@@ -61,11 +61,32 @@ std::int64_t firstNonZero(const fileio::InputFile& file, std::int64_t from, std:
 // Walks the original as the plan writes it, in the original's offsets, and collects the steps.
 class Planner {
 public:
-    Planner(const fileio::InputFile& original, const BspDirectory& directory, std::int32_t n,
-            std::int32_t e)
-        : m_original(original), m_directory(directory), m_n(n), m_e(e), m_size(original.size()) {}
+    Planner(const fileio::InputFile& original, const BspDirectory& directory,
+            const BspLayout& layout)
+        : m_original(original),
+          m_directory(directory),
+          m_layout(layout),
+          m_n(layout.numLumps),
+          m_e(layout.entityLumpIndex),
+          m_size(original.size()) {}
 
-    std::optional<RebuildFailure> plan(std::int64_t newLength, RebuildPlan& plan);
+    std::optional<RebuildFailure> plan(std::int64_t newLength, RebuildPlan& plan) {
+        if (auto problem = checkDirectory()) {
+            return problem;
+        }
+        auto problem = m_layout.placement == LumpPlacement::DirectoryOrder
+                           ? planInDirectoryOrder(newLength, plan)
+                           : planAsStored(newLength, plan);
+        if (problem) {
+            return problem;
+        }
+        plan.size = m_layout.directoryEnd();
+        for (const PlanStep& step : m_steps) {
+            plan.size += step.length;
+        }
+        plan.steps = std::move(m_steps);
+        return std::nullopt;
+    }
 
 private:
     const BspLump& lump(std::int32_t i) const { return m_directory[static_cast<std::size_t>(i)]; }
@@ -129,9 +150,14 @@ private:
     }
 
     std::optional<RebuildFailure> checkDirectory() const;
+    std::optional<RebuildFailure> planInDirectoryOrder(std::int64_t newLength, RebuildPlan& plan);
+    std::optional<RebuildFailure> planAsStored(std::int64_t newLength, RebuildPlan& plan);
+    // Entry i's offset moved by shift into the new directory.
+    std::optional<RebuildFailure> move(std::int32_t i, std::int64_t shift, RebuildPlan& plan) const;
 
     const fileio::InputFile& m_original;
     const BspDirectory& m_directory;
+    const BspLayout& m_layout;
     const std::int32_t m_n;
     const std::int32_t m_e;
     const std::int64_t m_size;
@@ -140,14 +166,14 @@ private:
 
 std::optional<RebuildFailure> Planner::checkDirectory() const {
     if (m_n < 0 || m_n > kDirectoryCapacity || m_e < 0 || m_e >= kDirectoryCapacity ||
-        (m_n > 0 && m_e >= m_n)) {
+        (m_n > 0 && m_e >= m_n) || (m_layout.placement == LumpPlacement::AsStored && m_n == 0)) {
         RebuildFailure failure;
         failure.cause = Cause::NotADirectory;
         return failure;
     }
     RebuildFailure cut;
     cut.cause = Cause::OriginalCutShort;
-    if ((cut.cutShort = directoryCutShort(m_size, m_n))) {
+    if ((cut.cutShort = directoryCutShort(m_size, m_layout))) {
         return cut;
     }
     for (std::int32_t i = 0; i < m_n; ++i) {
@@ -166,11 +192,26 @@ std::optional<RebuildFailure> Planner::checkDirectory() const {
     return std::nullopt;
 }
 
-std::optional<RebuildFailure> Planner::plan(std::int64_t newLength, RebuildPlan& plan) {
-    if (auto problem = checkDirectory()) {
-        return problem;
+std::optional<RebuildFailure> Planner::move(std::int32_t i, std::int64_t shift,
+                                            RebuildPlan& plan) const {
+    BspLump& moved = plan.directory[static_cast<std::size_t>(i)];
+    const std::int64_t offset = std::int64_t{moved.offset} + shift;
+    if (offset > kMaxInt32) {
+        RebuildFailure failure;
+        failure.cause = Cause::NewTooLarge;
+        return failure;
     }
-    std::int64_t pos = directoryEnd(m_n);
+    if (offset < kMinInt32) {
+        return layoutFailure("is damaged: " + lumpText(i, moved) + " cannot be moved by " +
+                             std::to_string(shift) + " bytes.");
+    }
+    moved.offset = static_cast<std::int32_t>(offset);
+    return std::nullopt;
+}
+
+std::optional<RebuildFailure> Planner::planInDirectoryOrder(std::int64_t newLength,
+                                                            RebuildPlan& plan) {
+    std::int64_t pos = m_layout.directoryEnd();
     for (std::int32_t i = 0; i < m_e && i < m_n; ++i) {
         if (auto problem = copyAt(i, pos)) {
             return problem;
@@ -213,24 +254,59 @@ std::optional<RebuildFailure> Planner::plan(std::int64_t newLength, RebuildPlan&
         plan.directory[static_cast<std::size_t>(m_e)].length = static_cast<std::int32_t>(newLength);
     }
     for (std::int32_t i = m_e + 1; i < m_n; ++i) {
-        BspLump& moved = plan.directory[static_cast<std::size_t>(i)];
-        const std::int64_t offset = std::int64_t{moved.offset} + plan.shift;
-        if (offset > kMaxInt32) {
-            RebuildFailure failure;
-            failure.cause = Cause::NewTooLarge;
-            return failure;
+        if (auto problem = move(i, plan.shift, plan)) {
+            return problem;
         }
-        if (offset < kMinInt32) {
-            return layoutFailure("is damaged: " + lumpText(i, moved) + " cannot be moved by " +
-                                 std::to_string(plan.shift) + " bytes.");
+    }
+    return std::nullopt;
+}
+
+std::optional<RebuildFailure> Planner::planAsStored(std::int64_t newLength, RebuildPlan& plan) {
+    const BspLump old = lump(m_e);
+    const std::int64_t start = old.offset;
+    if (start < m_layout.directoryEnd() || start > m_size) {
+        return layoutFailure("is damaged: " + lumpText(m_e, old) +
+                             " does not lie between its directory and the end of the file of " +
+                             std::to_string(m_size) + " bytes.");
+    }
+    // The old text's padding gives way to the new text's; when the file ends before the padding
+    // would, the lump is its last piece and the new one goes unpadded too.
+    const std::int64_t lumpEnd = start + old.length;
+    std::int64_t paddedEnd = start + roundUp4(old.length);
+    const bool padded = paddedEnd <= m_size;
+    if (!padded) {
+        paddedEnd = m_size;
+    }
+    if (auto problem = zerosIn(lumpEnd, paddedEnd)) {
+        return problem;
+    }
+    for (std::int32_t i = 0; i < m_n; ++i) {
+        const BspLump& other = lump(i);
+        if (i != m_e && other.length > 0 && other.offset < paddedEnd &&
+            std::int64_t{other.offset} + other.length > start) {
+            return layoutFailure("cannot be carried over byte for byte: " + lumpText(i, other) +
+                                 " overlaps " + lumpText(m_e, old) + ", its entity lump.");
         }
-        moved.offset = static_cast<std::int32_t>(offset);
     }
-    plan.size = directoryEnd(m_n);
-    for (const PlanStep& step : m_steps) {
-        plan.size += step.length;
+    const std::int64_t newPadded = padded ? roundUp4(newLength) : newLength;
+    plan.shift = newPadded - (paddedEnd - start);
+    if (start > m_layout.directoryEnd()) {
+        m_steps.push_back(
+            {PlanStep::Kind::Copy, m_layout.directoryEnd(), start - m_layout.directoryEnd()});
     }
-    plan.steps = std::move(m_steps);
+    m_steps.push_back({PlanStep::Kind::EntityText, 0, newPadded});
+    if (paddedEnd < m_size) {
+        m_steps.push_back({PlanStep::Kind::Copy, paddedEnd, m_size - paddedEnd});
+    }
+    plan.directory = m_directory;
+    plan.directory[static_cast<std::size_t>(m_e)].length = static_cast<std::int32_t>(newLength);
+    for (std::int32_t i = 0; i < m_n; ++i) {
+        if (i != m_e && lump(i).offset > start) {
+            if (auto problem = move(i, plan.shift, plan)) {
+                return problem;
+            }
+        }
+    }
     return std::nullopt;
 }
 
@@ -238,12 +314,10 @@ std::optional<RebuildFailure> Planner::plan(std::int64_t newLength, RebuildPlan&
 
 std::variant<RebuildPlan, RebuildFailure> planRebuild(const fileio::InputFile& original,
                                                       const BspDirectory& directory,
-                                                      std::int32_t numLumps,
-                                                      std::int32_t entityLumpIndex,
+                                                      const BspLayout& layout,
                                                       std::int64_t newLength) {
     RebuildPlan plan;
-    if (auto refusal =
-            Planner(original, directory, numLumps, entityLumpIndex).plan(newLength, plan)) {
+    if (auto refusal = Planner(original, directory, layout).plan(newLength, plan)) {
         return *refusal;
     }
     return plan;

@@ -31,20 +31,23 @@ struct RebuildPlan {
     std::int64_t size = 0;   // the new map's size
 };
 
-// Lays out the new map for an entity lump of newLength bytes (the text and its zero byte). It
-// refuses exactly when the plan could not carry every byte of the original over: a file cut short,
-// a directory that does not describe the file, lumps out of order, overlapping or not where the
-// plan puts them, or bytes other than zero where the plan writes zeros or drops bytes (gaps, the
-// old entity lump's padding, what follows the last lump), or offsets that would not fit.
+// Lays out the new map for an entity lump of newLength bytes (the text and its zero byte), by the
+// layout's placement. It refuses exactly when the plan could not carry every byte of the original
+// over: a file cut short, a directory that does not describe the file, lumps that overlap or, in
+// directory order, are out of order or not where the plan puts them, bytes other than zero where
+// the plan writes zeros or drops bytes, or offsets that would not fit.
 //
-// One rule keeps the gaps: before each lump that holds bytes, the original's zeros from the end
-// of what was copied up to that lump's offset are written again, except before the first entry
-// and before the entry after the entity lump, which the old layout packs without a gap. Empty
-// lumps take no room; their offsets only move with the lumps around them.
+// In directory order one rule keeps the gaps: before each lump that holds bytes, the original's
+// zeros from the end of what was copied up to that lump's offset are written again, except before
+// the first entry and before the entry after the entity lump, which the old layout packs without
+// a gap. Empty lumps take no room; their offsets only move with the lumps around them.
+//
+// As stored, every byte before the entity lump is copied where it stands, the new text takes the
+// old one's place, and every byte after the old text's padding follows it, moved by the change in
+// padded length, as does the offset of every entry that lies after the entity lump's start.
 std::variant<RebuildPlan, RebuildFailure> planRebuild(const fileio::InputFile& original,
                                                       const BspDirectory& directory,
-                                                      std::int32_t numLumps,
-                                                      std::int32_t entityLumpIndex,
+                                                      const BspLayout& layout,
                                                       std::int64_t newLength);
 
 }  // namespace vantor::bsp

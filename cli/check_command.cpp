@@ -115,13 +115,8 @@ CheckedInput checkInput(const std::string& path, const entities::EntityDefinitio
     const bsp::ProbeOutcome probe = bsp::ClassifyBspFile(path);
     if (probe.recognised) {
         input.map = true;
-        if (!probe.editable) {
-            input.unreadable =
-                "The map [" + path + "] is not of an editable version: " + probe.message;
-            return input;
-        }
         bsp::EntityLumpSource lump;
-        if (const auto failure = lump.open(path, probe.numLumps, probe.entityLumpIndex)) {
+        if (const auto failure = lump.open(path, probe.layout)) {
             input.unreadable = bsp::exportFailureText(*failure, path);
             return input;
         }

@@ -24,8 +24,7 @@ int runExport(const CommandLine& line, CliOutput io) {
         return 1;
     }
     PrintingStatus status(io.out);
-    const bsp::ExportOutcome outcome =
-        bsp::ExportEntityLump(map, output, g_numLumps, g_entityLumpIndex, status);
+    const bsp::ExportOutcome outcome = bsp::ExportEntityLump(map, output, g_bspLayout, status);
     if (outcome.cutShort) {
         // The file holds zeros for what the map lacks: written, but not the map's whole text.
         io.err << "vantor-bsp: " << bsp::cutShortText(map, *outcome.cutShort) << "\n";

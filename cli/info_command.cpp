@@ -24,14 +24,14 @@ struct MapInfo {
     std::optional<bsp::CutShort> cutShort;
 };
 
-MapInfo readInfo(const fileio::InputFile& map) {
+MapInfo readInfo(const fileio::InputFile& map, const bsp::BspLayout& layout) {
     MapInfo info;
     info.size = map.size();
-    info.directory = bsp::readDirectory(map, g_numLumps);
-    info.cutShort = bsp::mapCutShort(info.size, info.directory, g_numLumps, g_entityLumpIndex);
-    const std::int64_t held = (info.size - bsp::kHeaderSize) / bsp::kLumpEntrySize;
-    info.shownLumps =
-        static_cast<std::int32_t>(std::clamp<std::int64_t>(held, 0, std::max(g_numLumps, 0)));
+    info.directory = bsp::readDirectory(map, layout);
+    info.cutShort = bsp::mapCutShort(info.size, info.directory, layout);
+    const std::int64_t held = (info.size - layout.headerSize) / bsp::kLumpEntrySize;
+    info.shownLumps = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(held, 0, static_cast<std::int64_t>(layout.entryCount())));
     return info;
 }
 
@@ -55,6 +55,9 @@ Json infoJson(const std::string& path, const bsp::ProbeOutcome& outcome,
     document["editable"] = outcome.editable;
     document["ident"] = jsonText(bsp::identText(outcome.header));
     document["version"] = outcome.header.version;
+    if (outcome.recognised) {
+        document["layout"] = bsp::layoutText(outcome.layout);
+    }
     if (!info) {
         return document;
     }
@@ -87,8 +90,8 @@ int runInfo(const CommandLine& line, CliOutput io) {
     const auto map = fileio::InputFile::open(args[0]);
     const bsp::ProbeOutcome outcome = map ? bsp::ProbeBspFile(*map) : bsp::ProbeBspFile(args[0]);
     std::optional<MapInfo> info;
-    if (outcome.recognised && map) {
-        info = readInfo(*map);
+    if (outcome.readable() && map) {
+        info = readInfo(*map, outcome.layout);
     }
     const auto status = [&] { return !info ? 1 : info->cutShort ? kCutShort : 0; };
     const auto sayCutShort = [&] {
@@ -103,6 +106,9 @@ int runInfo(const CommandLine& line, CliOutput io) {
         return status();
     }
     printLine(io.out, outcome.message);
+    if (outcome.recognised) {
+        printLine(io.out, "Layout " + bsp::layoutText(outcome.layout) + ".");
+    }
     if (!info) {
         return status();
     }

@@ -39,8 +39,7 @@ int runRebuild(const CommandLine& line, CliOutput io) {
         return 1;
     }
 
-    request.numLumps = g_numLumps;
-    request.entityLumpIndex = g_entityLumpIndex;
+    request.layout = g_bspLayout;
     PrintingStatus status(io.out);
     const bsp::RebuildOutcome outcome = bsp::RebuildBspWithEntities(request, status);
     if (outcome.failure && outcome.failure->cutShort) {

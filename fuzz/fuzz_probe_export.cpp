@@ -16,18 +16,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& workspace = fuzz::FuzzWorkspace::instance();
     workspace.clear();
     workspace.writeFile("map.bsp", data, size);
-    g_numLumps = 0;
-    g_entityLumpIndex = 0;
+    g_bspLayout = bsp::BspLayout{};
     bsp::ProbeBspFile(workspace.file("map.bsp"));
     StatusLog status;
-    const auto outcome =
-        bsp::ExportEntityLump(workspace.file("map.bsp"), workspace.file("entities.txt"), g_numLumps,
-                              g_entityLumpIndex, status);
-    const auto n = static_cast<std::int64_t>(g_numLumps);
-    bool cut = static_cast<std::int64_t>(size) < vantor::bsp::directoryEnd(g_numLumps);
+    const bsp::BspLayout layout = g_bspLayout;
+    const auto outcome = bsp::ExportEntityLump(workspace.file("map.bsp"),
+                                               workspace.file("entities.txt"), layout, status);
+    const auto n = static_cast<std::int64_t>(layout.numLumps);
+    bool cut = static_cast<std::int64_t>(size) < layout.directoryEnd();
     if (!cut && n > 0 && outcome.length > 0) {
-        const auto at = static_cast<std::size_t>(8 + 8 * g_entityLumpIndex);
-        const std::int64_t offset = vantor::bsp::readInt32(data + at + 4);
+        const auto at = static_cast<std::size_t>(layout.headerSize + 8 * layout.entityLumpIndex);
+        const std::int64_t offset = layout.entryFromBytes(data + at).offset;
         cut = offset + outcome.length > static_cast<std::int64_t>(size);
     }
     if (outcome.written && (outcome.cutShort.has_value() != cut ||

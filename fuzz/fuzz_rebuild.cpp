@@ -14,12 +14,15 @@
 
 namespace {
 
-vantor::bsp::BspLump entryOf(const std::string& bytes, std::int32_t index) {
-    const auto at = static_cast<std::size_t>(8 + 8 * index);
+using vantor::bsp::BspLayout;
+
+vantor::bsp::BspLump entryOf(const BspLayout& layout, const std::string& bytes,
+                             std::int32_t index) {
+    const auto at = static_cast<std::size_t>(layout.headerSize + 8 * index);
     if (bytes.size() < at + 8) {
         return {};
     }
-    return vantor::bsp::lumpFromBytes(reinterpret_cast<const unsigned char*>(bytes.data() + at));
+    return layout.entryFromBytes(reinterpret_cast<const unsigned char*>(bytes.data() + at));
 }
 
 void check(bool condition) {
@@ -35,9 +38,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 3) {
         return 0;
     }
-    // The first byte picks the variant, the next two split the rest into map and entity bytes.
-    static const std::int32_t kVariants[][2] = {{0, 0}, {17, 0}, {33, 29}, {3, 1}, {20, 14}};
-    const auto& variant = kVariants[data[0] % 5];
+    // The first byte picks the layout, the next two split the rest into map and entity bytes.
+    using vantor::bsp::EntryOrder;
+    using vantor::bsp::LumpPlacement;
+    constexpr auto Length = EntryOrder::LengthFirst;
+    constexpr auto Offset = EntryOrder::OffsetFirst;
+    constexpr auto Packed = LumpPlacement::DirectoryOrder;
+    constexpr auto Stored = LumpPlacement::AsStored;
+    static const BspLayout kLayouts[] = {
+        {"none", 8, Length, 0, 0, Packed},  {"17", 8, Length, 17, 0, Packed},
+        {"33", 8, Length, 33, 29, Packed},  {"3", 8, Length, 3, 1, Packed},
+        {"20", 8, Length, 20, 14, Packed},  {"IBSP", 8, Offset, 17, 0, Stored},
+        {"small", 8, Offset, 3, 1, Stored}, {"checked", 12, Offset, 4, 2, Stored},
+    };
+    const BspLayout& layout = kLayouts[data[0] % 8];
     const std::size_t split = std::min<std::size_t>(size - 3, (data[1] << 8) | data[2]);
     const std::string map(reinterpret_cast<const char*>(data + 3), split);
     const std::string text(reinterpret_cast<const char*>(data + 3 + split), size - 3 - split);
@@ -47,14 +61,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     workspace.writeFile("map.bsp", map);
     workspace.writeFile("e.txt", text);
     StatusLog status;
-    const auto outcome =
-        bsp::RebuildBspWithEntities({workspace.file("e.txt"), workspace.file("map.bsp"),
-                                     workspace.file("new.bsp"), variant[0], variant[1]},
-                                    status);
+    const auto outcome = bsp::RebuildBspWithEntities(
+        {workspace.file("e.txt"), workspace.file("map.bsp"), workspace.file("new.bsp"), layout},
+        status);
     check(workspace.readFile("map.bsp") == map);
-    bool cut = static_cast<std::int64_t>(map.size()) < 8 + 8 * std::int64_t{variant[0]};
-    for (std::int32_t i = 0; !cut && i < variant[0]; ++i) {
-        const auto lump = entryOf(map, i);
+    const std::int32_t n = layout.numLumps;
+    const std::int32_t e = layout.entityLumpIndex;
+    const bool stored = layout.placement == Stored;
+    bool cut = static_cast<std::int64_t>(map.size()) < layout.directoryEnd();
+    for (std::int32_t i = 0; !cut && i < n; ++i) {
+        const auto lump = entryOf(layout, map, i);
         cut = lump.length > 0 && lump.offset >= 0 &&
               std::int64_t{lump.offset} + lump.length > static_cast<std::int64_t>(map.size());
     }
@@ -65,16 +81,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::string made = workspace.readFile("new.bsp");
-    const std::int32_t n = variant[0];
-    const std::int32_t e = variant[1];
-    check(made.compare(0, 8, map, 0, 8) == 0);
+    const auto headerSize = static_cast<std::size_t>(layout.headerSize);
+    check(made.compare(0, headerSize, map, 0, headerSize) == 0);
     std::int64_t shift = 0;
+    const auto oldEntity = entryOf(layout, map, e);
     if (n > 0) {
-        const auto oldEntity = entryOf(map, e);
-        const auto newEntity = entryOf(made, e);
+        const auto newEntity = entryOf(layout, made, e);
         check(newEntity.offset == oldEntity.offset);
-        shift = ((std::int64_t{newEntity.length} + 3) / 4 * 4) -
-                ((std::int64_t{oldEntity.length} + 3) / 4 * 4);
+        // As stored, everything but the entity lump is carried over, so the size tells the shift.
+        shift = stored
+                    ? static_cast<std::int64_t>(made.size()) - static_cast<std::int64_t>(map.size())
+                    : ((std::int64_t{newEntity.length} + 3) / 4 * 4) -
+                          ((std::int64_t{oldEntity.length} + 3) / 4 * 4);
         // The new lump is the text up to its first zero byte, CR LF as LF, ending in one LF.
         const std::string lump = made.substr(static_cast<std::size_t>(newEntity.offset),
                                              static_cast<std::size_t>(newEntity.length));
@@ -84,10 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (i == e) {
             continue;
         }
-        const auto before = entryOf(map, i);
-        const auto after = entryOf(made, i);
+        const auto before = entryOf(layout, map, i);
+        const auto after = entryOf(layout, made, i);
+        const bool moves = stored ? before.offset > oldEntity.offset : i > e;
         check(after.length == before.length);
-        check(after.offset == before.offset + (i > e ? shift : 0));
+        check(after.offset == before.offset + (moves ? shift : 0));
         if (before.length > 0) {
             check(made.compare(static_cast<std::size_t>(after.offset),
                                static_cast<std::size_t>(after.length), map,

@@ -11,6 +11,8 @@ packages=(
   xvfb xauth
   dpkg-dev lintian appstream desktop-file-utils groff-base man-db bash-completion tmux file
   clang libclang-rt-14-dev
+  # Real maps of version 46 and the dedicated server that loads them, for the tests on real maps
+  unzip openarena-oacmp1 openarena-server ioquake3-server
 )
 
 missing=()

@@ -277,8 +277,8 @@ TEST_F(ApplyCommandTest, ABatchWithFailingInputsDoesTheOthersAndNamesEachFailure
               "vantor-bsp: Could not read the file [missing.txt]: No such file or directory.\n"
               "vantor-bsp: The file [bad.txt] is not entity text: line 4 (}): Line should be a "
               "single {.\n"
-              "vantor-bsp: The map [old.bsp] is not of an editable version: This is a Moraine "
-              "BSP file.\n");
+              "vantor-bsp: The layout of the BSP file [old.bsp] is unknown: its ident is not one "
+              "that maps of its version carry.\n");
 
     const test::CommandRun json =
         run({"apply", "rules.txt", "e.txt", "missing.txt", "--in-place", "--json"});

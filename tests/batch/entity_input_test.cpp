@@ -59,8 +59,7 @@ TEST_F(EntityInputTest, AMapIsRebuiltFromTheFileThatWasRead) {
     ASSERT_TRUE(batch::loadEntityInput("dm.bsp", input, why)) << why;
     writeFile("other", "not a map any more");
     ASSERT_EQ(::rename("other", "dm.bsp"), 0);
-    bsp::RebuildRequest request{
-        "(text)", "dm.bsp", "new.bsp", input.numLumps, input.entityLumpIndex, &*input.file};
+    bsp::RebuildRequest request{"(text)", "dm.bsp", "new.bsp", input.layout, &*input.file};
     StatusLog status;
     ASSERT_TRUE(
         bsp::RebuildBspWithEntityText(request, "{\n\"classname\" \"worldspawn\"\n}\n", status)

@@ -41,7 +41,8 @@ protected:
 }  // namespace
 
 TEST_F(ExportRoundTripTest, AnUneditedExportVerifiesAndRebuildsTheSameMap) {
-    ASSERT_TRUE(bsp::ExportEntityLump("dm.bsp", "entities.txt", 33, 29, m_status).written);
+    ASSERT_TRUE(
+        bsp::ExportEntityLump("dm.bsp", "entities.txt", test::vantorLayout(), m_status).written);
     ASSERT_EQ(readFile("entities.txt").back(), '\0');
 
     const entities::VerifyResult check = entities::VerifyEntityFile("entities.txt");
@@ -49,7 +50,8 @@ TEST_F(ExportRoundTripTest, AnUneditedExportVerifiesAndRebuildsTheSameMap) {
     EXPECT_EQ(check.entityCount, 3);
     EXPECT_EQ(check.lineCount, 16);  // the zero byte's line is counted like every other
 
-    ASSERT_TRUE(bsp::RebuildBspWithEntities({"entities.txt", "dm.bsp", "dm2.bsp", 33, 29}, m_status)
+    ASSERT_TRUE(bsp::RebuildBspWithEntities(
+                    {"entities.txt", "dm.bsp", "dm2.bsp", test::vantorLayout()}, m_status)
                     .finished)
         << m_status.last();
     EXPECT_EQ(readFile("dm2.bsp"), readFile("dm.bsp"));
@@ -61,10 +63,11 @@ TEST_F(ExportRoundTripTest, TheMapsTextCheckedInMemoryIsTheExportsText) {
     for (const std::string& lump : lumps) {
         SCOPED_TRACE(lump.size());
         TestBspWriter(59, 33).lump(29, lump).writeTo("any.bsp");
-        ASSERT_TRUE(bsp::ExportEntityLump("any.bsp", "entities.txt", 33, 29, m_status).written);
+        ASSERT_TRUE(bsp::ExportEntityLump("any.bsp", "entities.txt", test::vantorLayout(), m_status)
+                        .written);
 
         bsp::EntityLumpSource source;
-        ASSERT_FALSE(source.open("any.bsp", 33, 29).has_value());
+        ASSERT_FALSE(source.open("any.bsp", test::vantorLayout()).has_value());
         // Odd step sizes split CR LF pairs between reads.
         std::string made;
         char step[7];
@@ -75,7 +78,7 @@ TEST_F(ExportRoundTripTest, TheMapsTextCheckedInMemoryIsTheExportsText) {
         EXPECT_EQ(made, readFile("entities.txt"));
 
         bsp::EntityLumpSource again;
-        ASSERT_FALSE(again.open("any.bsp", 33, 29).has_value());
+        ASSERT_FALSE(again.open("any.bsp", test::vantorLayout()).has_value());
         const entities::VerifyResult inMemory = entities::VerifyEntityText(again);
         const entities::VerifyResult onDisk = entities::VerifyEntityFile("entities.txt");
         EXPECT_EQ(inMemory.lineCount, onDisk.lineCount);
@@ -86,17 +89,19 @@ TEST_F(ExportRoundTripTest, TheMapsTextCheckedInMemoryIsTheExportsText) {
 }
 
 TEST_F(ExportRoundTripTest, TextHeldInMemoryRebuildsAsTheSameTextInAFileDoes) {
-    ASSERT_TRUE(bsp::ExportEntityLump("dm.bsp", "entities.txt", 33, 29, m_status).written);
+    ASSERT_TRUE(
+        bsp::ExportEntityLump("dm.bsp", "entities.txt", test::vantorLayout(), m_status).written);
     std::string edited = readFile("entities.txt");
     edited.back() = '{';  // the lump's zero byte goes, a new entity follows
     edited += "\r\n\"classname\" \"added\"\r\n}\r\n";
     test::writeFile("edited.txt", edited);
+    ASSERT_TRUE(bsp::RebuildBspWithEntities(
+                    {"edited.txt", "dm.bsp", "fromfile.bsp", test::vantorLayout()}, m_status)
+                    .finished);
     ASSERT_TRUE(
-        bsp::RebuildBspWithEntities({"edited.txt", "dm.bsp", "fromfile.bsp", 33, 29}, m_status)
-            .finished);
-    ASSERT_TRUE(bsp::RebuildBspWithEntityText({"(memory)", "dm.bsp", "frommemory.bsp", 33, 29},
-                                              edited, m_status)
-                    .finished)
+        bsp::RebuildBspWithEntityText(
+            {"(memory)", "dm.bsp", "frommemory.bsp", test::vantorLayout()}, edited, m_status)
+            .finished)
         << m_status.last();
     EXPECT_EQ(readFile("frommemory.bsp"), readFile("fromfile.bsp"));
 }

@@ -23,7 +23,7 @@ protected:
     bsp::ExportOutcome exportFrom(const std::string& map, std::int32_t n = 33,
                                   std::int32_t e = 29) {
         m_status.texts.clear();
-        return bsp::ExportEntityLump(map, "entities.txt", n, e, m_status);
+        return bsp::ExportEntityLump(map, "entities.txt", test::vantorLayout(n, e), m_status);
     }
     StatusLog m_status;
 };
@@ -149,7 +149,8 @@ TEST_F(ExportTest, RefusesToWriteOverTheMapItself) {
     const std::string map = mapWith("{\n}\n");
     const std::string bytes = readFile(map);
     m_status.texts.clear();
-    const auto outcome = bsp::ExportEntityLump(map, m_dir.path() + "/./map.bsp", 33, 29, m_status);
+    const auto outcome =
+        bsp::ExportEntityLump(map, m_dir.path() + "/./map.bsp", test::vantorLayout(), m_status);
     EXPECT_FALSE(outcome.written);
     EXPECT_NE(m_status.last().find("is the BSP file"), std::string::npos) << m_status.last();
     EXPECT_EQ(readFile(map), bytes);
@@ -158,8 +159,8 @@ TEST_F(ExportTest, RefusesToWriteOverTheMapItself) {
 TEST_F(ExportTest, AnEntityFileThatCannotBeWrittenIsReportedByName) {
     const std::string map = mapWith("{\n}\n");
     m_status.texts.clear();
-    const auto outcome =
-        bsp::ExportEntityLump(map, m_dir.file("no/such/folder.txt"), 33, 29, m_status);
+    const auto outcome = bsp::ExportEntityLump(map, m_dir.file("no/such/folder.txt"),
+                                               test::vantorLayout(), m_status);
     EXPECT_FALSE(outcome.written);
     const std::string path = m_dir.file("no/such/folder.txt");
     EXPECT_EQ(m_status.texts.back(), "Could not open entity file [" + path + "] for writing. [" +

@@ -52,8 +52,8 @@ TEST_F(ProbeTest, ClassifiesHeadersAsTheVariantTableSays) {
         writeFile(m_dir.file("m.bsp"), c.bytes);
         // Classifying tells the row's values and sets nothing; the probe then sets them.
         const bsp::ProbeOutcome classified = bsp::ClassifyBspFile(m_dir.file("m.bsp"));
-        EXPECT_EQ(classified.numLumps, c.numLumps);
-        EXPECT_EQ(classified.entityLumpIndex, c.entityLumpIndex);
+        EXPECT_EQ(classified.layout.numLumps, c.numLumps);
+        EXPECT_EQ(classified.layout.entityLumpIndex, c.entityLumpIndex);
         EXPECT_EQ(g_numLumps, 0);
         const bsp::ProbeOutcome outcome = bsp::ProbeBspFile(m_dir.file("m.bsp"));
         EXPECT_EQ(outcome.message, c.message);

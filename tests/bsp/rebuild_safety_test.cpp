@@ -35,7 +35,7 @@ protected:
     bsp::RebuildOutcome rebuild(const std::string& newPath,
                                 const std::string& map = "maps/dm.bsp") {
         m_status.texts.clear();
-        return bsp::RebuildBspWithEntities({"e.txt", map, newPath, 33, 29}, m_status);
+        return bsp::RebuildBspWithEntities({"e.txt", map, newPath, test::vantorLayout()}, m_status);
     }
     StatusLog m_status;
     std::string m_original;
@@ -146,7 +146,7 @@ TEST_F(RebuildSafetyTest, AnEmptyLumpAtOffsetZeroRebuildsBeforeAndAfterTheEntity
 TEST_F(RebuildSafetyTest, InPlaceReplacesTheOriginalOnlyWhileItIsAsItWasRead) {
     const auto stamp = fileio::stampOf("maps/dm.bsp");
     ::symlink("dm.bsp", "maps/link.bsp");
-    ASSERT_TRUE(bsp::RebuildBspInPlace({"e.txt", "maps/link.bsp", "", 33, 29},
+    ASSERT_TRUE(bsp::RebuildBspInPlace({"e.txt", "maps/link.bsp", "", test::vantorLayout()},
                                        "{\n\"a\" \"b\"\n}\n", stamp, m_status)
                     .finished)
         << m_status.last();
@@ -155,9 +155,9 @@ TEST_F(RebuildSafetyTest, InPlaceReplacesTheOriginalOnlyWhileItIsAsItWasRead) {
     // The map has changed since that stamp was taken: it is left to whoever changed it.
     const std::string now = readFile("maps/dm.bsp");
     m_status.texts.clear();
-    EXPECT_FALSE(
-        bsp::RebuildBspInPlace({"e.txt", "maps/dm.bsp", "", 33, 29}, "{\n}\n", stamp, m_status)
-            .finished);
+    EXPECT_FALSE(bsp::RebuildBspInPlace({"e.txt", "maps/dm.bsp", "", test::vantorLayout()},
+                                        "{\n}\n", stamp, m_status)
+                     .finished);
     EXPECT_EQ(m_status.last(),
               "The original BSP file [maps/dm.bsp] was changed by another program meanwhile. "
               "Nothing was written.");
@@ -207,8 +207,9 @@ TEST_F(RebuildSafetyTest, AWriteThatFailsMidwayKeepsTheOldNewMapAndNamesIt) {
         };
         ::setrlimit(RLIMIT_FSIZE, &limit);
         StatusLog status;
-        const bool finished =
-            bsp::RebuildBspWithEntities({"e.txt", "big.bsp", "big2.bsp", 33, 29}, status).finished;
+        const bool finished = bsp::RebuildBspWithEntities(
+                                  {"e.txt", "big.bsp", "big2.bsp", test::vantorLayout()}, status)
+                                  .finished;
         const bool named =
             status.last().rfind("Could not write New BSP file [big2.bsp]: File too large.", 0) == 0;
         ::_exit(!finished && named ? 0 : 1);
@@ -229,18 +230,19 @@ TEST_F(RebuildSafetyTest, AReadOnlyOriginalAndEntitiesFileAreStillRead) {
 
 TEST_F(RebuildSafetyTest, MissingInputsAreReportedAndNothingIsWritten) {
     m_status.texts.clear();
-    bsp::RebuildBspWithEntities({"none.txt", "maps/dm.bsp", "x.bsp", 33, 29}, m_status);
+    bsp::RebuildBspWithEntities({"none.txt", "maps/dm.bsp", "x.bsp", test::vantorLayout()},
+                                m_status);
     EXPECT_EQ(m_status.texts,
               std::vector<std::string>{"Could not open entities file for reading. [none.txt: No "
                                        "such file or directory]"});
     m_status.texts.clear();
-    bsp::RebuildBspWithEntities({"e.txt", "none.bsp", "x.bsp", 33, 29}, m_status);
+    bsp::RebuildBspWithEntities({"e.txt", "none.bsp", "x.bsp", test::vantorLayout()}, m_status);
     EXPECT_EQ(m_status.texts,
               (std::vector<std::string>{"Loaded new entities, size 5.",
                                         "Could not open original BSP file for reading. "
                                         "[none.bsp: No such file or directory]"}));
     m_status.texts.clear();
-    bsp::RebuildBspWithEntities({"e.txt", "maps/dm.bsp", "", 33, 29}, m_status);
+    bsp::RebuildBspWithEntities({"e.txt", "maps/dm.bsp", "", test::vantorLayout()}, m_status);
     EXPECT_EQ(m_status.texts, std::vector<std::string>{"Could not open New BSP file for writing. "
                                                        "[no path was given] Nothing was read or "
                                                        "written."});

@@ -24,8 +24,7 @@ protected:
         request.entitiesPath = "new_entities_input.txt";
         request.bspPath = "map.bsp";
         request.newBspPath = "map2.bsp";
-        request.numLumps = n;
-        request.entityLumpIndex = e;
+        request.layout = test::vantorLayout(n, e);
         m_status.texts.clear();
         return bsp::RebuildBspWithEntities(request, m_status);
     }
@@ -104,8 +103,9 @@ TEST_F(RebuildTest, AnUneditedExportGivesBackTheOriginalFile) {
     const std::string lump = std::string("{\n\"classname\" \"worldspawn\"\n}\n\0", 30);
     vantorMap(lump).writeTo("map.bsp");
     StatusLog exportStatus;
-    ASSERT_TRUE(bsp::ExportEntityLump("map.bsp", "entities.txt", 33, 29, exportStatus).written);
-    bsp::RebuildRequest request{"entities.txt", "map.bsp", "map2.bsp", 33, 29};
+    ASSERT_TRUE(bsp::ExportEntityLump("map.bsp", "entities.txt", test::vantorLayout(), exportStatus)
+                    .written);
+    bsp::RebuildRequest request{"entities.txt", "map.bsp", "map2.bsp", test::vantorLayout()};
     ASSERT_TRUE(bsp::RebuildBspWithEntities(request, m_status).finished) << m_status.last();
     EXPECT_EQ(readFile("map2.bsp"), readFile("map.bsp"));
 }

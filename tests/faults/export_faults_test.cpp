@@ -27,7 +27,8 @@ protected:
         return test::runInChild(
             [&] {
                 StatusLog status;
-                const auto outcome = bsp::ExportEntityLump("map.bsp", target, 33, 29, status);
+                const auto outcome =
+                    bsp::ExportEntityLump("map.bsp", target, test::vantorLayout(), status);
                 return !outcome.written &&
                                status.last().find("[" + target + "]") != std::string::npos
                            ? 0

@@ -109,7 +109,8 @@ std::vector<Writer> writers(entities::PurgeUndo& undo) {
          },
          [] {
              StatusLog status;
-             return bsp::RebuildBspWithEntities({"e.txt", "dm.bsp", "new.bsp", 33, 29}, status)
+             return bsp::RebuildBspWithEntities(
+                        {"e.txt", "dm.bsp", "new.bsp", test::vantorLayout()}, status)
                             .finished
                         ? Ended::Done
                         : Ended::Other;

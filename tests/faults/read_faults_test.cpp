@@ -10,8 +10,8 @@
 #include "entities/census.h"
 #include "entities/classname_rows.h"
 #include "entities/entity_text_file.h"
-#include "entities/entity_tree_fill.h"
 #include "entities/entity_tree.h"
+#include "entities/entity_tree_fill.h"
 #include "entities/purge.h"
 #include "entities/verify_entity_file.h"
 #include "tests/faults/failing_reads.h"
@@ -105,8 +105,9 @@ TEST_F(ReadFaultsTest, TheRebuildNamesTheFileItCouldNotRead) {
         SCOPED_TRACE(c.name);
         const FailingReads bad(c.file, c.from);
         m_status.texts.clear();
-        EXPECT_FALSE(
-            bsp::RebuildBspWithEntities({"e.txt", "dm.bsp", "dm2.bsp", 33, 29}, m_status).finished);
+        EXPECT_FALSE(bsp::RebuildBspWithEntities(
+                         {"e.txt", "dm.bsp", "dm2.bsp", test::vantorLayout()}, m_status)
+                         .finished);
         EXPECT_EQ(m_status.last(), c.status);
         EXPECT_EQ(readFile("dm2.bsp"), "an older new map");
         EXPECT_EQ(listFolder("."), (std::vector<std::string>{"dm.bsp", "dm2.bsp", "e.txt"}));
@@ -122,9 +123,9 @@ TEST_F(ReadFaultsTest, ARebuildInPlaceTellsAFailedReadOfTheMapFromAFailedWrite) 
         .writeTo("dm.bsp");
     const std::string original = readFile("dm.bsp");
     const FailingReads bad("dm.bsp", 50000);
-    EXPECT_FALSE(
-        bsp::RebuildBspInPlace({"e.txt", "dm.bsp", "", 33, 29}, "{\n}\n", std::nullopt, m_status)
-            .finished);
+    EXPECT_FALSE(bsp::RebuildBspInPlace({"e.txt", "dm.bsp", "", test::vantorLayout()}, "{\n}\n",
+                                        std::nullopt, m_status)
+                     .finished);
     EXPECT_EQ(m_status.last(),
               "Could not read the original BSP file [dm.bsp]: Input/output error. The new BSP file "
               "[dm.bsp] is unchanged.");
@@ -151,7 +152,8 @@ TEST_F(ReadFaultsTest, TheExportLeavesTheEntityFileAsItWasWhenTheMapCannotBeRead
         SCOPED_TRACE(c.name);
         const FailingReads bad("dm.bsp", c.from);
         m_status.texts.clear();
-        EXPECT_FALSE(bsp::ExportEntityLump("dm.bsp", "entities.txt", 33, 29, m_status).written);
+        EXPECT_FALSE(bsp::ExportEntityLump("dm.bsp", "entities.txt", test::vantorLayout(), m_status)
+                         .written);
         EXPECT_EQ(m_status.last(), c.status);
         EXPECT_EQ(readFile("entities.txt"), "the user's edits");
         EXPECT_EQ(listFolder("."), (std::vector<std::string>{"dm.bsp", "e.txt", "entities.txt"}));

@@ -39,8 +39,8 @@ protected:
         return test::runInChild(
             [&] {
                 StatusLog status;
-                const auto outcome =
-                    bsp::RebuildBspWithEntities({"e.txt", "map.bsp", newPath, 33, 29}, status);
+                const auto outcome = bsp::RebuildBspWithEntities(
+                    {"e.txt", "map.bsp", newPath, test::vantorLayout()}, status);
                 return !outcome.finished && status.last().find(newPath) != std::string::npos ? 0
                                                                                              : 1;
             },
@@ -87,7 +87,8 @@ TEST_F(RebuildFaultsTest, AKilledRebuildLeavesTheOldFileNothingOrTheWholeNewFile
     // The complete result, made once without interruption.
     StatusLog status;
     ASSERT_TRUE(
-        bsp::RebuildBspWithEntities({"e.txt", "map.bsp", "whole.bsp", 33, 29}, status).finished);
+        bsp::RebuildBspWithEntities({"e.txt", "map.bsp", "whole.bsp", test::vantorLayout()}, status)
+            .finished);
     const std::string whole = readFile("whole.bsp");
     ::unlink("whole.bsp");
 
@@ -105,7 +106,8 @@ TEST_F(RebuildFaultsTest, AKilledRebuildLeavesTheOldFileNothingOrTheWholeNewFile
         ASSERT_GE(child, 0);
         if (child == 0) {
             StatusLog childStatus;
-            bsp::RebuildBspWithEntities({"e.txt", "map.bsp", "new.bsp", 33, 29}, childStatus);
+            bsp::RebuildBspWithEntities({"e.txt", "map.bsp", "new.bsp", test::vantorLayout()},
+                                        childStatus);
             ::_exit(0);
         }
         ::usleep(static_cast<useconds_t>(random() % 30000));

@@ -5,10 +5,13 @@
 namespace vantor::test {
 
 TestBspWriter::TestBspWriter(std::int32_t version, int numLumps, std::string ident)
+    : TestBspWriter(version, vantorLayout(numLumps, 0), std::move(ident)) {}
+
+TestBspWriter::TestBspWriter(std::int32_t version, const bsp::BspLayout& layout, std::string ident)
     : m_version(version),
-      m_numLumps(numLumps),
+      m_layout(layout),
       m_ident(std::move(ident)),
-      m_lumps(static_cast<std::size_t>(numLumps)) {
+      m_lumps(layout.entryCount()) {
     m_ident.resize(4, '\0');
 }
 
@@ -34,7 +37,7 @@ TestBspWriter& TestBspWriter::truncateTo(std::size_t size) {
 
 std::vector<bsp::BspLump> TestBspWriter::directory() const {
     std::vector<bsp::BspLump> entries;
-    std::int64_t pos = bsp::directoryEnd(m_numLumps);
+    std::int64_t pos = m_layout.directoryEnd();
     for (const auto& data : m_lumps) {
         entries.push_back({static_cast<std::int32_t>(data.size()), static_cast<std::int32_t>(pos)});
         pos += static_cast<std::int64_t>(data.size());
@@ -48,9 +51,10 @@ std::vector<bsp::BspLump> TestBspWriter::directory() const {
 
 std::string TestBspWriter::bytes() const {
     std::string out = headerBytes(m_version, m_ident);
+    out.resize(static_cast<std::size_t>(m_layout.headerSize), '\0');
     for (const auto& entry : directory()) {
         unsigned char raw[8];
-        bsp::lumpToBytes(entry, raw);
+        m_layout.entryToBytes(entry, raw);
         out.append(reinterpret_cast<const char*>(raw), 8);
     }
     for (const auto& data : m_lumps) {
@@ -77,12 +81,19 @@ std::string headerBytes(std::int32_t version, const std::string& ident) {
     return out;
 }
 
-bsp::BspLump entryOf(const std::string& mapBytes, int index) {
-    const auto at = static_cast<std::size_t>(8 + 8 * index);
+bsp::BspLump entryOf(const std::string& mapBytes, int index, const bsp::BspLayout& layout) {
+    const auto at = static_cast<std::size_t>(layout.headerSize + 8 * index);
     if (mapBytes.size() < at + 8) {
         return {};
     }
-    return bsp::lumpFromBytes(reinterpret_cast<const unsigned char*>(mapBytes.data() + at));
+    return layout.entryFromBytes(reinterpret_cast<const unsigned char*>(mapBytes.data() + at));
+}
+
+bsp::BspLayout vantorLayout(std::int32_t numLumps, std::int32_t entityLumpIndex) {
+    bsp::BspLayout layout;
+    layout.numLumps = numLumps;
+    layout.entityLumpIndex = entityLumpIndex;
+    return layout;
 }
 
 }  // namespace vantor::test

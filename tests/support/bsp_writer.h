@@ -13,7 +13,10 @@ namespace vantor::test {
 // directory, each followed by zero bytes up to a multiple of 4: the layout the rebuild keeps.
 class TestBspWriter {
 public:
+    // A map of the Vantor layout: an 8-byte header, entries of length then offset.
     TestBspWriter(std::int32_t version, int numLumps, std::string ident = "VBSP");
+    // A map of any layout; a header longer than 8 bytes holds zeros after the version.
+    TestBspWriter(std::int32_t version, const bsp::BspLayout& layout, std::string ident);
 
     TestBspWriter& lump(int index, std::string data);
     // Replaces the directory entry that the layout gives a lump, for malformed fixtures.
@@ -29,7 +32,7 @@ public:
 
 private:
     std::int32_t m_version;
-    int m_numLumps;
+    bsp::BspLayout m_layout;
     std::string m_ident;
     std::vector<std::string> m_lumps;
     std::map<int, bsp::BspLump> m_overrides;
@@ -37,10 +40,14 @@ private:
     std::size_t m_truncate = std::string::npos;
 };
 
+// The layout of the Vantor rows, or of a directory of another size in the same form.
+bsp::BspLayout vantorLayout(std::int32_t numLumps = 33, std::int32_t entityLumpIndex = 29);
+
 // A map header of just 8 bytes with this version.
 std::string headerBytes(std::int32_t version, const std::string& ident = "VBSP");
 
-// The directory entry i of a map file's bytes.
-bsp::BspLump entryOf(const std::string& mapBytes, int index);
+// The directory entry i of a map file's bytes, by default of the Vantor layout.
+bsp::BspLump entryOf(const std::string& mapBytes, int index,
+                     const bsp::BspLayout& layout = vantorLayout());
 
 }  // namespace vantor::test

@@ -11,8 +11,7 @@
 #include <sstream>
 #include <vector>
 
-extern std::int32_t g_numLumps;
-extern std::int32_t g_entityLumpIndex;
+#include "bsp/bsp_variants.h"
 
 namespace vantor::test {
 
@@ -101,6 +100,7 @@ std::vector<std::string> listFolder(const std::string& path) {
 }
 
 void ProcessStateTest::SetUp() {
+    g_bspLayout = bsp::BspLayout{};
     g_numLumps = 0;
     g_entityLumpIndex = 0;
     char cwd[4096];
@@ -110,6 +110,7 @@ void ProcessStateTest::SetUp() {
 
 void ProcessStateTest::TearDown() {
     ::chdir(m_savedCwd.c_str());
+    g_bspLayout = bsp::BspLayout{};
     g_numLumps = 0;
     g_entityLumpIndex = 0;
 }
