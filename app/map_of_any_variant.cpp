@@ -7,16 +7,15 @@ namespace vantor::app {
 MapOfAnyVariant readMapVariant(const std::string& map) {
     const bsp::ProbeOutcome outcome = bsp::ClassifyBspFile(map);
     MapOfAnyVariant variant;
-    variant.readable = outcome.recognised;
+    variant.readable = outcome.readable();
     variant.message = outcome.message;
-    variant.numLumps = outcome.numLumps;
-    variant.entityLumpIndex = outcome.entityLumpIndex;
+    variant.layout = outcome.layout;
     return variant;
 }
 
 bsp::ExportOutcome exportEntitiesOf(const MapOfAnyVariant& variant, const std::string& map,
                                     const std::string& entities, StatusSink& status) {
-    return bsp::ExportEntityLump(map, entities, variant.numLumps, variant.entityLumpIndex, status);
+    return bsp::ExportEntityLump(map, entities, variant.layout, status);
 }
 
 bsp::RebuildOutcome rebuildWithEntities(const MapOfAnyVariant& variant, const std::string& map,
@@ -26,8 +25,7 @@ bsp::RebuildOutcome rebuildWithEntities(const MapOfAnyVariant& variant, const st
     request.entitiesPath = entities;
     request.bspPath = map;
     request.newBspPath = newMap;
-    request.numLumps = variant.numLumps;
-    request.entityLumpIndex = variant.entityLumpIndex;
+    request.layout = variant.layout;
     return bsp::RebuildBspWithEntities(request, status);
 }
 

@@ -3,20 +3,19 @@
 #include <cstdint>
 #include <string>
 
+#include "bsp/bsp_layout.h"
 #include "bsp/export_entities.h"
 #include "bsp/rebuild.h"
 #include "report/status_sink.h"
 
 namespace vantor::app {
 
-// A map of any variant the core reads, as the entity editor window takes it: the one place that
-// turns the map's row of the variant table into what the core's export and rebuild are given,
-// touching no process-wide value.
+// A map of any variant the core reads, as the entity editor window takes it: its layout as the
+// probe found it, handed to the core's export and rebuild, touching no process-wide value.
 struct MapOfAnyVariant {
     bool readable = false;
     std::string message;  // the probe's sentence about the map
-    std::int32_t numLumps = 0;
-    std::int32_t entityLumpIndex = 0;
+    bsp::BspLayout layout;
 };
 
 MapOfAnyVariant readMapVariant(const std::string& map);

@@ -6,6 +6,7 @@
 
 #include "app/window_texts.h"
 #include "bsp/bsp_variants.h"
+#include "bsp/probe.h"
 #include "platform/working_directory.h"
 #include "res/resource.h"
 #include "tests/app/main_window_fixture.h"
@@ -99,7 +100,7 @@ TEST_F(MainWindowTest, EachProbeOutcomeSetsExtractionAndTheNewPath) {
             status.replace(at, 6, path);
         }
         // A map read but not extracted here is one the entity editor window opens.
-        const bool readOnlyHere = c.version != 0 && !c.enabled;
+        const bool readOnlyHere = bsp::ClassifyBspFile(path).readable() && !c.enabled;
         EXPECT_EQ(field(IDC_STATUS),
                   readOnlyHere ? status + " " + app::kEditorOpensItText : status);
         EXPECT_EQ(m_desktop.boxes.back().text, status);

@@ -9,6 +9,7 @@
 #include "app/entity_editor_panel.h"
 #include "app/entity_pairs_model.h"
 #include "app/window_texts.h"
+#include "bsp/bsp_variants.h"
 #include "bsp/new_map_path.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/app/sample_map.h"
@@ -17,14 +18,15 @@
 namespace vantor::test {
 namespace {
 
-// A variant the main window reads but does not extract: 17 lumps, the entities first.
+// A variant the main window reads but does not extract: 17 entries of offset then length, the
+// entities first.
 const std::string kLump = std::string(
                               "{\n\"classname\" \"worldspawn\"\n}\n"
                               "{\n\"classname\" \"light\"\n\"light\" \"200\"\n}\n") +
                           '\0';
 
 void writeOtherVariantMap(const std::string& path, const std::string& lump = kLump) {
-    TestBspWriter map(41, 17);
+    TestBspWriter map(46, bsp::findVariant(46)->firstLayout(), "IBSP");
     for (int i = 1; i < 17; ++i) {
         map.lump(i, std::string(static_cast<std::size_t>(4 * (i % 3)), static_cast<char>('a' + i)));
     }
