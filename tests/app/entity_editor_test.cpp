@@ -102,13 +102,13 @@ protected:
 
 TEST_F(EntityEditorTest, AnEditSavedChangesOnlyItsEntitysBytesAndItsUndoSavesTheOldOnes) {
     m_editor->selectEntity(3);
-    EXPECT_EQ(chosen(), "classname = light 1");
+    EXPECT_EQ(chosen(), "light 1");
     ASSERT_EQ(pairs()->rowCount({}), 3);
     ASSERT_TRUE(edit(1, EntityPairsModel::kValueColumn, QStringLiteral("64 128 0")));
     EXPECT_EQ(m_stack.undoText().toStdString(), "Change origin of light 1");
     EXPECT_TRUE(m_editor->unsaved());
     // The tree shows the edit at once, the entity still chosen.
-    EXPECT_EQ(chosen(), "classname = light 1");
+    EXPECT_EQ(chosen(), "light 1");
     EXPECT_EQ(m_tree->model()->index(0, 0, m_tree->currentIndex()).data().toString(),
               QStringLiteral("origin = 64 128 0"));
 
@@ -171,12 +171,12 @@ TEST_F(EntityEditorTest, EntitiesAddedDuplicatedAndDeletedAreStepsTheTreeFollows
     classname->setText(QStringLiteral("light"));
     m_viewer.GetSafeHwnd()->findChild<QAction*>(QStringLiteral("addEntity"))->trigger();
     EXPECT_EQ(m_stack.undoText().toStdString(), "Add entity light");
-    EXPECT_EQ(chosen(), "classname = light 2");
+    EXPECT_EQ(chosen(), "light 2");
 
     m_editor->selectEntity(1);
     m_editor->duplicateEntities();
     EXPECT_EQ(m_stack.undoText().toStdString(), "Duplicate func_door 1");
-    EXPECT_EQ(chosen(), "classname = func_door 2");
+    EXPECT_EQ(chosen(), "func_door 2");
 
     m_tree->selectionModel()->clearSelection();
     for (const int entity : {3, 4}) {
@@ -188,14 +188,14 @@ TEST_F(EntityEditorTest, EntitiesAddedDuplicatedAndDeletedAreStepsTheTreeFollows
                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
     m_editor->deleteEntities();
     EXPECT_EQ(m_stack.undoText().toStdString(), "Delete 2 entities");
-    EXPECT_EQ(classnames(), (Rows{"classname = func_door | 2", "classname = trigger_once | 1",
-                                  "classname = worldspawn | 1"}));
+    EXPECT_EQ(classnames(), (Rows{"func_door | 2", "trigger_once | 1",
+                                  "worldspawn | 1"}));
 
     m_stack.undo();
     m_stack.undo();
     m_stack.undo();
-    EXPECT_EQ(classnames(), (Rows{"classname = func_door | 1", "classname = light | 1",
-                                  "classname = trigger_once | 1", "classname = worldspawn | 1"}));
+    EXPECT_EQ(classnames(), (Rows{"func_door | 1", "light | 1",
+                                  "trigger_once | 1", "worldspawn | 1"}));
     EXPECT_FALSE(m_editor->unsaved());
     ASSERT_TRUE(m_editor->save());
     EXPECT_EQ(test::readFile(m_path), kEntities);
@@ -247,10 +247,10 @@ TEST_F(EntityEditorTest, ASaveAsksWhenAnotherProgramChangedTheFile) {
     EXPECT_FALSE(m_editor->save());
     EXPECT_EQ(test::readFile(m_path), theirs);
     EXPECT_FALSE(m_editor->unsaved());
-    EXPECT_EQ(classnames(), std::vector<std::string>{"classname = theirs | 1"});
+    EXPECT_EQ(classnames(), std::vector<std::string>{"theirs | 1"});
     // Steps of the text that was dropped do nothing now.
     m_stack.undo();
-    EXPECT_EQ(classnames(), std::vector<std::string>{"classname = theirs | 1"});
+    EXPECT_EQ(classnames(), std::vector<std::string>{"theirs | 1"});
 }
 
 TEST_F(EntityEditorTest, ClosingWithUnsavedEditsAsksAndCancelKeepsThem) {
@@ -273,14 +273,14 @@ TEST_F(EntityEditorTest, ATargetIsALinkToTheEntityItNamesAndReferencesListWhoNam
     EXPECT_TRUE(target.data(Qt::FontRole).value<QFont>().underline());
     m_editor->table()->setCurrentIndex(target);
     QTest::keyClick(m_editor->table(), Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_EQ(chosen(), "classname = func_door 1");
+    EXPECT_EQ(chosen(), "func_door 1");
     EXPECT_EQ(m_editor->shownEntity(), 1);
 
     m_editor->findReferences();
     ASSERT_EQ(m_editor->references()->count(), 1);
     EXPECT_EQ(m_editor->references()->item(0)->text(), QStringLiteral("trigger_once 1: target"));
     m_editor->references()->itemClicked(m_editor->references()->item(0));
-    EXPECT_EQ(chosen(), "classname = trigger_once 1");
+    EXPECT_EQ(chosen(), "trigger_once 1");
 
     // A target that names no entity is marked and goes nowhere.
     m_editor->selectEntity(3);
@@ -290,7 +290,7 @@ TEST_F(EntityEditorTest, ATargetIsALinkToTheEntityItNamesAndReferencesListWhoNam
     m_editor->table()->setCurrentIndex(nowhere);
     EXPECT_FALSE(m_editor->followLink());
     EXPECT_EQ(status(), "No entity has the targetname nowhere.");
-    EXPECT_EQ(chosen(), "classname = light 1");
+    EXPECT_EQ(chosen(), "light 1");
 }
 
 TEST_F(EntityEditorTest, FindTakesKeyAndValueFormsBesideText) {
@@ -301,15 +301,15 @@ TEST_F(EntityEditorTest, FindTakesKeyAndValueFormsBesideText) {
         const char* text;
         std::vector<std::string> shown;
     } cases[] = {
-        {"target=GATE", {"classname = trigger_once | 1 of 1"}},
+        {"target=GATE", {"trigger_once | 1 of 1"}},
         {"target=gat", {}},
-        {"target~AT", {"classname = trigger_once | 1 of 1"}},
-        {"target~o", {"classname = light | 1 of 1"}},
-        {"origin?", {"classname = light | 1 of 1"}},
-        {"classname=light", {"classname = light | 1 of 1"}},
-        {"!target?", {"classname = func_door | 1 of 1", "classname = worldspawn | 1 of 1"}},
+        {"target~AT", {"trigger_once | 1 of 1"}},
+        {"target~o", {"light | 1 of 1"}},
+        {"origin?", {"light | 1 of 1"}},
+        {"classname=light", {"light | 1 of 1"}},
+        {"!target?", {"func_door | 1 of 1", "worldspawn | 1 of 1"}},
         // Text with a space is looked for on the lines as before.
-        {"target = gate", {"classname = trigger_once | 1 of 1"}},
+        {"target = gate", {"trigger_once | 1 of 1"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -331,14 +331,14 @@ TEST_F(EntityEditorTest, AnEditUnderAFilterIsFilteredAgain) {
     auto* find = m_viewer.GetSafeHwnd()->findChild<QLineEdit*>(
         QStringLiteral("control%1").arg(IDC_ENTITY_FILTER));
     find->setText(QStringLiteral("gate"));
-    ASSERT_EQ(classnames(), (std::vector<std::string>{"classname = func_door | 1 of 1",
-                                                      "classname = trigger_once | 1 of 1"}));
+    ASSERT_EQ(classnames(), (std::vector<std::string>{"func_door | 1 of 1",
+                                                      "trigger_once | 1 of 1"}));
     m_editor->selectEntity(2);
     ASSERT_TRUE(edit(1, EntityPairsModel::kValueColumn, QStringLiteral("portcullis")));
-    EXPECT_EQ(classnames(), std::vector<std::string>{"classname = func_door | 1 of 1"});
+    EXPECT_EQ(classnames(), std::vector<std::string>{"func_door | 1 of 1"});
     m_stack.undo();
-    EXPECT_EQ(classnames(), (std::vector<std::string>{"classname = func_door | 1 of 1",
-                                                      "classname = trigger_once | 1 of 1"}));
+    EXPECT_EQ(classnames(), (std::vector<std::string>{"func_door | 1 of 1",
+                                                      "trigger_once | 1 of 1"}));
 }
 
 TEST_F(EntityEditorTest, EachEntityShowsItsNumberAndFirstLineInTheFile) {
@@ -362,13 +362,13 @@ TEST_F(EntityEditorTest, FollowingALinkToAnEntityTheFilterHidesClearsTheFilterAn
     auto* find = m_viewer.GetSafeHwnd()->findChild<QLineEdit*>(
         QStringLiteral("control%1").arg(IDC_ENTITY_FILTER));
     find->setText(QStringLiteral("target=gate"));
-    ASSERT_EQ(classnames(), std::vector<std::string>{"classname = trigger_once | 1 of 1"});
+    ASSERT_EQ(classnames(), std::vector<std::string>{"trigger_once | 1 of 1"});
     m_editor->selectEntity(2);
     m_editor->table()->setCurrentIndex(pairs()->index(1, EntityPairsModel::kValueColumn));
     ASSERT_TRUE(m_editor->followLink());
     EXPECT_TRUE(find->text().isEmpty());
     EXPECT_EQ(status(), "Selected func_door 1; the filter was cleared to show it.");
-    EXPECT_EQ(chosen(), "classname = func_door 1");
+    EXPECT_EQ(chosen(), "func_door 1");
     m_editor->findReferences();
     EXPECT_EQ(status(), "1 entities name gate (func_door 1).");
 
