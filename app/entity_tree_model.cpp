@@ -11,7 +11,6 @@ namespace {
 
 const QString kClassnamePrefix = QStringLiteral("classname = ");
 
-
 // An index's id tells its level in the top two bits and, below them, the ordinal of its
 // classname or entity; a line is known by its entity's ordinal and its row.
 enum class Level : quintptr { None = 0, Classname = 1, Entity = 2, Line = 3 };

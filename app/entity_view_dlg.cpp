@@ -8,6 +8,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QShortcut>
+#include <QSplitter>
 #include <QToolBar>
 #include <QTreeView>
 
@@ -28,6 +29,7 @@
 #include "entities/entity_text_file.h"
 #include "entities/verify_entity_file.h"
 #include "fileio/file_identity.h"
+#include "platform/app_settings.h"
 #include "platform/byte_text.h"
 #include "platform/desktop.h"
 #include "platform/dialog_band.h"
@@ -50,6 +52,8 @@ constexpr int kFilterBandHeight = 16;
 constexpr DialogRect kFilterLabel{4, 4, 17, 8};
 constexpr DialogRect kFilterField{22, 1, 430, 14};
 
+const QString kBesideSplitterKey = QStringLiteral("viewer/treeAndEditor");
+const QString kBelowSplitterKey = QStringLiteral("viewer/entitiesAndProblems");
 constexpr const char* kOpenMapCaption = "Open Map";
 constexpr const char* kWriteMapCaption = "Write New Map";
 // The export of a map opened here lies beside it under the name Extract gives it.
@@ -208,13 +212,28 @@ void CEntityViewDlg::RevealEditor() {
     QDialog* window = GetSafeHwnd();
     const int room = std::max(m_editor->sizeHint().width(), window->width() * 3 / 4);
     m_editor->show();
-    m_grid->setColumnStretch(1, 3);
-    m_grid->setColumnStretch(2, 2);
     fitToScreen(*window, QSize(window->width() + room, window->height()));
     m_grid->activate();
+    if (m_besideSplitter) {
+        const QByteArray kept = openSettings()->value(kBesideSplitterKey).toByteArray();
+        if (kept.isEmpty() || !m_besideSplitter->restoreState(kept)) {
+            const int width = m_besideSplitter->width();
+            m_besideSplitter->setSizes({width * 3 / 5, width - width * 3 / 5});
+        }
+    }
     // The narrower tree keeps room for the names and places beside its texts.
     if (QTreeView* tree = m_treeEntities.view()) {
         tree->setColumnWidth(EntityTreeModel::kBesideColumn, tree->viewport()->width() * 9 / 20);
+    }
+}
+
+void CEntityViewDlg::keepSplitters() {
+    const auto settings = openSettings();
+    if (m_besideSplitter && m_editor && !m_editor->isHidden()) {
+        settings->setValue(kBesideSplitterKey, m_besideSplitter->saveState());
+    }
+    if (m_belowSplitter) {
+        settings->setValue(kBelowSplitterKey, m_belowSplitter->saveState());
     }
 }
 
@@ -299,17 +318,35 @@ void CEntityViewDlg::layOut(QWidget& findLabel, QWidget& findField) {
     grid->addWidget(&findField, 1, 1, 1, 2);
     grid->addWidget(bspLabel, 2, 0);
     grid->addWidget(bspPath, 2, 1, 1, 2);
-    grid->addWidget(tree, 3, 0, 1, 2);
+    // The tree, the editor and the problems in splitters the user moves; where they stand is
+    // kept for the next time.
+    m_besideSplitter = new QSplitter(Qt::Horizontal, window);
+    m_besideSplitter->setObjectName(QStringLiteral("treeAndEditor"));
+    m_besideSplitter->setChildrenCollapsible(false);
+    m_besideSplitter->addWidget(tree);
     // The editor stands beside the tree from the first entity chosen on; until then the tree
     // has the window as before.
     if (m_editor) {
         m_editor->hide();
-        grid->addWidget(m_editor, 3, 2);
+        m_besideSplitter->addWidget(m_editor);
+        m_besideSplitter->setStretchFactor(0, 3);
+        m_besideSplitter->setStretchFactor(1, 2);
     }
+    m_belowSplitter = new QSplitter(Qt::Vertical, window);
+    m_belowSplitter->setObjectName(QStringLiteral("entitiesAndProblems"));
+    m_belowSplitter->setChildrenCollapsible(false);
+    m_belowSplitter->addWidget(m_besideSplitter);
     if (m_problems) {
-        grid->addWidget(m_problems, 4, 0, 1, 3);
+        m_belowSplitter->addWidget(m_problems);
+        m_belowSplitter->setStretchFactor(0, 1);
     }
+    grid->addWidget(m_belowSplitter, 3, 0, 2, 3);
     grid->addWidget(exit, 3, 3, Qt::AlignBottom);
+    const auto settings = openSettings();
+    m_belowSplitter->restoreState(settings->value(kBelowSplitterKey).toByteArray());
+    for (QSplitter* each : {m_besideSplitter.data(), m_belowSplitter.data()}) {
+        QObject::connect(each, &QSplitter::splitterMoved, window, [this] { keepSplitters(); });
+    }
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(3, 1);
     m_grid = grid;

@@ -6,6 +6,7 @@
 
 #include <QGridLayout>
 #include <QPointer>
+#include <QSplitter>
 #include <QUndoStack>
 
 #include "app/entity_editor_panel.h"
@@ -81,10 +82,14 @@ private:
     // Open Map and Write New Map, in a tool bar above the rest.
     QWidget* addMapActions();
     void say(const std::string& text);
+    // Keeps where the splitters stand, for the next time the viewer opens.
+    void keepSplitters();
 
     QPointer<EntityEditorPanel> m_editor;
     QPointer<EntityFilterField> m_findField;
     QPointer<ProblemsList> m_problems;
+    QPointer<QSplitter> m_besideSplitter;
+    QPointer<QSplitter> m_belowSplitter;
     std::string m_shownBspPath;
     QGridLayout* m_grid = nullptr;
 };

@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSplitter>
 #include <QTableView>
 #include <QTest>
 #include <QTreeView>
@@ -188,14 +189,13 @@ TEST_F(EntityEditorTest, EntitiesAddedDuplicatedAndDeletedAreStepsTheTreeFollows
                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
     m_editor->deleteEntities();
     EXPECT_EQ(m_stack.undoText().toStdString(), "Delete 2 entities");
-    EXPECT_EQ(classnames(), (Rows{"func_door | 2", "trigger_once | 1",
-                                  "worldspawn | 1"}));
+    EXPECT_EQ(classnames(), (Rows{"func_door | 2", "trigger_once | 1", "worldspawn | 1"}));
 
     m_stack.undo();
     m_stack.undo();
     m_stack.undo();
-    EXPECT_EQ(classnames(), (Rows{"func_door | 1", "light | 1",
-                                  "trigger_once | 1", "worldspawn | 1"}));
+    EXPECT_EQ(classnames(),
+              (Rows{"func_door | 1", "light | 1", "trigger_once | 1", "worldspawn | 1"}));
     EXPECT_FALSE(m_editor->unsaved());
     ASSERT_TRUE(m_editor->save());
     EXPECT_EQ(test::readFile(m_path), kEntities);
@@ -331,14 +331,14 @@ TEST_F(EntityEditorTest, AnEditUnderAFilterIsFilteredAgain) {
     auto* find = m_viewer.GetSafeHwnd()->findChild<QLineEdit*>(
         QStringLiteral("control%1").arg(IDC_ENTITY_FILTER));
     find->setText(QStringLiteral("gate"));
-    ASSERT_EQ(classnames(), (std::vector<std::string>{"func_door | 1 of 1",
-                                                      "trigger_once | 1 of 1"}));
+    ASSERT_EQ(classnames(),
+              (std::vector<std::string>{"func_door | 1 of 1", "trigger_once | 1 of 1"}));
     m_editor->selectEntity(2);
     ASSERT_TRUE(edit(1, EntityPairsModel::kValueColumn, QStringLiteral("portcullis")));
     EXPECT_EQ(classnames(), std::vector<std::string>{"func_door | 1 of 1"});
     m_stack.undo();
-    EXPECT_EQ(classnames(), (std::vector<std::string>{"func_door | 1 of 1",
-                                                      "trigger_once | 1 of 1"}));
+    EXPECT_EQ(classnames(),
+              (std::vector<std::string>{"func_door | 1 of 1", "trigger_once | 1 of 1"}));
 }
 
 TEST_F(EntityEditorTest, EachEntityShowsItsNumberAndFirstLineInTheFile) {
@@ -526,6 +526,29 @@ TEST_F(EntityEditorTest, SeveralEntitiesChosenShowTheirSharedKeysAndTakeOneValue
     m_stack.undo();
     EXPECT_EQ(m_editor->edits()->valueOf(3, "origin"), "1 1 1");
     EXPECT_EQ(m_editor->edits()->valueOf(4, "origin"), "0 0 8");
+}
+
+TEST_F(EntityEditorTest, WhereTheUserMovesTheSplitterBesideTheTreeIsKept) {
+    m_viewer.GetSafeHwnd()->show();
+    m_viewer.RevealEditor();
+    auto* splitter = m_viewer.GetSafeHwnd()->findChild<QSplitter*>(QStringLiteral("treeAndEditor"));
+    ASSERT_NE(splitter, nullptr);
+    ASSERT_EQ(splitter->count(), 2);
+    const int before = splitter->sizes().front();
+    QSplitterHandle* handle = splitter->handle(1);
+    const QPoint middle = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, middle);
+    QTest::mouseMove(handle, middle - QPoint(60, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, middle - QPoint(60, 0));
+    const int moved = splitter->sizes().front();
+    ASSERT_LT(moved, before);
+    m_viewer.DestroyWindow();
+
+    ASSERT_TRUE(m_viewer.Create());
+    m_viewer.GetSafeHwnd()->show();
+    m_viewer.RevealEditor();
+    splitter = m_viewer.GetSafeHwnd()->findChild<QSplitter*>(QStringLiteral("treeAndEditor"));
+    EXPECT_EQ(splitter->sizes().front(), moved) << "the tree keeps the width it was given";
 }
 
 // Waits for the document to notice the file's change on disk.
