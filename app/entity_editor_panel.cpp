@@ -141,6 +141,10 @@ void EntityEditorPanel::buildWidgets() {
                              QAbstractItemView::SelectedClicked | QAbstractItemView::AnyKeyPressed);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->verticalHeader()->hide();
+    // Rows as tall as the tree's, not the style's roomier default: more pairs in sight.
+    const int rowHeight = m_table->fontMetrics().height() + 2;
+    m_table->verticalHeader()->setMinimumSectionSize(rowHeight);
+    m_table->verticalHeader()->setDefaultSectionSize(rowHeight);
     auto* delegate = new PairDelegate([this](const QString& text) { setStatus(text); }, m_table);
     m_table->setItemDelegate(delegate);
     QObject::connect(delegate, &QAbstractItemDelegate::closeEditor, this,
@@ -162,11 +166,10 @@ void EntityEditorPanel::buildWidgets() {
                          }
                      });
 
-    // The actions in two tool bars above the table, which keeps the room below for its rows.
-    auto* pairBar = new QToolBar(this);
-    pairBar->setObjectName(QStringLiteral("pairActions"));
-    auto* entityBar = new QToolBar(this);
-    entityBar->setObjectName(QStringLiteral("entityActions"));
+    // The actions in one tool bar above the table, the most used first, the rest behind its
+    // arrow when the window is narrow: the room below is the table's.
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("editorActions"));
     const auto action = [this](QToolBar* bar, const char* text, const char* name,
                                std::function<void()> run) {
         QAction* made = bar->addAction(QString::fromUtf8(text), this, std::move(run));
@@ -174,41 +177,44 @@ void EntityEditorPanel::buildWidgets() {
         return made;
     };
     m_pairActions = {
-        action(pairBar, "Add Pair", "addPair", [this] { addPair(); }),
-        action(pairBar, "Delete Pairs", "deletePairs", [this] { deletePairs(); }),
-        action(pairBar, "Move Up", "movePairUp", [this] { movePair(-1); }),
-        action(pairBar, "Move Down", "movePairDown", [this] { movePair(1); }),
+        action(bar, "Add Pair", "addPair", [this] { addPair(); }),
+        action(bar, "Delete Pairs", "deletePairs", [this] { deletePairs(); }),
+        action(bar, "Move Up", "movePairUp", [this] { movePair(-1); }),
+        action(bar, "Move Down", "movePairDown", [this] { movePair(1); }),
     };
-    pairBar->addSeparator();
-    m_back = action(pairBar, "Back", "goBack", [this] { goBack(); });
+    bar->addSeparator();
+    m_back = action(bar, "Back", "goBack", [this] { goBack(); });
     m_back->setToolTip(QStringLiteral("Back to the entity shown before the link (Alt+Left)"));
-    m_forward = action(pairBar, "Forward", "goForward", [this] { goForward(); });
+    m_forward = action(bar, "Forward", "goForward", [this] { goForward(); });
     m_forward->setToolTip(QStringLiteral("Forward again (Alt+Right)"));
+    bar->addSeparator();
+    m_save = action(bar, "Save", "saveEntities", [this] { save(); });
+    m_save->setToolTip(QStringLiteral("Save the edited entities (Ctrl+S)"));
+    bar->addSeparator();
 
     m_classname = new JobField(this);
     m_classname->setObjectName(QStringLiteral("newClassname"));
     m_classname->setPlaceholderText(QStringLiteral("classname of a new entity"));
+    m_classname->setMinimumWidth(
+        m_classname->fontMetrics().horizontalAdvance(m_classname->placeholderText()));
     m_classnames = new QStringListModel(this);
     m_classname->setCompleter(new QCompleter(m_classnames, m_classname));
     QObject::connect(m_classname, &QLineEdit::returnPressed, this,
                      [this] { addEntity(fromDisplay(m_classname->text())); });
-    entityBar->addWidget(m_classname);
-    m_addEntity = action(entityBar, "Add Entity", "addEntity",
+    bar->addWidget(m_classname);
+    m_addEntity = action(bar, "Add Entity", "addEntity",
                          [this] { addEntity(fromDisplay(m_classname->text())); });
     m_entityActions = {
-        action(entityBar, "Duplicate", "duplicateEntities", [this] { duplicateEntities(); }),
-        action(entityBar, "Delete Entities", "deleteEntities", [this] { deleteEntities(); }),
-        action(entityBar, "Find References", "findReferences", [this] { findReferences(); }),
-        action(entityBar, "Copy", "copyEntities", [this] { copyEntities(); }),
+        action(bar, "Duplicate", "duplicateEntities", [this] { duplicateEntities(); }),
+        action(bar, "Delete Entities", "deleteEntities", [this] { deleteEntities(); }),
+        action(bar, "Find References", "findReferences", [this] { findReferences(); }),
+        action(bar, "Copy", "copyEntities", [this] { copyEntities(); }),
     };
-    m_paste = action(entityBar, "Paste", "pasteEntities", [this] { pasteEntities(); });
+    m_paste = action(bar, "Paste", "pasteEntities", [this] { pasteEntities(); });
     m_entityActions.front()->setToolTip(QStringLiteral("Add copies of the chosen entities"));
     m_entityActions.back()->setToolTip(
         QStringLiteral("Copy the chosen entities as text (Ctrl+C in the tree)"));
     m_paste->setToolTip(QStringLiteral("Add the entities of the text copied (Ctrl+V in the tree)"));
-    entityBar->addSeparator();
-    m_save = action(entityBar, "Save", "saveEntities", [this] { save(); });
-    m_save->setToolTip(QStringLiteral("Save the edited entities (Ctrl+S)"));
 
     m_targetedBy = new QLabel(this);
     m_targetedBy->setObjectName(QStringLiteral("targetedBy"));
@@ -234,8 +240,7 @@ void EntityEditorPanel::buildWidgets() {
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(entityBar);
-    layout->addWidget(pairBar);
+    layout->addWidget(bar);
     layout->addWidget(m_table, 3);
     layout->addWidget(m_targetedBy);
     layout->addWidget(m_references, 1);
@@ -283,6 +288,8 @@ QString EntityEditorPanel::status() const {
 
 void EntityEditorPanel::setStatus(const QString& text) {
     m_status->setText(text);
+    // An empty line keeps no room from the table.
+    m_status->setVisible(!text.isEmpty());
 }
 
 void EntityEditorPanel::open(const std::string& path) {

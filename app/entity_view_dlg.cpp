@@ -214,12 +214,17 @@ void CEntityViewDlg::RevealEditor() {
     m_editor->show();
     fitToScreen(*window, QSize(window->width() + room, window->height()));
     m_grid->activate();
-    if (m_besideSplitter) {
-        const QByteArray kept = openSettings()->value(kBesideSplitterKey).toByteArray();
-        if (kept.isEmpty() || !m_besideSplitter->restoreState(kept)) {
-            const int width = m_besideSplitter->width();
-            m_besideSplitter->setSizes({width * 3 / 5, width - width * 3 / 5});
-        }
+    const auto settings = openSettings();
+    if (m_besideSplitter &&
+        !m_besideSplitter->restoreState(settings->value(kBesideSplitterKey).toByteArray())) {
+        const int width = m_besideSplitter->width();
+        m_besideSplitter->setSizes({width * 3 / 5, width - width * 3 / 5});
+    }
+    if (m_belowSplitter && m_problems &&
+        !m_belowSplitter->restoreState(settings->value(kBelowSplitterKey).toByteArray())) {
+        // Most of the height for the entities and their pairs; the problems get a few lines.
+        const int height = m_belowSplitter->height();
+        m_belowSplitter->setSizes({height * 4 / 5, height - height * 4 / 5});
     }
     // The narrower tree keeps room for the names and places beside its texts.
     if (QTreeView* tree = m_treeEntities.view()) {
@@ -313,11 +318,12 @@ void CEntityViewDlg::layOut(QWidget& findLabel, QWidget& findField) {
         find->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
     auto* grid = new QGridLayout(window);
-    grid->addWidget(addMapActions(), 0, 0, 1, 4);
     grid->addWidget(&findLabel, 1, 0);
     grid->addWidget(&findField, 1, 1, 1, 2);
     grid->addWidget(bspLabel, 2, 0);
-    grid->addWidget(bspPath, 2, 1, 1, 2);
+    grid->addWidget(bspPath, 2, 1);
+    // The map's own actions beside its path.
+    grid->addWidget(addMapActions(), 2, 2, 1, 2);
     // The tree, the editor and the problems in splitters the user moves; where they stand is
     // kept for the next time.
     m_besideSplitter = new QSplitter(Qt::Horizontal, window);
