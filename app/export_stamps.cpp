@@ -1,5 +1,6 @@
 #include "app/export_stamps.h"
 
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 
@@ -35,16 +36,15 @@ QString textOf(const fileio::FileStamp& stamp) {
         .arg(stamp.mtimeNanoseconds);
 }
 
-void keepStamp(const std::string& path, bool savedEdits) {
+void keepStamp(QSettings& settings, const std::string& path, bool savedEdits) {
     const std::optional<fileio::FileStamp> stamp = fileio::stampOf(path);
-    const auto settings = platform::openSettings();
     if (stamp) {
-        settings->setValue(stampKey(path), textOf(*stamp));
-        settings->setValue(savedKey(path), savedEdits);
+        settings.setValue(stampKey(path), textOf(*stamp));
+        settings.setValue(savedKey(path), savedEdits);
     } else {
-        settings->remove(stampKey(path));
-        settings->remove(mapKey(path));
-        settings->remove(savedKey(path));
+        settings.remove(stampKey(path));
+        settings.remove(mapKey(path));
+        settings.remove(savedKey(path));
     }
 }
 
@@ -69,15 +69,16 @@ ExportRecord exportRecordOf(const std::string& path) {
 }
 
 void rememberExport(const std::string& path, const std::string& map) {
-    platform::openSettings()->setValue(mapKey(path), QString::fromLocal8Bit(fullPath(map)));
-    keepStamp(path, false);
+    const auto settings = platform::openSettings();
+    settings->setValue(mapKey(path), QString::fromLocal8Bit(fullPath(map)));
+    keepStamp(*settings, path, false);
 }
 
 void rememberSave(const std::string& path) {
-    if (!platform::openSettings()->contains(stampKey(path))) {
-        return;
+    const auto settings = platform::openSettings();
+    if (settings->contains(stampKey(path))) {
+        keepStamp(*settings, path, true);
     }
-    keepStamp(path, true);
 }
 
 }  // namespace vantor::app
