@@ -924,30 +924,25 @@ void EntityEditorPanel::goTo(std::int64_t entity) {
 }
 
 void EntityEditorPanel::goBack() {
-    if (m_history.empty()) {
-        setStatus(QStringLiteral("No link was followed to come back from."));
-        return;
-    }
-    const std::int64_t to = m_history.back();
-    m_history.pop_back();
-    if (m_shown >= 0) {
-        m_ahead.push_back(m_shown);
-    }
-    reveal(to);
-    enableButtons();
+    retrace(m_history, m_ahead, QStringLiteral("No link was followed to come back from."));
 }
 
 void EntityEditorPanel::goForward() {
-    if (m_ahead.empty()) {
-        setStatus(QStringLiteral("Nothing to go forward to."));
+    retrace(m_ahead, m_history, QStringLiteral("Nothing to go forward to."));
+}
+
+void EntityEditorPanel::retrace(std::vector<std::int64_t>& from, std::vector<std::int64_t>& to,
+                                const QString& none) {
+    if (from.empty()) {
+        setStatus(none);
         return;
     }
-    const std::int64_t to = m_ahead.back();
-    m_ahead.pop_back();
+    const std::int64_t entity = from.back();
+    from.pop_back();
     if (m_shown >= 0) {
-        m_history.push_back(m_shown);
+        to.push_back(m_shown);
     }
-    reveal(to);
+    reveal(entity);
     enableButtons();
 }
 

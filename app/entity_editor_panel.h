@@ -114,6 +114,9 @@ private:
     bool editShared(int row, int column, const std::string& bytes);
     // Shows entity, clearing the filter when it hides it; false when there is no such entity.
     bool reveal(std::int64_t entity);
+    // Back or Forward: the last entity of from shown, the one shown now kept in to.
+    void retrace(std::vector<std::int64_t>& from, std::vector<std::int64_t>& to,
+                 const QString& none);
     void enableButtons();
     std::vector<std::int64_t> selectedEntities() const;
     QString nameOf(std::int64_t entity) const;
@@ -150,9 +153,9 @@ private:
     QAction* m_back = nullptr;
     QAction* m_forward = nullptr;
     QAction* m_save = nullptr;
-    // The entities shown before and after the one shown, as links were followed.
     // The entities chosen together while the table shows their shared keys; else empty.
     std::vector<std::int64_t> m_chosen;
+    // The entities shown before and after the one shown, as links were followed.
     std::vector<std::int64_t> m_history;
     std::vector<std::int64_t> m_ahead;
 };
