@@ -214,6 +214,17 @@ TEST_F(DesktopHabitsTest, FilesFromTheCommandLineAreTakenAsIfChosenInTheirBrowse
     }
 }
 
+TEST_F(DesktopHabitsTest, AMapToEditFromTheCommandLineOpensInTheEditorWindow) {
+    writeSampleMap(m_dir.file("dm.bsp"));
+    m_window.DestroyWindow();
+    m_window.m_strStartEdit = "dm.bsp";
+    ASSERT_TRUE(m_window.Create());
+    QApplication::processEvents();
+    EXPECT_EQ(app::g_entityViewDlg.m_strBspPath, m_dir.file("dm.bsp"));
+    EXPECT_EQ(app::g_entityViewDlg.m_strEntitiesPath, m_dir.file("entities.txt"));
+    EXPECT_TRUE(fileExists(m_dir.file("entities.txt")));
+}
+
 TEST_F(DesktopHabitsTest, ADroppedMapOrTextFileIsTakenAsIfChosenInItsBrowse) {
     writeSampleMap(m_dir.file("dm.bsp"));
     writeSampleMap(m_dir.file("OTHER.BSP"));
