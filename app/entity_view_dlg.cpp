@@ -454,11 +454,20 @@ void CEntityViewDlg::OnWriteNewMap() {
         say(insertDeclinedText(m_strEntitiesPath, newMap));
         return;
     }
+    // The new map's path is not in sight here: a file already there is replaced only when asked.
+    std::error_code error;
+    if (std::filesystem::exists(newMap, error) &&
+        MessageBox("The file [" + newMap + "] exists. Replace it with the new map?",
+                   kWriteMapCaption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
+        say("The new map was not written: [" + newMap + "] is as it was.");
+        return;
+    }
     const CWaitCursor wait;
     std::string status;
     ViewerStatus sink([&status](const std::string& text) { status = text; });
-    rebuildWithEntities(variant, m_strBspPath, m_strEntitiesPath, newMap, sink);
-    say(status);
+    const bsp::RebuildOutcome outcome =
+        rebuildWithEntities(variant, m_strBspPath, m_strEntitiesPath, newMap, sink);
+    say(outcome.finished ? status + " [" + newMap + "]" : status);
 }
 
 bool CEntityViewDlg::OnDragFiles(const std::vector<std::string>& files) {

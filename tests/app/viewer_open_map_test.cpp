@@ -79,6 +79,16 @@ TEST_F(ViewerOpenMapTest, AMapTheMainWindowDoesNotExtractIsEditedAndWrittenAnewI
     ASSERT_TRUE(fileExists(newMap)) << viewerStatus();
     EXPECT_NE(readFile(newMap).find("\"light\" \"300\""), std::string::npos);
     EXPECT_EQ(readFile(map).find("\"300\""), std::string::npos) << "the original is untouched";
+    EXPECT_NE(viewerStatus().find(newMap), std::string::npos) << viewerStatus();
+
+    // A file already at the new map's path, which the viewer does not show, is replaced only
+    // when the user says so.
+    writeFile(newMap, "not a map of ours");
+    m_desktop.boxes.clear();
+    app::g_entityViewDlg.OnWriteNewMap();  // the default answer is No
+    ASSERT_EQ(m_desktop.boxes.size(), 1u);
+    EXPECT_NE(m_desktop.boxes[0].text.find("exists"), std::string::npos);
+    EXPECT_EQ(readFile(newMap), "not a map of ours");
 
     // Opened again, the saved edits are taken as they are.
     m_desktop.boxes.clear();
