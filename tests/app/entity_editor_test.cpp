@@ -771,6 +771,26 @@ TEST_F(EditorBesideWindowTest, SavedEditsAreOpenedAgainAsTheyAre) {
     EXPECT_EQ(readFile(m_dir.file("entities.txt")), m_exported);
 }
 
+TEST_F(EditorBesideWindowTest, AnExportKeptAtExtractIsShownOnlyWhenItIsThisMapsAndSaysSo) {
+    app::g_entityViewDlg.GetSafeHwnd()->close();
+    const std::string exported = m_dir.file("entities.txt");
+    writeFile(exported, m_exported + "\n");  // changed by hand, still this map's export
+    click(IDC_EXTRACT_ENTITIES);             // No, the default, keeps it
+    EXPECT_EQ(readFile(exported), m_exported + "\n");
+    m_editor = app::g_entityViewDlg.Editor();
+    EXPECT_EQ(app::g_entityViewDlg.m_strEntitiesPath, "entities.txt");
+
+    // Another map's export is not shown under this map's path, and the viewer says why.
+    app::g_entityViewDlg.GetSafeHwnd()->close();
+    const std::string other = m_dir.file("other.bsp");
+    writeSampleMap(other);
+    browseBsp(other);
+    click(IDC_EXTRACT_ENTITIES);
+    EXPECT_EQ(app::g_entityViewDlg.m_strEntitiesPath, "");
+    EXPECT_NE(app::g_entityViewDlg.Editor()->status().toStdString().find("Nothing was exported"),
+              std::string::npos);
+}
+
 TEST_F(EditorBesideWindowTest, InsertAsksBeforeWritingOneMapsEntitiesIntoAnother) {
     const std::string other = m_dir.file("other.bsp");
     writeSampleMap(other);
