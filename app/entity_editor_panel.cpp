@@ -4,10 +4,8 @@
 #include <set>
 
 #include <QAction>
-#include <QClipboard>
 #include <QCompleter>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -17,7 +15,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QShortcut>
-#include <QSignalBlocker>
 #include <QStringListModel>
 #include <QTableView>
 #include <QTimer>
@@ -530,65 +527,6 @@ void EntityEditorPanel::showSelection() {
     enableButtons();
 }
 
-void EntityEditorPanel::showShared() {
-    m_shown = -1;
-    const entities::EntityEdits& all = *edits();
-    std::vector<Pair> shared;
-    std::vector<bool> mixed;
-    for (const entities::KeyValue& kv : all.pairsOf(static_cast<std::size_t>(m_chosen.front()))) {
-        if (std::any_of(shared.begin(), shared.end(),
-                        [&](const Pair& pair) { return pair.key == kv.key; })) {
-            continue;  // a key twice in one entity: its first pair speaks for it
-        }
-        bool everywhere = true;
-        bool same = true;
-        for (std::size_t i = 1; i < m_chosen.size() && everywhere; ++i) {
-            const std::vector<entities::KeyValue> pairs =
-                all.pairsOf(static_cast<std::size_t>(m_chosen[i]));
-            const auto found =
-                std::find_if(pairs.begin(), pairs.end(),
-                             [&](const entities::KeyValue& p) { return p.key == kv.key; });
-            everywhere = found != pairs.end();
-            same = same && everywhere && found->value == kv.value;
-        }
-        if (everywhere) {
-            shared.push_back({std::string(kv.key), std::string(kv.value)});
-            mixed.push_back(!same);
-        }
-    }
-    m_pairs->showShared(std::move(shared), std::move(mixed));
-    m_targetedBy->hide();
-    enableButtons();
-}
-
-void EntityEditorPanel::selectEntities(const std::vector<std::int64_t>& entities) {
-    QTreeView* view = m_tree.view();
-    if (view == nullptr || entities.empty()) {
-        return;
-    }
-    QItemSelection selection;
-    QModelIndex first;
-    for (const std::int64_t e : entities) {
-        const std::int64_t ordinal = m_document.ordinalOf(e);
-        const QModelIndex index =
-            ordinal >= 0 ? m_tree.model()->indexOfEntity(static_cast<std::uint32_t>(ordinal))
-                         : QModelIndex();
-        if (index.isValid()) {
-            selection.select(index, index);
-            first = first.isValid() ? first : index;
-        }
-    }
-    if (!first.isValid()) {
-        return;
-    }
-    const QSignalBlocker quiet(view->selectionModel());
-    view->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
-    view->selectionModel()->select(selection,
-                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    view->viewport()->update();
-    showSelection();
-}
-
 void EntityEditorPanel::enableButtons() {
     const bool pairs = editing() && m_shown >= 0;
     for (QAction* each : m_pairActions) {
@@ -680,32 +618,6 @@ bool EntityEditorPanel::editPair(int row, int column, const std::string& bytes) 
     const std::int64_t entity = m_shown;
     QTimer::singleShot(0, this, [this, entity, after = std::move(after), row, text]() mutable {
         pushPairs(entity, std::move(after), row, row, text);
-    });
-    return true;
-}
-
-bool EntityEditorPanel::editShared(int row, int column, const std::string& bytes) {
-    if (column != EntityPairsModel::kValueColumn || row < 0 ||
-        row >= static_cast<int>(m_pairs->pairs().size()) || m_chosen.size() < 2) {
-        return false;
-    }
-    const std::string key = m_pairs->pairs()[static_cast<std::size_t>(row)].key;
-    // An open mixed cell left empty is no value typed.
-    if (m_pairs->isMixed(row) && bytes.empty()) {
-        return true;
-    }
-    if (const PairRefusal refusal = entities::refusalOfPair(key, bytes);
-        refusal != PairRefusal::None) {
-        setStatus(QString::fromStdString(entities::refusalText(refusal)));
-        return false;
-    }
-    const QString text =
-        QStringLiteral("Set %1 on %2 entities").arg(toDisplay(key)).arg(m_chosen.size());
-    const std::vector<std::int64_t> chosen = m_chosen;
-    // The table is in the middle of closing its editor: the step runs right after.
-    QTimer::singleShot(0, this, [this, chosen, key, bytes, text] {
-        m_document.setValueOfMany(chosen, key, bytes, text);
-        setStatus(text + QStringLiteral("."));
     });
     return true;
 }
@@ -875,177 +787,6 @@ void EntityEditorPanel::selectEntity(std::int64_t entity, int pair) {
     if (pair >= 0 && pair < m_pairs->rowCount({})) {
         m_table->setCurrentIndex(m_pairs->index(pair, EntityPairsModel::kValueColumn));
     }
-}
-
-bool EntityEditorPanel::followLink() {
-    const int row = m_table->currentIndex().row();
-    if (row < 0) {
-        return false;
-    }
-    const std::int64_t target = m_pairs->linkOf(row);
-    if (target < 0) {
-        if (m_pairs->isTargetKey(row)) {
-            setStatus(QStringLiteral("No entity has the targetname %1.")
-                          .arg(toDisplay(m_pairs->pairs()[static_cast<std::size_t>(row)].value)));
-        }
-        return false;
-    }
-    goTo(target);
-    return true;
-}
-
-bool EntityEditorPanel::reveal(std::int64_t entity) {
-    if (!editing() || entity < 0 || entity >= static_cast<std::int64_t>(edits()->size())) {
-        return false;
-    }
-    const std::int64_t ordinal = m_document.ordinalOf(entity);
-    const bool hidden =
-        ordinal >= 0 && m_clearFilter &&
-        !m_tree.model()->indexOfEntity(static_cast<std::uint32_t>(ordinal)).isValid();
-    if (hidden) {
-        // The filter hides it: the filter goes, so that the tree shows what the table shows.
-        m_clearFilter();
-    }
-    selectEntity(entity);
-    setStatus(
-        hidden
-            ? QStringLiteral("Selected %1; the filter was cleared to show it.").arg(nameOf(entity))
-            : QStringLiteral("Selected %1.").arg(nameOf(entity)));
-    return true;
-}
-
-void EntityEditorPanel::goTo(std::int64_t entity) {
-    const std::int64_t from = m_shown;
-    if (reveal(entity) && from >= 0 && from != entity) {
-        m_history.push_back(from);
-        m_ahead.clear();
-        enableButtons();
-    }
-}
-
-void EntityEditorPanel::goBack() {
-    retrace(m_history, m_ahead, QStringLiteral("No link was followed to come back from."));
-}
-
-void EntityEditorPanel::goForward() {
-    retrace(m_ahead, m_history, QStringLiteral("Nothing to go forward to."));
-}
-
-void EntityEditorPanel::retrace(std::vector<std::int64_t>& from, std::vector<std::int64_t>& to,
-                                const QString& none) {
-    if (from.empty()) {
-        setStatus(none);
-        return;
-    }
-    const std::int64_t entity = from.back();
-    from.pop_back();
-    if (m_shown >= 0) {
-        to.push_back(m_shown);
-    }
-    reveal(entity);
-    enableButtons();
-}
-
-void EntityEditorPanel::showTargetedBy() {
-    const std::vector<EntityDocument::Reference>& by = m_document.targetedBy(m_shown);
-    if (by.empty()) {
-        m_targetedBy->hide();
-        m_targetedBy->clear();
-        return;
-    }
-    // A handful are named; the rest are Find References' to list.
-    constexpr std::size_t kNamed = 8;
-    QStringList names;
-    for (std::size_t i = 0; i < by.size() && i < kNamed; ++i) {
-        names.push_back(
-            QStringLiteral("<a href=\"#%1\">%2</a> (%3)")
-                .arg(by[i].entity)
-                .arg(nameOf(by[i].entity).toHtmlEscaped(), toDisplay(by[i].key).toHtmlEscaped()));
-    }
-    if (by.size() > kNamed) {
-        names.push_back(QStringLiteral("%1 more").arg(by.size() - kNamed));
-    }
-    m_targetedBy->setText(QStringLiteral("Targeted by ") + names.join(QStringLiteral(", ")));
-    m_targetedBy->show();
-}
-
-void EntityEditorPanel::copyEntities() {
-    const std::vector<std::int64_t> selected = selectedEntities();
-    if (!editing() || selected.empty()) {
-        setStatus(QStringLiteral("Choose the entities to copy first."));
-        return;
-    }
-    std::string text;
-    for (const std::int64_t e : selected) {
-        text += edits()->textOf(static_cast<std::size_t>(e));
-    }
-    QGuiApplication::clipboard()->setText(toDisplay(text));
-    setStatus(selected.size() == 1
-                  ? QStringLiteral("Copied %1 as text.").arg(nameOf(selected.front()))
-                  : QStringLiteral("Copied %1 entities as text.").arg(selected.size()));
-}
-
-void EntityEditorPanel::pasteEntities() {
-    if (!editing()) {
-        return;
-    }
-    const std::string text = fromDisplay(QGuiApplication::clipboard()->text());
-    fileio::MemorySource source(text);
-    entities::EntityText pasted;
-    entities::EntityTextError error;
-    if (!entities::readEntityText(source, text.size(), pasted, error)) {
-        setStatus(error.kind == entities::EntityTextError::Kind::Grammar
-                      ? toDisplay("Nothing was pasted: line " + std::to_string(error.line) +
-                                  " of the text copied breaks the grammar (" + error.message + ").")
-                      : QStringLiteral("Nothing was pasted: the text copied is not entity text."));
-        return;
-    }
-    // An entity the text ends inside is not whole: nothing of it is taken.
-    if (pasted.tail().find_first_not_of(std::string_view(" \t\r\n\0", 5)) != std::string::npos) {
-        setStatus(QStringLiteral("Nothing was pasted: the text copied ends inside an entity."));
-        return;
-    }
-    std::vector<std::vector<Pair>> added;
-    for (const entities::EntityText::Entity& entity : pasted.entities()) {
-        std::vector<Pair>& pairs = added.emplace_back();
-        for (const entities::KeyValue& kv : pasted.pairsOf(entity)) {
-            pairs.push_back({std::string(kv.key), std::string(kv.value)});
-        }
-    }
-    if (added.empty()) {
-        setStatus(QStringLiteral("Nothing was pasted: the text copied holds no entity."));
-        return;
-    }
-    const QString step = added.size() == 1 ? QStringLiteral("Paste 1 entity")
-                                           : QStringLiteral("Paste %1 entities").arg(added.size());
-    m_document.addEntities(std::move(added), step);
-    setStatus(step + QStringLiteral("."));
-}
-
-void EntityEditorPanel::findReferences() {
-    // The entity the table shows is the one asked about.
-    const std::vector<std::int64_t> selected = selectedEntities();
-    const std::int64_t entity = m_shown >= 0 ? m_shown : !selected.empty() ? selected.front() : -1;
-    if (!editing() || entity < 0) {
-        return;
-    }
-    const std::string name(edits()->valueOf(static_cast<std::size_t>(entity), "targetname"));
-    m_references->clear();
-    if (name.empty()) {
-        m_references->hide();
-        setStatus(
-            QStringLiteral("%1 has no targetname: no entity can name it.").arg(nameOf(entity)));
-        return;
-    }
-    for (const EntityDocument::Reference& reference : m_document.referencesTo(entity)) {
-        auto* item = new QListWidgetItem(
-            QStringLiteral("%1: %2").arg(nameOf(reference.entity), toDisplay(reference.key)),
-            m_references);
-        item->setData(Qt::UserRole, static_cast<qlonglong>(reference.entity));
-    }
-    m_references->show();
-    setStatus(QStringLiteral("%1 entities name %2 (%3).")
-                  .arg(QString::number(m_references->count()), toDisplay(name), nameOf(entity)));
 }
 
 bool EntityEditorPanel::save() {
