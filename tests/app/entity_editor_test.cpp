@@ -636,6 +636,10 @@ protected:
 };
 
 TEST_F(EditorBesideWindowTest, EditsAndPurgesAreTakenBackAndDoneAgainInTheOrderTheyWereMade) {
+    // A window of its own, which the main window can come in front of.
+    QWidget* viewer = app::g_entityViewDlg.GetSafeHwnd();
+    EXPECT_EQ(viewer->parentWidget(), nullptr);
+    EXPECT_FALSE(viewer->windowFlags() & Qt::WindowStaysOnTopHint);
     const std::string lights = m_dir.file("lights.txt");
     writeFile(lights, kLights);
     browseEntities(lights);
