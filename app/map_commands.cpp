@@ -24,12 +24,7 @@ namespace vantor::app {
 using namespace vantor::platform;
 
 int CBspEditorDlg::ProbeBspFile() {
-    bsp::ProbeOutcome outcome = bsp::ProbeBspFile(m_strBspPath);
-    fileio::IoError openError;
-    if (!outcome.recognised && !fileio::InputFile::open(m_strBspPath, &openError)) {
-        // Say which file and why, as every message about a file that did not open does.
-        outcome.message += " [" + openError.describe() + "]";
-    }
+    const bsp::ProbeOutcome outcome = bsp::ProbeBspFile(m_strBspPath);
     SetStatus(outcome.message);
     const MessageBoxText box = bsp::probeMessageBox(outcome);
     MessageBox(box.text, box.caption, MB_OK | iconStyle(box.icon));

@@ -110,6 +110,10 @@ bool loadInput(const std::string& path, EntityInput& input, std::string& why,
     const fileio::InputFile& file = *input.file;
     input.stamp = fileio::stampOfOpen(file.fd());
     const bsp::ProbeOutcome probe = bsp::ClassifyBspFile(file);
+    if (probe.readError.isSet()) {
+        why = probe.message;
+        return false;
+    }
     entities::EntityTextError error;
     if (probe.recognised) {
         input.kind = EntityInput::Kind::Map;
@@ -122,6 +126,10 @@ bool loadInput(const std::string& path, EntityInput& input, std::string& why,
         // Its zeros stand for bytes the map does not hold: the text would not be the map's.
         if (lump.cutShort()) {
             why = bsp::cutShortText(path, *lump.cutShort());
+            return false;
+        }
+        if (lump.holdsNoText()) {
+            why = bsp::emptyEntityLumpText(path, lump.length());
             return false;
         }
         const auto length = static_cast<std::size_t>(std::max(lump.length(), 0));

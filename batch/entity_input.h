@@ -12,7 +12,7 @@
 
 namespace vantor::batch {
 
-// An input of apply or diff: a map of an editable version, whose entity lump is read in the
+// An input of apply or diff: a map of a readable layout, whose entity lump is read in the
 // exported form, or an entity text file.
 struct EntityInput {
     enum class Kind { Text, Map };

@@ -1,5 +1,6 @@
 // Writes the benchmark inputs: entities.txt (an export-style entity text with CR LF line ends)
-// and map59.bsp (a version-59 map of about 200 MB with an entity lump of 100 000 entities); for
+// map59.bsp (a version-59 map of about 200 MB with an entity lump of 100 000 entities) and
+// map46.bsp (the same bytes under the version-46 layout); for
 // the scaling checks, entities-small.txt and entities-large.txt (10 000 and 1 000 000 entities)
 // and classnames-1m.txt (1 000 000 entities, each of a classname of its own).
 
@@ -12,6 +13,7 @@
 
 #include "bench/entity_text_generator.h"
 #include "bench/output_file.h"
+#include "bench/version46_twin.h"
 #include "bench/version59_map_writer.h"
 #include "fileio/binary_file.h"
 #include "fileio/io_error.h"
@@ -114,5 +116,13 @@ int main(int argc, char** argv) {
     }
     std::printf("wrote %s (%ju bytes, entity lump %zu bytes)\n", mapPath.c_str(), sizeOf(mapPath),
                 lump.size());
+    // The same bytes under the layout of version 46, to time that layout's export and rebuild.
+    const std::string twinPath = (folder / "map46.bsp").string();
+    if (auto error = writeThroughPart(twinPath, [&](const std::string& path) {
+            return vantor::bench::writeVersion46Twin(mapPath, path);
+        })) {
+        return fail(error->describe());
+    }
+    std::printf("wrote %s (%ju bytes)\n", twinPath.c_str(), sizeOf(twinPath));
     return 0;
 }

@@ -25,7 +25,7 @@ fi
 tool=$build/cli/vantor-bsp
 measure=$build/bench/bench_measure
 data=$build/bench-data
-if [ ! -f "$data/entities.txt" ] || [ ! -f "$data/map59.bsp" ] ||
+if [ ! -f "$data/entities.txt" ] || [ ! -f "$data/map59.bsp" ] || [ ! -f "$data/map46.bsp" ] ||
     [ ! -f "$data/classnames-1m.txt" ]; then
     "$build/bench/bench_make_inputs" "$data"
 fi
@@ -36,11 +36,12 @@ rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
 ln -s "$data/map59.bsp" map59.bsp
+ln -s "$data/map46.bsp" map46.bsp
 ln -s "$data/entities.txt" entities.txt
 for input in entities-small.txt entities-large.txt classnames-1m.txt; do
     ln -s "$data/$input" "$input"
 done
-cat map59.bsp entities.txt >/dev/null
+cat map59.bsp map46.bsp entities.txt >/dev/null
 
 declare -A seconds rss status
 
@@ -78,6 +79,12 @@ timed verify nothing verify.out -- "$tool" verify entities.txt
 # An unedited export verifies: the lump's zero byte ends its text.
 timed rebuild fresh_rebuild rebuild.out -- \
     "$tool" rebuild map59.bsp entities-from-map.txt new.bsp
+# The same bytes under the version-46 layout, whose rebuild keeps every byte where it stands.
+fresh_export46() { rm -f out46.txt; }
+fresh_rebuild46() { rm -f new46.bsp; }
+timed export46 fresh_export46 export46.out -- "$tool" export map46.bsp -o out46.txt
+timed rebuild46 fresh_rebuild46 rebuild46.out -- \
+    "$tool" rebuild map46.bsp entities-from-map.txt new46.bsp
 timed census nothing census.out -- "$tool" census entities.txt
 timed census_awk nothing census-awk.out -- awk -f "$here/census.awk" entities.txt
 timed purge fresh_purge purge.out -- "$tool" purge copy-of-entities.txt light
@@ -179,6 +186,9 @@ row() {
         "${rss[$1]}" "${status[$1]}"
 }
 row export "vantor-bsp export map59.bsp -o out.txt" cp_text_sync "cp + sync of the text"
+row export46 "vantor-bsp export map46.bsp -o out46.txt" export "the same of map59.bsp"
+row rebuild46 "vantor-bsp rebuild map46.bsp entities-from-map.txt new46.bsp" rebuild \
+    "the same of map59.bsp"
 row verify "vantor-bsp verify entities.txt" wc "wc -l entities.txt"
 row rebuild "vantor-bsp rebuild map59.bsp entities-from-map.txt new.bsp" cp "cp map59.bsp x"
 row rebuild "vantor-bsp rebuild map59.bsp entities-from-map.txt new.bsp" cp_sync "cp + sync x"
@@ -221,6 +231,10 @@ target "$(ratio rebuild cp_sync) <= 1.15" "rebuild <= 1.15x cp + sync of the map
     "$(ratio rebuild cp_sync)x ($(ratio rebuild cp)x plain cp)"
 target "$(ratio export cp_text_sync) <= 1.6" "export <= 1.6x cp + sync of the entity text" \
     "$(ratio export cp_text_sync)x"
+target "$(ratio export46 export) <= 1.1" "export of version 46 <= 1.1x of version 59" \
+    "$(ratio export46 export)x"
+target "$(ratio rebuild46 rebuild) <= 1.1" "rebuild of version 46 <= 1.1x of version 59" \
+    "$(ratio rebuild46 rebuild)x"
 target "$(ratio verify wc) <= 1.6" "verify <= 1.6x wc -l" "$(ratio verify wc)x"
 target "$(ratio census wc) <= 2.5" "census <= 2.5x wc -l" "$(ratio census wc)x"
 target "$(ratio census_awk census) >= 10" "census >= 10x faster than awk" \
@@ -305,7 +319,7 @@ echo "  the first against map59.bsp:" \
 count_ops() { echo "$(grep -c '^- ' "$1") removed, $(grep -c '^+ ' "$1") added," \
     "$(grep -c '^~ ' "$1") changed"; }
 echo "  diff 1 %: $(count_ops diff.out); unrelated: $(count_ops diff-unrelated.out)"
-for name in export verify rebuild census purge tree apply rules_100 rules_10000; do
+for name in export export46 verify rebuild rebuild46 census purge tree apply rules_100 rules_10000; do
     if [ "${status[$name]}" != 0 ]; then
         echo "  $name exited ${status[$name]}: $(head -c 300 "$name.err" | tr '\n' ' ')"
     fi

@@ -21,51 +21,32 @@ constexpr auto RW = LayoutUse::ReadWrite;
 constexpr auto RO = LayoutUse::ReadOnly;
 
 constexpr BspLayout kVantor{"Vantor", 8, Length, 33, 29, Packed, RW};
-// The checksum rows: a word after the version that the engines compare and no public
+constexpr BspLayout kRbsp{"RBSP", 8, Offset, 18, 0, Stored, RW};
+constexpr BspLayout kFbsp{"FBSP", 8, Offset, 18, 0, Stored, RW};
+// The checksum rows: a word after the version that the engines compare and that no public
 // description of the format explains.
-constexpr BspLayout kChecksum20{"FAKK", 12, Offset, 20, 14, Stored, RO};
-constexpr BspLayout kChecksum27{"2015", 12, Offset, 27, 14, Stored, RO};
+constexpr BspLayout kFakk{"FAKK", 12, Offset, 20, 14, Stored, RO};
+constexpr BspLayout k2015{"2015", 12, Offset, 27, 14, Stored, RO};
+constexpr BspLayout kEala{"EALA", 12, Offset, 27, 14, Stored, RO};
+// Public descriptions of version 41 give 21 entries: with fewer, the entries after the 17th
+// would not follow the lumps that the rebuild moves.
+constexpr BspLayout kIbsp21{"IBSP", 8, Offset, 21, 0, Stored, RW};
+constexpr BspLayout kIbsp17{"IBSP", 8, Offset, 17, 0, Stored, RW};
+constexpr BspLayout kIbsp18{"IBSP with 18 entries", 8, Offset, 18, 0, Stored, RW};
 
+// clang-format off
 constexpr std::array<BspVariant, 9> kVariants{{
-    {1,
-     "This is a Sarrow BSP file.",
-     E,
-     false,
-     {{"RBSP", {"RBSP", 8, Offset, 18, 0, Stored, RW}},
-      {"FBSP", {"FBSP", 8, Offset, 18, 0, Stored, RW}}},
-     2},
-    {12, "This is a Pellion BSP file.", E, false, {{"FAKK", kChecksum20}}, 1},
-    {19, "This is a Drummel BSP file.", E, false, {{"2015", kChecksum27}}, 1},
-    {21,
-     "This is a Corvane BSP file.",
-     E,
-     false,
-     {{"EALA", {"EALA", 12, Offset, 27, 14, Stored, RO}}},
-     1},
-    // Public descriptions of version 41 give 21 entries: with fewer, the entries after the 17th
-    // would not follow the lumps that the rebuild moves.
-    {41,
-     "This is a Tessel BSP file.",
-     E,
-     false,
-     {{"IBSP", {"IBSP", 8, Offset, 21, 0, Stored, RW}}},
-     1},
-    {46,
-     "This is a Moraine BSP file.",
-     E,
-     false,
-     {{"IBSP", {"IBSP", 8, Offset, 17, 0, Stored, RW}}},
-     1},
-    {47,
-     "This is a Kestrel BSP file.",
-     E,
-     false,
-     {{"IBSP", {"IBSP", 8, Offset, 17, 0, Stored, RW}},
-      {"IBSP", {"IBSP with 18 entries", 8, Offset, 18, 0, Stored, RW}}},
-     2},
+    {1, "This is a Sarrow BSP file.", E, false, {{"RBSP", kRbsp}, {"FBSP", kFbsp}}, 2},
+    {12, "This is a Pellion BSP file.", E, false, {{"FAKK", kFakk}}, 1},
+    {19, "This is a Drummel BSP file.", E, false, {{"2015", k2015}}, 1},
+    {21, "This is a Corvane BSP file.", E, false, {{"EALA", kEala}}, 1},
+    {41, "This is a Tessel BSP file.", E, false, {{"IBSP", kIbsp21}}, 1},
+    {46, "This is a Moraine BSP file.", E, false, {{"IBSP", kIbsp17}}, 1},
+    {47, "This is a Kestrel BSP file.", E, false, {{"IBSP", kIbsp17}, {"IBSP", kIbsp18}}, 2},
     {58, "This is a Vantor DEMO BSP file.", I, true, {{nullptr, kVantor}}, 1},
     {59, "This is a Vantor Retail 1.1 BSP file.", I, true, {{nullptr, kVantor}}, 1},
 }};
+// clang-format on
 
 bool identMatches(const char* ident, const BspHeader& header) {
     return ident == nullptr || std::memcmp(ident, header.ident.data(), 4) == 0;

@@ -34,31 +34,45 @@ std::optional<ExportFailure> EntityLumpSource::open(const fileio::InputFile& map
     }
     const std::int64_t size = map.size();
     const std::int32_t entityLumpIndex = layout.entityLumpIndex;
+    fileio::IoError readError;
+    const BspDirectory directory = readDirectory(map, layout, &readError);
+    if (readError.isSet()) {
+        return ExportFailure(ExportFailure::Cause::DirectoryUnreadable, readError.code);
+    }
     BspLump entry;
     if (entityLumpIndex >= 0 && entityLumpIndex < kDirectoryCapacity) {
-        fileio::IoError readError;
-        entry = readDirectory(map, layout, &readError)[static_cast<std::size_t>(entityLumpIndex)];
-        if (readError.isSet()) {
-            return ExportFailure(ExportFailure::Cause::DirectoryUnreadable, readError.code);
-        }
+        entry = directory[static_cast<std::size_t>(entityLumpIndex)];
     }
     m_length = entry.length;
-    m_cutShort = directoryCutShort(size, layout);
     if (entry.length >= 1) {
-        // A lump that starts outside the file or is longer than the whole file is refused.
-        if (entry.offset < 0 || entry.offset > size || entry.length > size) {
+        // A lump that starts outside the file is damaged; one that starts inside and ends past
+        // it belongs to a map cut short.
+        if (entry.offset < 0 || entry.offset > size) {
             ExportFailure outside(ExportFailure::Cause::LumpOutside);
             outside.lump = entry;
             outside.mapSize = size;
             return outside;
         }
-        if (!m_cutShort) {
-            m_cutShort = lumpCutShort(size, entityLumpIndex, entry, true);
-        }
         m_next = entry.offset;
-        m_left = entry.length;
+        // Zeros stand for what a map cut short lacks, but never more than the file's own size:
+        // a damaged length does not turn a small file into gigabytes of zeros.
+        m_left = std::min<std::int64_t>(entry.length, size);
+    }
+    // One rule for every reader: a map that ends inside any piece is cut short, the entity
+    // lump's own end named first since its text then holds zeros.
+    m_cutShort = directoryCutShort(size, layout);
+    if (!m_cutShort) {
+        m_cutShort = lumpCutShort(size, entityLumpIndex, entry, true);
+    }
+    if (!m_cutShort) {
+        m_cutShort = mapCutShort(size, directory, layout);
     }
     return std::nullopt;
+}
+
+std::string emptyEntityLumpText(const std::string& mapPath, std::int32_t length) {
+    return "The BSP file [" + mapPath + "] is damaged: its entity lump has a length of " +
+           std::to_string(length) + ", so it holds no entities.";
 }
 
 std::int64_t EntityLumpSource::read(char* buffer, std::size_t size) {

@@ -31,9 +31,14 @@ public:
     // The entity lump's length as its directory entry gives it (0 or less: no entities).
     std::int32_t length() const { return m_length; }
     const fileio::InputFile& map() const { return *m_map; }
-    // Where the map ends before its directory or its entity lump does: the lump still reads as
-    // length bytes, zeros in place of what the file does not hold.
+    // Where the map ends before its directory or one of its lumps does (the entity lump named
+    // first): the lump still reads as length bytes, zeros in place of what the file does not
+    // hold, but no more bytes than the whole file has.
     const std::optional<CutShort>& cutShort() const { return m_cutShort; }
+
+    // A lump of length 0 or less holds no entities: the export writes it as the empty file, but
+    // a reader of the map's entities would take a damaged map for one without any.
+    bool holdsNoText() const { return m_length <= 0; }
 
     std::int64_t read(char* buffer, std::size_t size) override;
     bool exhausted() const override { return m_left == 0 && m_pending.empty() && !m_lineFeedOwed; }
@@ -51,5 +56,9 @@ private:
     bool m_lineFeedOwed = false;  // a CR went out; its LF did not fit
     fileio::IoError m_error;
 };
+
+// "The BSP file [<path>] is damaged: its entity lump has a length of <length>, so it holds no
+// entities."
+std::string emptyEntityLumpText(const std::string& mapPath, std::int32_t length);
 
 }  // namespace vantor::bsp

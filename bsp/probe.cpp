@@ -1,6 +1,7 @@
 #include "bsp/probe.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <iterator>
 
@@ -28,13 +29,15 @@ std::string identText(const BspHeader& header) {
 
 ProbeOutcome ClassifyBspFile(const fileio::InputFile& file) {
     ProbeOutcome outcome;
-    // The header and as much of the directory as any layout has, to tell layouts apart.
+    // The header and as much of the directory as any layout has, to tell layouts apart. A short
+    // file is no error: what it does not hold reads as zero. A failed read is no header at all.
     unsigned char bytes[512] = {};
-    std::int64_t held = file.readAt(bytes, sizeof bytes, 0);
+    const std::int64_t held = file.readAt(bytes, sizeof bytes, 0);
     if (held < 0) {
-        // A read error reads as a short file: what was not read stays zero.
-        std::fill(std::begin(bytes), std::end(bytes), 0);
-        held = 0;
+        outcome.readError = fileio::IoError{file.path(), errno};
+        outcome.message = "Could not read the BSP file [" + file.path() +
+                          "]: " + fileio::systemMessage(outcome.readError.code) + ".";
+        return outcome;
     }
     std::copy(bytes, bytes + 4, outcome.header.ident.begin());
     outcome.header.version = readInt32(bytes + 4);
@@ -54,10 +57,12 @@ ProbeOutcome ClassifyBspFile(const fileio::InputFile& file) {
 }
 
 ProbeOutcome ClassifyBspFile(const std::string& path) {
-    const auto file = fileio::InputFile::open(path);
+    fileio::IoError error;
+    const auto file = fileio::InputFile::open(path, &error);
     if (!file) {
+        // The sentence the window has always shown, then which file and why.
         ProbeOutcome outcome;
-        outcome.message = "This is not a BSP file.";
+        outcome.message = "This is not a BSP file. [" + error.describe() + "]";
         return outcome;
     }
     return ClassifyBspFile(*file);

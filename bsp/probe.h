@@ -19,6 +19,9 @@ struct ProbeOutcome {
     // of that version's.
     BspLayout layout;
 
+    // The header or the directory could not be read: the message names the file and the reason.
+    fileio::IoError readError;
+
     bool readable() const { return recognised && layout.readable(); }
 };
 

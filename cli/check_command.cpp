@@ -113,6 +113,12 @@ CheckedInput checkInput(const std::string& path, const entities::EntityDefinitio
                         const entities::ProblemPolicy& policy) {
     CheckedInput input;
     const bsp::ProbeOutcome probe = bsp::ClassifyBspFile(path);
+    // A header that cannot be read is no text to check either.
+    if (probe.readError.isSet()) {
+        input.map = true;
+        input.unreadable = probe.message;
+        return input;
+    }
     if (probe.recognised) {
         input.map = true;
         bsp::EntityLumpSource lump;
@@ -123,6 +129,10 @@ CheckedInput checkInput(const std::string& path, const entities::EntityDefinitio
         // The zeros that stand in for what the file lacks would be reported as the text's own.
         if (lump.cutShort()) {
             input.unreadable = bsp::cutShortText(path, *lump.cutShort());
+            return input;
+        }
+        if (lump.holdsNoText()) {
+            input.unreadable = bsp::emptyEntityLumpText(path, lump.length());
             return input;
         }
         input.result = entities::checkEntityText(lump, definitions, policy);

@@ -10,6 +10,9 @@
 
 namespace vantor::cli {
 
+// The exit status of a map command whose map could not be read (an I/O error).
+constexpr int kReadFailed = 2;
+
 struct CliOutput {
     std::ostream& out;  // results
     std::ostream& err;  // the tool's own errors, as "vantor-bsp: <sentence>"

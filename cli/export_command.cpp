@@ -21,7 +21,7 @@ int runExport(const CommandLine& line, CliOutput io) {
     const bsp::ProbeOutcome probe = bsp::ProbeBspFile(map);
     printLine(io.out, probe.message);
     if (!probe.recognised) {
-        return 1;
+        return probe.readError.isSet() ? kReadFailed : 1;
     }
     PrintingStatus status(io.out);
     const bsp::ExportOutcome outcome = bsp::ExportEntityLump(map, output, g_bspLayout, status);

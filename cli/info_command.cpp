@@ -18,6 +18,7 @@ constexpr int kCutShort = 2;
 
 // What info shows of one map, read through one descriptor.
 struct MapInfo {
+    fileio::IoError readError;
     bsp::BspDirectory directory{};
     std::int64_t size = 0;
     std::int32_t shownLumps = 0;  // the entries the file holds whole
@@ -27,7 +28,7 @@ struct MapInfo {
 MapInfo readInfo(const fileio::InputFile& map, const bsp::BspLayout& layout) {
     MapInfo info;
     info.size = map.size();
-    info.directory = bsp::readDirectory(map, layout);
+    info.directory = bsp::readDirectory(map, layout, &info.readError);
     info.cutShort = bsp::mapCutShort(info.size, info.directory, layout);
     const std::int64_t held = (info.size - layout.headerSize) / bsp::kLumpEntrySize;
     info.shownLumps = static_cast<std::int32_t>(
@@ -92,6 +93,13 @@ int runInfo(const CommandLine& line, CliOutput io) {
     std::optional<MapInfo> info;
     if (outcome.readable() && map) {
         info = readInfo(*map, outcome.layout);
+    }
+    if (outcome.readError.isSet() || (info && info->readError.isSet())) {
+        const fileio::IoError& error =
+            outcome.readError.isSet() ? outcome.readError : info->readError;
+        io.err << "vantor-bsp: Could not read the BSP file [" << args[0]
+               << "]: " << fileio::systemMessage(error.code) << ".\n";
+        return kReadFailed;
     }
     const auto status = [&] { return !info ? 1 : info->cutShort ? kCutShort : 0; };
     const auto sayCutShort = [&] {

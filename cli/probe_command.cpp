@@ -9,7 +9,7 @@ int runProbe(const CommandLine& line, CliOutput io) {
     }
     const bsp::ProbeOutcome outcome = bsp::ProbeBspFile(line.operands[0]);
     printLine(io.out, outcome.message);
-    return outcome.recognised ? 0 : 1;
+    return outcome.readError.isSet() ? kReadFailed : outcome.recognised ? 0 : 1;
 }
 
 }  // namespace vantor::cli

@@ -26,7 +26,7 @@ int runRebuild(const CommandLine& line, CliOutput io) {
     const bsp::ProbeOutcome probe = bsp::ProbeBspFile(request.bspPath);
     printLine(io.out, probe.message);
     if (!probe.recognised) {
-        return 1;
+        return probe.readError.isSet() ? kReadFailed : 1;
     }
 
     const entities::VerifyResult check = entities::VerifyEntityFile(request.entitiesPath);

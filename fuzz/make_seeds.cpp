@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -41,6 +42,34 @@ std::string map(std::int32_t version, int numLumps, int entityIndex, const std::
     return "VBSP" + int32(version) + directory + data;
 }
 
+// A map as the id-lineage compilers lay one out: entries of offset then length, a signature after
+// the directory, the entity lump (entry 0) near the end with two small lumps after it.
+std::string lineageMap(const std::string& ident, std::int32_t version, int numLumps,
+                       const std::string& entities) {
+    std::vector<std::pair<int, std::string>> inFileOrder = {{1, "textures/base/floor"},
+                                                            {2, std::string(40, 'p')},
+                                                            {0, entities},
+                                                            {3, "fog"},
+                                                            {4, "ix"}};
+    std::vector<std::pair<std::int32_t, std::int32_t>> entries(static_cast<std::size_t>(numLumps));
+    std::string data = "A COMPILER on a Monday" + std::string(10, '\0');
+    const std::int64_t start = 8 + 8 * numLumps;
+    for (const auto& [index, bytes] : inFileOrder) {
+        entries[static_cast<std::size_t>(index)] = {static_cast<std::int32_t>(start + data.size()),
+                                                    static_cast<std::int32_t>(bytes.size())};
+        data += bytes;
+        data.resize((data.size() + 3) / 4 * 4, '\0');
+    }
+    std::string directory;
+    for (auto& [offset, length] : entries) {
+        if (length == 0) {
+            offset = static_cast<std::int32_t>(start + data.size());
+        }
+        directory += int32(offset) + int32(length);
+    }
+    return ident + int32(version) + directory + data;
+}
+
 void write(const std::string& folder, const std::string& name, const std::string& bytes) {
     ::mkdir(folder.c_str(), 0755);
     std::ofstream out(folder + "/" + name, std::ios::binary | std::ios::trunc);
@@ -69,6 +98,9 @@ int main(int argc, char** argv) {
         {"vantor58", map(58, 33, 29, "{\n}\n")},
         {"moraine46", map(46, 17, 0, lump)},
         {"pellion12", map(12, 20, 14, lump)},
+        {"ibsp46", lineageMap("IBSP", 46, 17, lump)},
+        {"rbsp1", lineageMap("RBSP", 1, 18, lump)},
+        {"ibsp47_18", lineageMap("IBSP", 47, 18, lump)},
         {"empty", ""},
         {"five_bytes", std::string("ABCD\x01", 5)},
         {"unknown38", "ABCD" + int32(38)},
@@ -160,6 +192,7 @@ int main(int argc, char** argv) {
     for (const auto& [mapName, mapBytes] : maps) {
         const std::uint8_t variant = mapName.rfind("vantor", 0) == 0 ? 2
                                      : mapName == "moraine46"        ? 1
+                                     : mapName == "ibsp46"           ? 5
                                                                      : 0;
         const std::size_t size = mapBytes.size() & 0xFFFF;
         std::string header;

@@ -8,12 +8,14 @@
 
 #include "app/entity_view_dlg.h"
 #include "app/working_files.h"
+#include "bsp/bsp_variants.h"
 #include "entities/verify_entity_file.h"
 #include "platform/message_icon_style.h"
 #include "platform/working_directory.h"
 #include "res/resource.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/app/sample_map.h"
+#include "tests/support/bsp_writer.h"
 
 namespace vantor::test {
 namespace {
@@ -188,6 +190,31 @@ TEST_F(MapCommandsTest, InsertEntitiesVerifiesThenWritesTheNewMap) {
     EXPECT_NE(newMap.find("{\n\"classname\" \"worldspawn\"\n}\n"), std::string::npos);
     EXPECT_EQ(listFolder(m_dir.path()),
               (std::vector<std::string>{"edited.txt", "entities.txt", "maps"}));
+}
+
+TEST_F(MapCommandsTest, InsertEntitiesWritesAMapOfAnIdLineageLayout) {
+    // Entries of offset then length, a lump after the entity lump in the file.
+    const bsp::BspLayout layout = bsp::findVariant(46)->firstLayout();
+    TestBspWriter(46, layout, "IBSP").lump(0, "{\n}\n").lump(5, "kept").writeTo(m_map);
+    const std::string original = readFile(m_map);
+    browseBsp(m_map);
+    const std::string entities = m_dir.file("edited.txt");
+    writeFile(entities, "{\r\n\"classname\" \"worldspawn\"\r\n}\r\n");
+    browseEntities(entities);
+    m_window.m_strNewBspPath = m_dir.file("maps/dm2.bsp");
+    m_window.UpdateData(FALSE);
+
+    click(IDC_INSERT_ENTITIES);
+
+    EXPECT_EQ(field(IDC_STATUS), "Finished writing new BSP file.");
+    const std::string newMap = readFile(m_dir.file("maps/dm2.bsp"));
+    const auto text = entryOf(newMap, 0, layout);
+    EXPECT_EQ(
+        newMap.substr(static_cast<std::size_t>(text.offset), static_cast<std::size_t>(text.length)),
+        std::string("{\n\"classname\" \"worldspawn\"\n}\n\0", 30));
+    const auto kept = entryOf(newMap, 5, layout);
+    EXPECT_EQ(kept.offset, entryOf(original, 5, layout).offset + 28);  // 32 - 4
+    EXPECT_EQ(newMap.substr(static_cast<std::size_t>(kept.offset), 4), "kept");
 }
 
 TEST_F(MapCommandsTest, InsertEntitiesLeavesTheOriginalWhenTheNewPathNamesIt) {

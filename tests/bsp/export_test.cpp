@@ -121,14 +121,14 @@ TEST_F(ExportTest, AMapCutInsideItsDirectoryIsSaidToBeCutShort) {
     EXPECT_FALSE(exportFrom(mapWith("{\n}\n")).cutShort);
 }
 
-TEST_F(ExportTest, ALumpThatTheFileCannotHoldIsRefusedWithoutWriting) {
+TEST_F(ExportTest, ALumpThatStartsOutsideTheFileIsRefusedWithoutWriting) {
     struct Case {
         const char* name;
         std::int32_t length;
         std::int32_t offset;
     };
+    // A lump that starts inside the file and ends past it belongs to a map cut short instead.
     const std::vector<Case> cases = {
-        {"length 0x7fffffff", 0x7fffffff, 144},
         {"offset past the end", 4, 1 << 20},
         {"negative offset", 4, -8},
     };
@@ -165,4 +165,17 @@ TEST_F(ExportTest, AnEntityFileThatCannotBeWrittenIsReportedByName) {
     const std::string path = m_dir.file("no/such/folder.txt");
     EXPECT_EQ(m_status.texts.back(), "Could not open entity file [" + path + "] for writing. [" +
                                          path + ": No such file or directory]");
+}
+
+TEST_F(ExportTest, ALumpLongerThanTheWholeFileIsCutShortAndWritesNoMoreThanTheFileHas) {
+    TestBspWriter(46, 17).lump(0, "{\n}\n").entry(0, 0x7fffffff, 144).writeTo("bad.bsp");
+    const std::string map = readFile("bad.bsp");
+    const auto outcome = exportFrom("bad.bsp", 17, 0);
+    ASSERT_TRUE(outcome.written) << m_status.last();
+    ASSERT_TRUE(outcome.cutShort.has_value());
+    EXPECT_EQ(readFile("entities.txt"),
+              std::string("{\r\n}\r\n") + std::string(map.size() - 4, '\0'));
+    EXPECT_NE(m_status.last().find("is cut short: it holds 4 of the 2147483647 bytes of lump 0"),
+              std::string::npos)
+        << m_status.last();
 }

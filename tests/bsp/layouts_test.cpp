@@ -61,8 +61,9 @@ const std::string kSignature = std::string(8, '\0') + "A COMPILER 2.5 on a Wedne
 const std::string kEntities = std::string("{\n\"classname\" \"worldspawn\"\n}\n\0", 30);
 
 // Laid out as real version-46 maps are: the entity lump near the end, two small lumps after it.
-std::string moraineMap(const std::string& entities = kEntities) {
-    return storedMap(layoutOfRow(46), 46, "IBSP",
+std::string lineageMap(const bsp::BspLayout& layout, std::int32_t version, const char* ident,
+                       const std::string& entities = kEntities) {
+    return storedMap(layout, version, ident,
                      {{1, "textures/base/floor"},
                       {2, std::string(40, 'p')},
                       {10, std::string(123, 'v')},
@@ -70,6 +71,10 @@ std::string moraineMap(const std::string& entities = kEntities) {
                       {12, "fog!"},
                       {11, std::string(18, 'i')}},
                      kSignature);
+}
+
+std::string moraineMap(const std::string& entities = kEntities) {
+    return lineageMap(layoutOfRow(46), 46, "IBSP", entities);
 }
 
 class LayoutsTest : public test::ProcessStateTest {
@@ -133,58 +138,64 @@ TEST_F(LayoutsTest, TheProbeFindsEachRowsLayoutByVersionIdentAndDirectory) {
     }
 }
 
-TEST_F(LayoutsTest, AnIdLineageMapExportsAndRebuildsByteForByte) {
-    const bsp::BspLayout layout = layoutOfRow(46);
-    writeFile("map.bsp", moraineMap());
-    ASSERT_TRUE(bsp::ExportEntityLump("map.bsp", "entities.txt", layout, m_status).written)
-        << m_status.last();
-    EXPECT_EQ(readFile("entities.txt"), test::withCrLf(kEntities));
-    EXPECT_EQ(m_status.last(), "Exported entities to [entities.txt], size 30.");
-    ASSERT_TRUE(
-        bsp::RebuildBspWithEntities({"entities.txt", "map.bsp", "new.bsp", layout}, m_status)
-            .finished)
-        << m_status.last();
-    EXPECT_EQ(readFile("new.bsp"), readFile("map.bsp"));
-}
+TEST_F(LayoutsTest, AnIdLineageMapOfEveryWrittenRowRoundTripsAndMovesOnlyWhatFollowsItsText) {
+    struct Row {
+        std::int32_t version;
+        const char* ident;
+        int layout;  // of the row's layouts
+    };
+    for (const Row& row : {Row{46, "IBSP", 0}, Row{1, "RBSP", 0}, Row{1, "FBSP", 1},
+                           Row{41, "IBSP", 0}, Row{47, "IBSP", 0}, Row{47, "IBSP", 1}}) {
+        SCOPED_TRACE(std::to_string(row.version) + " " + row.ident + " " +
+                     std::to_string(row.layout));
+        const bsp::BspLayout layout = layoutOfRow(row.version, row.layout);
+        const std::string original = lineageMap(layout, row.version, row.ident);
+        writeFile("map.bsp", original);
+        ASSERT_STREQ(bsp::ProbeBspFile("map.bsp").layout.name, layout.name);
+        ASSERT_TRUE(bsp::ExportEntityLump("map.bsp", "entities.txt", g_bspLayout, m_status).written)
+            << m_status.last();
+        EXPECT_EQ(readFile("entities.txt"), test::withCrLf(kEntities));
+        ASSERT_TRUE(
+            bsp::RebuildBspWithEntities({"entities.txt", "map.bsp", "new.bsp", layout}, m_status)
+                .finished)
+            << m_status.last();
+        EXPECT_TRUE(readFile("new.bsp") == original);
 
-TEST_F(LayoutsTest, ALongerOrShorterTextMovesOnlyWhatFollowsTheEntityLumpInTheFile) {
-    const bsp::BspLayout layout = layoutOfRow(46);
-    const std::string original = moraineMap();
-    writeFile("map.bsp", original);
-    const auto oldEntities = entryOf(original, 0, layout);
-    for (const std::string& text :
-         {std::string("{\n\"classname\" \"worldspawn\"\n\"message\" \"a longer text\"\n}\n"),
-          std::string("{\n}\n")}) {
-        SCOPED_TRACE(text);
-        ASSERT_TRUE(rebuild(text, layout).finished) << m_status.last();
-        const std::string made = readFile("new.bsp");
-        const auto newLength = static_cast<std::int64_t>(text.size()) + 1;
-        const std::int64_t shift = (newLength + 3) / 4 * 4 - (oldEntities.length + 3) / 4 * 4;
-        EXPECT_EQ(static_cast<std::int64_t>(made.size()),
-                  static_cast<std::int64_t>(original.size()) + shift);
-        // Everything before the entity lump, the signature too, is where it was.
-        EXPECT_EQ(made.substr(0, 8), original.substr(0, 8));
-        EXPECT_EQ(made.substr(144, static_cast<std::size_t>(oldEntities.offset) - 144),
-                  original.substr(144, static_cast<std::size_t>(oldEntities.offset) - 144));
-        const auto entities = entryOf(made, 0, layout);
-        EXPECT_EQ(entities.offset, oldEntities.offset);
-        EXPECT_EQ(entities.length, newLength);
-        EXPECT_EQ(made.substr(static_cast<std::size_t>(entities.offset),
-                              static_cast<std::size_t>(newLength)),
-                  text + '\0');
-        for (int i = 1; i < 17; ++i) {
-            SCOPED_TRACE(i);
-            const auto before = entryOf(original, i, layout);
-            const auto after = entryOf(made, i, layout);
-            EXPECT_EQ(after.length, before.length);
-            // Lumps 11 and 12 lie after it, as do the empty ones, which point at the file's end.
-            EXPECT_EQ(after.offset,
-                      before.offset + (before.offset > oldEntities.offset ? shift : 0));
-            EXPECT_EQ(after.offset % 4, 0);
-            EXPECT_EQ(made.substr(static_cast<std::size_t>(after.offset),
-                                  static_cast<std::size_t>(after.length)),
-                      original.substr(static_cast<std::size_t>(before.offset),
-                                      static_cast<std::size_t>(before.length)));
+        const auto oldEntities = entryOf(original, 0, layout);
+        for (const std::string& text :
+             {std::string("{\n\"classname\" \"worldspawn\"\n\"message\" \"a longer text\"\n}\n"),
+              std::string("{\n}\n")}) {
+            SCOPED_TRACE(text);
+            ASSERT_TRUE(rebuild(text, layout).finished) << m_status.last();
+            const std::string made = readFile("new.bsp");
+            const auto newLength = static_cast<std::int64_t>(text.size()) + 1;
+            const std::int64_t shift = (newLength + 3) / 4 * 4 - (oldEntities.length + 3) / 4 * 4;
+            EXPECT_EQ(static_cast<std::int64_t>(made.size()),
+                      static_cast<std::int64_t>(original.size()) + shift);
+            // Everything before the entity lump, the signature too, is where it was.
+            const auto directoryEnd = static_cast<std::size_t>(layout.directoryEnd());
+            const auto before = static_cast<std::size_t>(oldEntities.offset) - directoryEnd;
+            EXPECT_EQ(made.substr(0, 8), original.substr(0, 8));
+            EXPECT_EQ(made.substr(directoryEnd, before), original.substr(directoryEnd, before));
+            const auto entities = entryOf(made, 0, layout);
+            EXPECT_EQ(entities.offset, oldEntities.offset);
+            EXPECT_EQ(entities.length, newLength);
+            EXPECT_EQ(made.substr(static_cast<std::size_t>(entities.offset),
+                                  static_cast<std::size_t>(newLength)),
+                      text + '\0');
+            for (int i = 1; i < layout.numLumps; ++i) {
+                SCOPED_TRACE(i);
+                const auto was = entryOf(original, i, layout);
+                const auto now = entryOf(made, i, layout);
+                EXPECT_EQ(now.length, was.length);
+                // Lumps 11 and 12 lie after it, as do the empty ones, which point at the end.
+                EXPECT_EQ(now.offset, was.offset + (was.offset > oldEntities.offset ? shift : 0));
+                EXPECT_EQ(now.offset % 4, 0);
+                EXPECT_EQ(made.substr(static_cast<std::size_t>(now.offset),
+                                      static_cast<std::size_t>(now.length)),
+                          original.substr(static_cast<std::size_t>(was.offset),
+                                          static_cast<std::size_t>(was.length)));
+            }
         }
     }
 }

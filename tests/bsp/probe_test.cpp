@@ -72,7 +72,8 @@ TEST_F(ProbeTest, AFileThatCannotBeOpenedIsNotABspFileAndKeepsTheVariant) {
     for (const std::string& path : {m_dir.file("missing.bsp"), m_dir.path()}) {
         SCOPED_TRACE(path);
         const auto outcome = bsp::ProbeBspFile(path);
-        EXPECT_EQ(outcome.message, "This is not a BSP file.");
+        EXPECT_EQ(outcome.message.rfind("This is not a BSP file. [" + path + ": ", 0), 0u)
+            << outcome.message;
         EXPECT_EQ(outcome.icon, MessageIcon::Exclamation);
         EXPECT_FALSE(outcome.editable);
     }

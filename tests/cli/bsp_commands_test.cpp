@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "bsp/bsp_variants.h"
 #include "bsp/probe.h"
 #include "cli/commands.h"
 #include "tests/cli/command_run.h"
@@ -39,7 +40,8 @@ TEST_F(BspCommandsTest, ProbePrintsTheMessageAndTellsKnownVariantsByItsStatus) {
     const test::CommandRun odd = run({"probe", "odd.bsp"});
     EXPECT_EQ(odd.status, 1);
     EXPECT_EQ(odd.out, "Unknown BSP File type [ABCD] [38].\n");
-    EXPECT_EQ(run({"probe", "missing.bsp"}).out, "This is not a BSP file.\n");
+    EXPECT_EQ(run({"probe", "missing.bsp"}).out,
+              "This is not a BSP file. [missing.bsp: No such file or directory]\n");
 }
 
 TEST_F(BspCommandsTest, InfoListsTheDirectoryWithTheEntityLumpMarked) {
@@ -49,27 +51,60 @@ TEST_F(BspCommandsTest, InfoListsTheDirectoryWithTheEntityLumpMarked) {
     EXPECT_NE(info.out.find("lump 29\toffset 276\tlength 30\tend 306\tentities\n"),
               std::string::npos);
     EXPECT_EQ(run({"info", "missing.bsp"}).status, 1);
+    EXPECT_NE(info.out.find("Layout Vantor: 8-byte header, 33 entries of length then offset, "
+                            "entity lump 29.\n"),
+              std::string::npos);
+    // A map of the id lineage: its entries are read offset first.
+    TestBspWriter(46, bsp::findVariant(46)->firstLayout(), "IBSP")
+        .lump(0, "{\n}\n")
+        .lump(3, "data")
+        .writeTo("q3.bsp");
+    const test::CommandRun lineage = run({"info", "q3.bsp"});
+    EXPECT_EQ(lineage.status, 0);
+    EXPECT_NE(lineage.out.find("Layout IBSP: 8-byte header, 17 entries of offset then length, "
+                               "entity lump 0.\n"),
+              std::string::npos);
+    EXPECT_NE(lineage.out.find("lump 3\toffset 148\tlength 4\tend 152\n"), std::string::npos)
+        << lineage.out;
+    // An ident its version's maps do not carry: the layout is unknown and nothing is listed.
+    writeFile("odd46.bsp", test::headerBytes(46, "QBSP") + std::string(200, '\0'));
+    const test::CommandRun odd = run({"info", "odd46.bsp", "--json"});
+    EXPECT_EQ(odd.status, 1);
+    EXPECT_NE(odd.out.find("\"layout\": \"unknown\""), std::string::npos) << odd.out;
+    EXPECT_EQ(odd.out.find("\"lumps\""), std::string::npos);
 }
 
 TEST_F(BspCommandsTest, AMapCutShortIsSaidToBeCutShortByEveryCommandThatReadsIt) {
     const std::string whole = readFile("dm.bsp");
+    // An entity lump longer than what is left of the file once it is cut.
+    const std::string big = TestBspWriter(59, 33)
+                                .lump(29, "{\n\"classname\" \"worldspawn\"\n\"message\" \"" +
+                                              std::string(400, 'm') + "\"\n}\n")
+                                .lump(30, "more")
+                                .bytes();
     writeFile("e.txt", "{\r\n\"classname\" \"worldspawn\"\r\n}\r\n");
+    writeFile("rules.cfg", "filter:\n{\n\"classname\" \"light\"\n}\n");
     struct Case {
         const char* name;
-        std::size_t keep;      // bytes of dm.bsp that the cut map holds
+        std::string cut;       // what the cut map holds
         const char* sentence;  // what every command says of it
     };
     const std::vector<Case> cases = {
-        {"inside the directory", 10,
+        {"inside the directory", whole.substr(0, 10),
          "The BSP file [cut.bsp] is cut short: it holds 10 of the 272 bytes of its header and lump "
          "directory."},
-        {"inside the entity lump", 290,
+        {"inside the entity lump", whole.substr(0, 290),
          "The BSP file [cut.bsp] is cut short: it holds 14 of the 30 bytes of lump 29, its entity "
          "lump."},
+        {"an entity lump longer than the file", big.substr(0, 300),
+         "The BSP file [cut.bsp] is cut short: it holds 28 of the 442 bytes of lump 29, its "
+         "entity lump."},
+        {"inside a lump after the entity lump", whole.substr(0, 310),
+         "The BSP file [cut.bsp] is cut short: it holds 2 of the 4 bytes of lump 30."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        writeFile("cut.bsp", whole.substr(0, c.keep));
+        writeFile("cut.bsp", c.cut);
         const std::string said = std::string(c.sentence) + "\n";
         const std::string onError = "vantor-bsp: " + said;
 
@@ -78,7 +113,7 @@ TEST_F(BspCommandsTest, AMapCutShortIsSaidToBeCutShortByEveryCommandThatReadsIt)
         EXPECT_EQ(info.err, onError);
         EXPECT_EQ(info.out.substr(info.out.size() - said.size()), said);
         // No entry is shown that the file does not hold.
-        EXPECT_EQ(info.out.find("lump 1\t") == std::string::npos, c.keep < 24) << info.out;
+        EXPECT_EQ(info.out.find("lump 1\t") == std::string::npos, c.cut.size() < 24) << info.out;
         const test::CommandRun json = run({"info", "cut.bsp", "--json"});
         EXPECT_EQ(json.status, 2);
         EXPECT_NE(json.out.find("\"cut_short\""), std::string::npos);
@@ -101,6 +136,18 @@ TEST_F(BspCommandsTest, AMapCutShortIsSaidToBeCutShortByEveryCommandThatReadsIt)
         EXPECT_EQ(diff.status, 2);
         EXPECT_EQ(diff.err, onError);
         EXPECT_EQ(diff.out, "");
+
+        const test::CommandRun check = run({"check", "cut.bsp"});
+        EXPECT_EQ(check.status, 2);
+        EXPECT_NE((check.out + check.err).find(c.sentence), std::string::npos) << check.err;
+        // A dry run refuses what a run that writes refuses.
+        for (const char* mode : {"--dry-run", "--in-place"}) {
+            SCOPED_TRACE(mode);
+            const test::CommandRun applied = run({"apply", "rules.cfg", "cut.bsp", mode});
+            EXPECT_EQ(applied.status, 1);
+            EXPECT_NE(applied.err.find(c.sentence), std::string::npos) << applied.err;
+        }
+        EXPECT_EQ(readFile("cut.bsp"), c.cut);
     }
     // The whole map says nothing of the kind.
     const test::CommandRun info = run({"info", "dm.bsp"});
@@ -214,4 +261,39 @@ TEST_F(BspCommandsTest, HelpListsEveryCommand) {
     }
     EXPECT_NE(help.out.find("\"--\" ends the options"), std::string::npos);
     EXPECT_EQ(run({"--version"}).out, "vantor-bsp 1.2r\n");
+}
+
+TEST_F(BspCommandsTest, AnEntityLumpOfNoLengthIsExportedEmptyAndCalledDamagedByEveryOtherReader) {
+    std::string allOnes = test::headerBytes(59) + std::string(8 * 33, '\xFF');
+    struct Case {
+        const char* name;
+        std::string map;
+        std::int32_t length;
+    };
+    const std::vector<Case> cases = {
+        {"length 0", TestBspWriter(59, 33).entry(29, 0, 272).bytes(), 0},
+        {"length -1", TestBspWriter(59, 33).entry(29, -1, 272).bytes(), -1},
+        {"a directory of 0xFF bytes", allOnes, -1},
+    };
+    writeFile("rules.cfg", "filter:\n{\n\"classname\" \"light\"\n}\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile("bad.bsp", c.map);
+        const test::CommandRun exported = run({"export", "bad.bsp", "-o", "bad.txt"});
+        EXPECT_EQ(exported.status, 0) << exported.out;
+        EXPECT_EQ(readFile("bad.txt"), "");
+        const std::string damaged =
+            "The BSP file [bad.bsp] is damaged: its entity lump has a length of " +
+            std::to_string(c.length) + ", so it holds no entities.";
+        const test::CommandRun check = run({"check", "bad.bsp"});
+        EXPECT_EQ(check.status, 2);
+        EXPECT_NE((check.out + check.err).find(damaged), std::string::npos) << check.err;
+        const test::CommandRun diff = run({"diff", "dm.bsp", "bad.bsp"});
+        EXPECT_EQ(diff.status, 2);
+        EXPECT_EQ(diff.err, "vantor-bsp: " + damaged + "\n");
+        const test::CommandRun applied = run({"apply", "rules.cfg", "bad.bsp", "--in-place"});
+        EXPECT_EQ(applied.status, 1);
+        EXPECT_NE(applied.err.find(damaged), std::string::npos) << applied.err;
+        EXPECT_EQ(readFile("bad.bsp"), c.map);
+    }
 }

@@ -14,6 +14,7 @@
 #include "entities/entity_tree_fill.h"
 #include "entities/purge.h"
 #include "entities/verify_entity_file.h"
+#include "tests/cli/command_run.h"
 #include "tests/faults/failing_reads.h"
 #include "tests/support/bsp_writer.h"
 #include "tests/support/temp_dir.h"
@@ -157,5 +158,28 @@ TEST_F(ReadFaultsTest, TheExportLeavesTheEntityFileAsItWasWhenTheMapCannotBeRead
         EXPECT_EQ(m_status.last(), c.status);
         EXPECT_EQ(readFile("entities.txt"), "the user's edits");
         EXPECT_EQ(listFolder("."), (std::vector<std::string>{"dm.bsp", "e.txt", "entities.txt"}));
+    }
+}
+
+TEST_F(ReadFaultsTest, AMapWhoseHeaderOrDirectoryCannotBeReadIsSaidSoByEveryMapCommand) {
+    test::TestBspWriter(59, 33).lump(29, "{\n\"classname\" \"worldspawn\"\n}\n").writeTo("dm.bsp");
+    const std::string said = "Could not read the BSP file [dm.bsp]: Input/output error.";
+    for (const std::int64_t from : {0, 8}) {
+        SCOPED_TRACE(from);
+        const FailingReads bad("dm.bsp", from);
+        const test::CommandRun probe = test::runTool({"probe", "dm.bsp"});
+        EXPECT_EQ(probe.status, 2);
+        EXPECT_EQ(probe.out, said + "\n");
+        const test::CommandRun info = test::runTool({"info", "dm.bsp"});
+        EXPECT_EQ(info.status, 2);
+        EXPECT_EQ(info.err, "vantor-bsp: " + said + "\n");
+        EXPECT_EQ(info.out.find("offset 0\tlength 0"), std::string::npos);
+        const test::CommandRun exported = test::runTool({"export", "dm.bsp", "-o", "out.txt"});
+        EXPECT_EQ(exported.status, 2);
+        EXPECT_FALSE(test::fileExists("out.txt"));
+        // Not read as a text either.
+        const test::CommandRun check = test::runTool({"check", "dm.bsp"});
+        EXPECT_EQ(check.status, 2);
+        EXPECT_NE((check.out + check.err).find(said), std::string::npos) << check.out << check.err;
     }
 }
