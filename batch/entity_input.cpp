@@ -54,25 +54,6 @@ std::string describe(const entities::EntityTextError& error, const std::string& 
     return "The file [" + path + "] is not entity text: " + reasonOf(error) + ".";
 }
 
-// The lump reader's failures as apply and diff say them: they write no entity file, so nothing
-// "was exported".
-std::string lumpFailureText(const bsp::ExportFailure& failure, const std::string& path) {
-    using Cause = bsp::ExportFailure::Cause;
-    switch (failure.cause) {
-        case Cause::DirectoryUnreadable:
-            return "Could not read the BSP file [" + path +
-                   "]: " + fileio::systemMessage(failure.code) + ". Nothing was written.";
-        case Cause::LumpOutside:
-            return "The entity lump (offset " + std::to_string(failure.lump.offset) + ", length " +
-                   std::to_string(failure.lump.length) + ") lies outside the BSP file [" + path +
-                   "] of " + std::to_string(failure.mapSize) + " bytes; nothing was written.";
-        case Cause::LayoutUnknown:
-            return bsp::unknownLayoutText(path);
-        default:
-            return bsp::exportFailureText(failure, path);
-    }
-}
-
 }  // namespace
 
 const char* kindName(EntityInput::Kind kind) {
@@ -123,7 +104,7 @@ bool loadInput(const std::string& path, EntityInput& input, std::string& why,
         input.layout = probe.layout;
         bsp::EntityLumpSource lump;
         if (const auto failure = lump.open(file, input.layout)) {
-            why = lumpFailureText(*failure, path);
+            why = bsp::lumpReadFailureText(*failure, path);
             return false;
         }
         // Its zeros stand for bytes the map does not hold: the text would not be the map's.

@@ -43,4 +43,23 @@ std::string exportFailureText(const ExportFailure& failure, const std::string& b
     return {};
 }
 
+// Readers that write no entity file (apply, diff, check, verify, census, tree) say the same
+// failures without "was exported".
+std::string lumpReadFailureText(const ExportFailure& failure, const std::string& bspPath) {
+    using Cause = ExportFailure::Cause;
+    switch (failure.cause) {
+        case Cause::DirectoryUnreadable:
+            return "Could not read the BSP file [" + bspPath +
+                   "]: " + fileio::systemMessage(failure.code) + ". Nothing was written.";
+        case Cause::LumpOutside:
+            return "The entity lump (offset " + std::to_string(failure.lump.offset) + ", length " +
+                   std::to_string(failure.lump.length) + ") lies outside the BSP file [" + bspPath +
+                   "] of " + std::to_string(failure.mapSize) + " bytes; nothing was written.";
+        case Cause::LayoutUnknown:
+            return unknownLayoutText(bspPath);
+        default:
+            return exportFailureText(failure, bspPath);
+    }
+}
+
 }  // namespace vantor::bsp

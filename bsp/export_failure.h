@@ -34,4 +34,7 @@ struct ExportFailure {
 std::string exportFailureText(const ExportFailure& failure, const std::string& bspPath,
                               const std::string& entitiesPath = {});
 
+// The same failure of reading the map's entity lump, for a command that writes no entity file.
+std::string lumpReadFailureText(const ExportFailure& failure, const std::string& bspPath);
+
 }  // namespace vantor::bsp

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/entity_text_input.h"
 #include "cli/batch_commands.h"
 #include "cli/commands.h"
 #include "cli/input_list.h"
@@ -26,7 +27,14 @@ struct CensusOutcome {
 
 CensusOutcome census(const std::string& path) {
     CensusOutcome outcome;
-    const entities::CensusResult result = entities::CensusClassnames(path, outcome.rows);
+    archive::EntityTextInput input;
+    if (const auto why = input.open(path)) {
+        outcome.failure = *why;
+        return outcome;
+    }
+    const entities::CensusResult result =
+        input.source() ? entities::CensusEntityText(*input.source(), outcome.rows)
+                       : entities::CensusClassnames(path, outcome.rows);
     if (!result.opened || result.readError.isSet()) {
         outcome.failure = entities::readFailureText(result.readError);
         return outcome;
@@ -73,8 +81,8 @@ Json jsonOf(const std::string& path, const CensusOutcome& outcome) {
 
 int runCensus(const CommandLine& line, CliOutput io) {
     InputList list;
-    if (const auto usage =
-            readInputList(line, io, "census", "vantor-bsp census FILE... [--json] [-j N]", list)) {
+    if (const auto usage = readInputList(line, io, "census",
+                                         "vantor-bsp census FILE|MAP... [--json] [-j N]", list)) {
         return *usage;
     }
     const bool several = list.files.size() > 1;

@@ -5,11 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/entity_text_input.h"
 #include "archive/input_file.h"
-#include "bsp/cut_short.h"
-#include "bsp/entity_lump_source.h"
-#include "bsp/export_failure.h"
-#include "bsp/probe.h"
 #include "cli/batch_commands.h"
 #include "cli/commands.h"
 #include "cli/input_list.h"
@@ -134,41 +131,20 @@ void printCheckHelp(std::ostream& out) {
 CheckedInput checkInput(const std::string& path, const entities::EntityDefinitions* definitions,
                         const entities::ProblemPolicy& policy, entities::CheckSettings settings) {
     CheckedInput input;
-    const archive::OpenedInput opened = archive::openInput(path);
-    if (std::holds_alternative<archive::ArchiveFailure>(opened)) {
-        input.unreadable = archive::openFailureText(opened);
+    archive::EntityTextInput text;
+    const auto why = text.open(path);
+    input.map = text.isMap() || text.probe().readError.isSet();
+    if (why) {
+        input.unreadable = *why;
         return input;
     }
-    const auto* file = std::get_if<fileio::InputFile>(&opened);
-    const bsp::ProbeOutcome probe = file ? bsp::ClassifyBspFile(*file) : bsp::ClassifyBspFile(path);
-    // A header that cannot be read is no text to check either.
-    if (probe.readError.isSet()) {
-        input.map = true;
-        input.unreadable = probe.message;
-        return input;
-    }
-    if (probe.recognised) {
-        input.map = true;
-        bsp::EntityLumpSource lump;
-        if (const auto failure = lump.open(*file, probe.layout)) {
-            input.unreadable = bsp::exportFailureText(*failure, path);
-            return input;
-        }
-        // The zeros that stand in for what the file lacks would be reported as the text's own.
-        if (lump.cutShort()) {
-            input.unreadable = bsp::cutShortText(path, *lump.cutShort());
-            return input;
-        }
-        if (lump.holdsNoText()) {
-            input.unreadable = bsp::emptyEntityLumpText(path, lump.length());
-            return input;
-        }
+    if (text.isMap()) {
         // A map says whose engine reads it, and so which keys every entity may carry.
-        settings.family = entities::familyOfVersion(probe.header.version);
-        input.result = entities::checkEntityText(lump, definitions, policy, settings);
-    } else {
-        input.result = entities::checkEntityFile(path, definitions, policy, settings);
+        settings.family = entities::familyOfVersion(text.probe().header.version);
     }
+    input.result = text.source()
+                       ? entities::checkEntityText(*text.source(), definitions, policy, settings)
+                       : entities::checkEntityFile(path, definitions, policy, settings);
     if (!input.result.readable()) {
         input.unreadable = entities::readFailureText(input.result.readError);
     }
@@ -245,7 +221,6 @@ int runCheck(const CommandLine& line, CliOutput io) {
     if (const auto usage = readInputList(line, io, "check", std::string(kUsage), list)) {
         return *usage;
     }
-    list.files = archive::expandArchives(list.files);
 
     entities::CheckSettings settings;
     if (const auto limits = line.value("--limits")) {

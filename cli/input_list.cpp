@@ -1,13 +1,15 @@
 #include "cli/input_list.h"
 
+#include "archive/input_file.h"
+
 namespace vantor::cli {
 
 std::optional<int> readInputList(const CommandLine& line, CliOutput io, const std::string& command,
                                  const std::string& usage, InputList& list) {
     if (line.operands.empty()) {
-        return usageError(io, command + " takes one or more entities files: " + usage);
+        return usageError(io, command + " takes one or more entities files or maps: " + usage);
     }
-    list.files = line.operands;
+    list.files = archive::expandArchives(line.operands);
     list.json = line.has("--json");
     list.jobs = defaultJobs();
     if (const auto value = line.value("-j")) {

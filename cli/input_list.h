@@ -11,7 +11,7 @@
 
 namespace vantor::cli {
 
-// What census and verify share when they take several files.
+// What census, verify and check share when they take several inputs.
 struct InputList {
     std::vector<std::string> files;
     unsigned jobs = 1;
@@ -21,7 +21,7 @@ struct InputList {
     ProgressBar* progress() { return bar ? &*bar : nullptr; }
 };
 
-// Reads the files, -j and --json; returns a usage error's status when they are wrong, else
+// Reads the inputs (each bare archive standing for its maps), -j and --json; returns a usage error's status when they are wrong, else
 // nothing. The bar is set up when io has a progress stream and there are several files.
 std::optional<int> readInputList(const CommandLine& line, CliOutput io, const std::string& command,
                                  const std::string& usage, InputList& list);

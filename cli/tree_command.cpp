@@ -1,5 +1,6 @@
 #include <string_view>
 
+#include "archive/entity_text_input.h"
 #include "cli/commands.h"
 #include "entities/entity_text_file.h"
 #include "entities/entity_tree_text.h"
@@ -12,13 +13,21 @@ constexpr int kNotReadable = 2;
 
 int runTree(const CommandLine& line, CliOutput io) {
     if (line.operands.size() != 1) {
-        return usageError(io, "tree takes one entities file: vantor-bsp tree FILE");
+        return usageError(io, "tree takes one entities file or map: vantor-bsp tree FILE|MAP");
+    }
+    const std::string& path = line.operands[0];
+    archive::EntityTextInput input;
+    if (const auto why = input.open(path)) {
+        io.err << "vantor-bsp: " << *why << "\n";
+        return kNotReadable;
     }
     // The tree is only known once the whole file has been read: nothing goes out before.
-    const entities::TreeFillResult result =
-        entities::RenderEntityTree(line.operands[0], [&](std::string_view text) {
-            io.out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        });
+    const auto write = [&](std::string_view text) {
+        io.out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    };
+    const entities::TreeFillResult result = input.source()
+                                                ? entities::RenderEntityTree(*input.source(), write)
+                                                : entities::RenderEntityTree(path, write);
     if (!result.readable()) {
         io.err << "vantor-bsp: " << entities::readFailureText(result.readError) << "\n";
         return kNotReadable;

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/entity_text_input.h"
 #include "cli/batch_commands.h"
 #include "cli/commands.h"
 #include "cli/input_list.h"
@@ -15,12 +16,24 @@ namespace {
 constexpr int kGrammarError = 1;
 constexpr int kNotReadable = 2;
 
-Json jsonOf(const std::string& path, const entities::VerifyResult& result) {
+// The input's check, or why it could not be read.
+entities::VerifyResult verifyInput(const std::string& path, std::string& unreadable) {
+    archive::EntityTextInput input;
+    if (const auto why = input.open(path)) {
+        unreadable = *why;
+        return {};
+    }
+    return input.source() ? entities::VerifyEntityText(*input.source())
+                          : entities::VerifyEntityFile(path);
+}
+
+Json jsonOf(const std::string& path, const entities::VerifyResult& result,
+            const std::string& unreadable) {
     Json entry;
     entry["file"] = jsonText(path);
-    entry["readable"] = result.readable();
-    if (!result.readable()) {
-        entry["read_error"] = jsonText(entities::readFailureText(result.readError));
+    entry["readable"] = unreadable.empty();
+    if (!unreadable.empty()) {
+        entry["read_error"] = jsonText(unreadable);
         return entry;
     }
     entry["passed"] = !result.hasError;
@@ -38,24 +51,30 @@ Json jsonOf(const std::string& path, const entities::VerifyResult& result) {
 
 int runVerify(const CommandLine& line, CliOutput io) {
     InputList list;
-    if (const auto usage =
-            readInputList(line, io, "verify", "vantor-bsp verify FILE... [--json] [-j N]", list)) {
+    if (const auto usage = readInputList(line, io, "verify",
+                                         "vantor-bsp verify FILE|MAP... [--json] [-j N]", list)) {
         return *usage;
     }
     const bool several = list.files.size() > 1;
     std::vector<entities::VerifyResult> results(list.files.size());
+    std::vector<std::string> failures(list.files.size());
     std::vector<std::string> unreadable;
     std::vector<std::string> withErrors;
     std::size_t passed = 0;
     Json entries = Json::array();
     forEachInput(
         list.files.size(), list.jobs,
-        [&](std::size_t i) { results[i] = entities::VerifyEntityFile(list.files[i]); },
+        [&](std::size_t i) {
+            results[i] = verifyInput(list.files[i], failures[i]);
+            if (failures[i].empty() && !results[i].readable()) {
+                failures[i] = entities::readFailureText(results[i].readError);
+            }
+        },
         [&](std::size_t i) {
             const entities::VerifyResult& result = results[i];
-            if (!result.readable()) {
+            if (!failures[i].empty()) {
                 unreadable.push_back(list.files[i]);
-                io.err << "vantor-bsp: " << entities::readFailureText(result.readError) << "\n";
+                io.err << "vantor-bsp: " << failures[i] << "\n";
                 io.err.flush();
             } else if (result.hasError) {
                 withErrors.push_back(list.files[i]);
@@ -63,10 +82,10 @@ int runVerify(const CommandLine& line, CliOutput io) {
                 ++passed;
             }
             if (list.json) {
-                entries.push_back(jsonOf(list.files[i], result));
+                entries.push_back(jsonOf(list.files[i], result, failures[i]));
                 return;
             }
-            if (!result.readable()) {
+            if (!failures[i].empty()) {
                 return;
             }
             if (several) {

@@ -308,3 +308,62 @@ TEST_F(ArchiveCommandsTest,
         << applied.out;
     EXPECT_EQ(readFile("maps.pk3"), "theirs");
 }
+
+TEST_F(ArchiveCommandsTest, TheTextCommandsReadAMapOrAMemberAsTheLinesOfItsExport) {
+    const std::string text =
+        "{\n\"classname\" \"worldspawn\"\n}\n{\n\"classname\" \"light\"\n\"origin\" \"1 2 3\"\n}\n"
+        "{\n\"classname\" \"light\"\n}\n";
+    test::TestBspWriter(59, 33).lump(29, text).lump(30, "more").writeTo("q3.bsp");
+    writeFile("e.txt", test::withCrLf(text));
+    const std::string map = readFile("q3.bsp");
+    writeFile("short.bsp", map.substr(0, map.size() - 8));
+    test::writeZip("maps.pk3", {{"maps/q3.bsp", map},
+                                {"maps/dm.bsp", readFile("dm.bsp"), false},
+                                {"scripts/q3.ent", test::withCrLf(text)}});
+    test::writeZip("none.pk3", {{"scripts/q3.ent", text}});
+
+    for (const char* command : {"verify", "census", "tree", "check"}) {
+        SCOPED_TRACE(command);
+        const test::CommandRun fromText = run({command, "e.txt"});
+        ASSERT_EQ(fromText.status, 0) << fromText.err;
+        for (const char* input : {"q3.bsp", "maps.pk3:maps/q3.bsp", "maps.pk3:scripts/q3.ent"}) {
+            SCOPED_TRACE(input);
+            const test::CommandRun fromMap = run({command, input});
+            EXPECT_EQ(fromMap.status, 0) << fromMap.err;
+            // check names the input on every line; the others print the same lines.
+            if (std::string(command) != "check") {
+                EXPECT_EQ(fromMap.out, fromText.out);
+            }
+        }
+        const struct {
+            const char* input;
+            const char* sentence;
+        } refused[] = {
+            {"short.bsp", "[short.bsp] is cut short"},
+            {"maps.pk3:maps/none.bsp", "The archive [maps.pk3] holds no member [maps/none.bsp]."},
+            {"none.pk3", "The archive [none.pk3] holds no map."},
+        };
+        for (const auto& c : refused) {
+            SCOPED_TRACE(c.input);
+            const test::CommandRun result = run({command, c.input});
+            EXPECT_EQ(result.status, 2);
+            EXPECT_NE(result.err.find(c.sentence), std::string::npos) << result.err;
+        }
+    }
+    EXPECT_NE(run({"census", "q3.bsp"}).out.find("light\t2\n"), std::string::npos);
+
+    // A bare archive is every map in it for the commands that take several inputs.
+    const test::CommandRun verified = run({"verify", "maps.pk3"});
+    EXPECT_EQ(verified.status, 0) << verified.err;
+    EXPECT_NE(verified.out.find("==> maps.pk3:maps/q3.bsp <==\nThere are 3 entities"),
+              std::string::npos)
+        << verified.out;
+    EXPECT_NE(verified.out.find("verify: 2 inputs: 2 passed"), std::string::npos);
+    const test::CommandRun counted = run({"census", "maps.pk3", "--json"});
+    EXPECT_NE(counted.out.find("\"file\": \"maps.pk3:maps/dm.bsp\""), std::string::npos);
+    const test::CommandRun tree = run({"tree", "maps.pk3"});
+    EXPECT_EQ(tree.status, 2);
+    EXPECT_EQ(tree.err,
+              "vantor-bsp: The archive [maps.pk3] holds 2 maps; name one, as "
+              "[maps.pk3:maps/q3.bsp].\n");
+}

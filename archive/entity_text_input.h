@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "bsp/entity_lump_source.h"
+#include "bsp/probe.h"
+#include "fileio/binary_file.h"
+#include "fileio/byte_source.h"
+
+namespace vantor::archive {
+
+// An input of the commands that read entity text without writing it (check, verify, census,
+// tree): an entities file, a map, or either inside an archive ("ARCHIVE.pk3:maps/NAME.bsp"). A
+// map gives its entity lump as its export would write it, made in memory as it is read, so each
+// command reads the lines the map's export holds and no file is written.
+class EntityTextInput {
+public:
+    EntityTextInput() = default;
+    EntityTextInput(const EntityTextInput&) = delete;
+    EntityTextInput& operator=(const EntityTextInput&) = delete;
+
+    // Opens the input as the user named it and tells what it is. Returns why it cannot be read,
+    // a sentence that names it, for a map whose entity lump cannot be read (damaged, cut short,
+    // of no length), a member that cannot be unpacked or a bare archive. A file that cannot be
+    // opened at all is left to its reader, which says so as it does of any entities file. Safe to
+    // call on several objects from several threads at once.
+    std::optional<std::string> open(const std::string& name);
+
+    bool isMap() const { return m_probe.recognised; }
+    // The map's version and layout as the probe found them.
+    const bsp::ProbeOutcome& probe() const { return m_probe; }
+    // The text of a map or a member, from its start; null for an entities file on disk, which
+    // its reader reads by its path (in parts at once when it is large).
+    fileio::ByteSource* source();
+
+private:
+    std::optional<fileio::InputFile> m_file;
+    bsp::ProbeOutcome m_probe;
+    bsp::EntityLumpSource m_lump;
+    fileio::FileSource m_text;
+    bool m_onDisk = false;
+};
+
+}  // namespace vantor::archive
