@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <ctime>
 #include <mutex>
+#include <thread>
 
 #include "archive/archive_path.h"
 #include "archive/member_names.h"
+#include "archive/piece_deflate.h"
 #include "archive/zip_io_source.h"
 #include "fileio/file_identity.h"
 #include "fileio/file_lock.h"
@@ -26,7 +28,13 @@ using Cause = ArchiveFailure::Cause;
 constexpr std::int64_t kMaxDeflateRatio = 1032;
 constexpr std::size_t kUnpackBlock = 1 << 20;
 // zlib's own default: what zip(1) packs with, several times faster than the best level.
-constexpr zip_uint32_t kDeflateLevel = 6;
+constexpr int kDeflateLevel = 6;
+
+// A changed member is packed on several threads; past eight, each adds its memory (about 400 KiB)
+// and little speed, the rest of the edit taking as long as it does.
+unsigned packingThreads() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
 constexpr zip_uint16_t kExtendedTimeStamp = 0x5455;
 
 ArchiveFailure failure(Cause cause, const std::string& archive, const std::string& member = {},
@@ -59,6 +67,7 @@ struct Pk3Archive::State {
     std::unique_ptr<ZipIoSource> io;
     zip_t* zip = nullptr;
     std::vector<ArchiveMember> members;
+    std::vector<std::unique_ptr<PackedBytes>> packed;  // read by replacementIo
     std::vector<std::unique_ptr<ZipIoSource>> replacementIo;
     mutable std::mutex reading;  // libzip's archive object takes one reader at a time
 
@@ -302,7 +311,32 @@ std::optional<ArchiveFailure> Pk3Archive::writeWith(
         if (!adding) {
             zip_stat_index(state->zip, it->index, 0, &st);
         }
+        // A member stored unpacked stays so; a packed one (and a new one) is packed again, by
+        // deflate at zlib's usual level, unless packing would make it larger, as zip(1) does.
+        const bool pack =
+            adding || ((st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_DEFLATE);
+        zip_int32_t method = (st.valid & ZIP_STAT_COMP_METHOD)
+                                 ? static_cast<zip_int32_t>(st.comp_method)
+                                 : ZIP_CM_STORE;
         auto io = std::make_unique<ZipIoSource>(*replacement.content, false);
+        if (pack) {
+            auto packed = deflateInPieces(*replacement.content, folderOf(target),
+                                          memberPathText(target, replacement.member), kDeflateLevel,
+                                          packingThreads());
+            if (auto* error = std::get_if<fileio::IoError>(&packed)) {
+                return failure(Cause::Unwritten, target, {}, {}, error->code);
+            }
+            auto& bytes = std::get<PackedBytes>(packed);
+            method = ZIP_CM_STORE;
+            if (bytes.packed.size() < bytes.size) {
+                state->packed.push_back(std::make_unique<PackedBytes>(std::move(bytes)));
+                const PackedBytes& kept = *state->packed.back();
+                io = std::make_unique<ZipIoSource>(kept.packed, false);
+                io->describePacked(kept.size, kept.crc);
+                // The default method takes the packed bytes as they come.
+                method = ZIP_CM_DEFAULT;
+            }
+        }
         zip_error_t zipError;
         zip_error_init(&zipError);
         zip_source_t* source = io->makeSource(&zipError);
@@ -324,15 +358,7 @@ std::optional<ArchiveFailure> Pk3Archive::writeWith(
         }
         zip_error_fini(&zipError);
         const auto at = static_cast<zip_uint64_t>(index);
-        // A member stored unpacked stays so; a packed one (and a new one) is packed again, by
-        // deflate at zlib's usual level, unless packing would make it larger, as zip(1) does.
-        // (libzip drops the level when the method asked for is the member's own, so it is asked
-        // for as the default method, which is that deflate.)
-        if (adding || ((st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_DEFLATE)) {
-            zip_set_file_compression(state->zip, at, ZIP_CM_DEFAULT, kDeflateLevel);
-        } else if (st.valid & ZIP_STAT_COMP_METHOD) {
-            zip_set_file_compression(state->zip, at, static_cast<zip_int32_t>(st.comp_method), 0);
-        }
+        zip_set_file_compression(state->zip, at, method, 0);
         // New content is dated now, as any file written now is; the extended time stamp that
         // archivers add beside the zip's own would still give the old time, so it goes.
         zip_file_set_mtime(state->zip, at, std::time(nullptr), 0);

@@ -73,6 +73,14 @@ zip_int64_t ZipIoSource::run(void* data, zip_uint64_t length, zip_source_cmd_t c
             zip_stat_init(st);
             st->size = static_cast<zip_uint64_t>(m_file.size());
             st->valid |= ZIP_STAT_SIZE;
+            if (m_packedSize >= 0) {
+                // Packed data needs its method, its unpacked size and its CRC told.
+                st->size = static_cast<zip_uint64_t>(m_packedSize);
+                st->comp_size = static_cast<zip_uint64_t>(m_file.size());
+                st->comp_method = ZIP_CM_DEFLATE;
+                st->crc = m_packedCrc;
+                st->valid |= ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+            }
             return sizeof(zip_stat_t);
         }
         case ZIP_SOURCE_ERROR:

@@ -26,6 +26,13 @@ public:
     // A libzip source over this object; it does not own the object, which must outlive it.
     zip_source_t* makeSource(zip_error_t* error);
 
+    // The file holds a member's bytes packed by deflate already: libzip stores them as they are,
+    // as a member of size bytes unpacked with this CRC, instead of packing them again.
+    void describePacked(std::int64_t size, std::uint32_t crc) {
+        m_packedSize = size;
+        m_packedCrc = crc;
+    }
+
     // Where libzip writes a new archive; null when the source is only read.
     void writeTo(fileio::SafeReplacement* out) { m_out = out; }
     bool committed() const { return m_committed; }
@@ -44,6 +51,8 @@ private:
     std::int64_t m_readAt = 0;
     std::int64_t m_writeAt = 0;
     bool m_committed = false;
+    std::int64_t m_packedSize = -1;  // unpacked size of a packed file; -1: the file is plain
+    std::uint32_t m_packedCrc = 0;
     zip_error_t m_error{};
 };
 

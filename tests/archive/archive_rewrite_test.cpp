@@ -1,4 +1,5 @@
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,27 @@ TEST_F(ArchiveRewrite, AMemberThatPackingWouldEnlargeIsStored) {
     EXPECT_EQ(archive.writeWith({{"maps/dm1.bsp", &content}}), std::nullopt);
     EXPECT_EQ(test::readStored(path).members[1].method, 0);
     EXPECT_EQ(test::unpackedMember(path, "maps/dm1.bsp"), "tiny");
+}
+
+// A changed member of many pieces, packed on several threads, is one deflate member that
+// another reader takes as it is, checksum and all.
+TEST_F(ArchiveRewrite, AMemberPackedInPiecesIsReadByUnzip) {
+    std::string newMap;
+    for (int i = 0; newMap.size() < 1000000; ++i) {
+        newMap += "{\n\"classname\" \"light\"\n\"origin\" \"" + std::to_string(i * 7919 % 10007) +
+                  " 0 0\"\n}\n";
+    }
+    const fileio::InputFile content = memoryFile(newMap);
+    Pk3Archive archive = openForChange(path);
+    EXPECT_EQ(archive.writeWith({{"maps/dm1.bsp", &content}}), std::nullopt);
+
+    const test::StoredMember& stored = test::readStored(path).members[1];
+    EXPECT_EQ(stored.method, 8);
+    EXPECT_LT(stored.packed.size(), newMap.size() / 5);
+    EXPECT_EQ(test::unpackedMember(path, "maps/dm1.bsp"), newMap);
+    if (::access("/usr/bin/unzip", X_OK) == 0) {
+        EXPECT_EQ(std::system(("unzip -tqq '" + path + "'").c_str()), 0);
+    }
 }
 
 TEST_F(ArchiveRewrite, ToAnotherPathLeavesTheArchiveByteForByte) {
