@@ -130,6 +130,11 @@ int usageError(CliOutput io, const std::string& sentence) {
     return kUsageError;
 }
 
+std::string stoppedAtLineText(const std::string& path, std::int64_t line, std::string_view what) {
+    return path + ": line " + std::to_string(line) + " breaks the grammar; the " +
+           std::string(what) + ".";
+}
+
 void printLine(std::ostream& out, std::string_view text) {
     out << text << '\n';
     out.flush();

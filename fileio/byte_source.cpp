@@ -32,7 +32,7 @@ namespace {
 
 // The next bytes of file from offset up to end, for both file sources; file is only looked at
 // while there are bytes left to read.
-std::int64_t readRange(const InputFile* file, std::int64_t& offset, std::int64_t& end,
+std::int64_t readRange(const InputFile* file, std::int64_t& offset, std::int64_t end,
                        IoError& error, char* buffer, std::size_t size) {
     if (error.isSet()) {
         return -1;
@@ -47,8 +47,10 @@ std::int64_t readRange(const InputFile* file, std::int64_t& offset, std::int64_t
         error = IoError{file->path(), errno};
         return -1;
     }
-    // A file cut short while it is read simply ends early.
-    end = got == 0 ? offset : end;
+    if (got < static_cast<std::int64_t>(want)) {
+        error = IoError{file->path(), kShrankWhileRead};
+        return -1;
+    }
     offset += got;
     return got;
 }

@@ -51,7 +51,7 @@ private:
     std::optional<InputFile> m_ownFile;
     const InputFile* m_file = nullptr;
     std::int64_t m_offset = 0;  // where the next read starts
-    std::int64_t m_end = 0;     // the size at open, or where the file turned out to end
+    std::int64_t m_end = 0;     // the size at open
     IoError m_error;
 };
 

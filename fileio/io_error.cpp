@@ -17,6 +17,9 @@ std::string systemMessage(int code) {
     if (code == kChangedMeanwhile) {
         return "another program changed it meanwhile";
     }
+    if (code == kShrankWhileRead) {
+        return "it became shorter while it was read";
+    }
     return std::strerror(code);
 }
 

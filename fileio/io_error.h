@@ -11,6 +11,9 @@ constexpr int kNotARegularFile = -1;
 constexpr int kFileBusy = -2;
 // Another program wrote or replaced the file after it was read, so replacing it would lose that.
 constexpr int kChangedMeanwhile = -3;
+// The file ended before the size it had when it was opened: another program cut it while it was
+// read, so what was read matches neither its old text nor its new one.
+constexpr int kShrankWhileRead = -4;
 
 struct IoError {
     std::string path;

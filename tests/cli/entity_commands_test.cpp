@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <nlohmann/json.hpp>
 
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@ using namespace vantor;
 using test::listFolder;
 using test::readFile;
 using test::writeFile;
+using namespace std::string_literals;
 
 namespace {
 
@@ -66,6 +68,40 @@ TEST_F(EntityCommandsTest, TreePrintsItemsDepthFirstTwoSpacesDeeperPerLevel) {
               "classname = worldspawn\n"
               "  1\n"
               "    wad = base.wad\n");
+}
+
+TEST_F(EntityCommandsTest, CensusAndTreeSayAtWhichLineABadLineStoppedThem) {
+    // Entity 2 of 4 holds a line that breaks the grammar, or one cut short by a zero byte.
+    const std::string one = "{\n\"classname\" \"a\"\n}\n";
+    const std::string rest = "}\n{\n\"classname\" \"c\"\n}\n{\n\"classname\" \"d\"\n}\n";
+    writeFile("bad.txt", one + "{\n\"classname\" \"b\"\nbad line\n" + rest);
+    writeFile("zero.txt", one + "{\n\"classname\" \"b\"\n\"x\0y\" \"1\"\n"s + rest);
+    for (const std::string file : {"bad.txt", "zero.txt"}) {
+        SCOPED_TRACE(file);
+        const test::CommandRun census = run({"census", file});
+        EXPECT_EQ(census.status, 1);
+        EXPECT_EQ(census.out, "a\t1\nb\t1\n");
+        EXPECT_EQ(census.err, "vantor-bsp: " + file +
+                                  ": line 6 breaks the grammar; the census stopped there and "
+                                  "counts the lines up to it.\n");
+        const auto document = nlohmann::json::parse(run({"census", "--json", file}).out);
+        EXPECT_EQ(document["stopped_at_line"], 6);
+
+        const test::CommandRun tree = run({"tree", file});
+        EXPECT_EQ(tree.status, 1);
+        EXPECT_EQ(tree.out, "classname = a\n  1\n");
+        EXPECT_EQ(tree.err, "vantor-bsp: " + file +
+                                ": line 6 breaks the grammar; the tree stopped there and shows "
+                                "the entities closed before it.\n");
+    }
+    const test::CommandRun several = run({"census", "e.txt", "bad.txt", "missing.txt"});
+    EXPECT_EQ(several.status, 2);
+    EXPECT_NE(several.out.find("census: 3 inputs: 1 read, 1 stopped early (bad.txt), 1 not "
+                               "readable (missing.txt).\n"),
+              std::string::npos);
+    const auto all = nlohmann::json::parse(run({"census", "--json", "e.txt", "bad.txt"}).out);
+    EXPECT_EQ(all["stopped"], nlohmann::json::parse(R"(["bad.txt"])"));
+    EXPECT_FALSE(all["inputs"][0].contains("stopped_at_line"));
 }
 
 TEST_F(EntityCommandsTest, PurgePrintsItsMessageAndRewritesTheFile) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -156,6 +157,27 @@ TEST(TextLineReader, ReadsNoFurtherThanTheSizeTheFileHadWhenItWasOpened) {
     EXPECT_EQ(pieces, (std::vector<std::string>{"{\n", "}\n"}));
     EXPECT_TRUE(reader.atEnd());
     EXPECT_FALSE(reader.failed());
+}
+
+TEST(TextLineReader, AFileCutShortWhileItIsReadIsAReadErrorNotAShorterText) {
+    TempDir dir;
+    const std::string path = dir.file("shrinks.txt");
+    std::string text;
+    for (int i = 0; i < 20000; ++i) {
+        text += "{\n\"classname\" \"light\"\n}\n";
+    }
+    writeFile(path, text);
+    TextLineReader reader;
+    ASSERT_TRUE(reader.open(path));
+    std::string_view line;
+    ASSERT_TRUE(reader.next(line));
+    // Another program cuts the file to a third while it is read.
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(text.size() / 3)), 0);
+    while (reader.next(line)) {
+    }
+    EXPECT_TRUE(reader.failed());
+    EXPECT_EQ(reader.error().code, vantor::fileio::kShrankWhileRead);
+    EXPECT_EQ(reader.error().describe(), path + ": it became shorter while it was read");
 }
 
 TEST(TextLineReader, TellsAPieceWithAZeroByteAndTheLastPiece) {
