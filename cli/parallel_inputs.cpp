@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "fileio/processors.h"
+
 namespace vantor::cli {
 
 namespace {
@@ -66,7 +68,7 @@ void ProgressBar::clear() {
 }
 
 unsigned defaultJobs() {
-    return std::max(1u, std::thread::hardware_concurrency());
+    return fileio::usableProcessors();
 }
 
 unsigned parseJobs(const std::string& text) {

@@ -225,3 +225,29 @@ TEST_F(ToolOutputTest, ADiffBeyondTheMemoryLimitIsRefusedWithTheFileNamedNeverAn
         EXPECT_NE(readFile("err.txt").find("[braces.txt]"), std::string::npos);
     }
 }
+
+TEST_F(ToolOutputTest, TheReadersOfTextBeyondTheMemoryLimitNameTheFileNeverAbort) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves its shadow memory beyond any ulimit -v";
+#endif
+    // A million distinct classnames, read in parts on every processor, each part with a table of
+    // its own: more than the limit holds.
+    std::string text;
+    for (int i = 0; i < 1000000; ++i) {
+        text += "{\n\"classname\" \"name_" + std::to_string(i) + "\"\n}\n";
+    }
+    writeFile("names.txt", text);
+    for (const std::string command : {"census", "tree", "check"}) {
+        SCOPED_TRACE(command);
+        const ChildRun run =
+            runToolUnderLimit(command + " names.txt >/dev/null", "ulimit -v 200000");
+        EXPECT_FALSE(run.signaled) << readFile("err.txt");
+        if (run.status == 2) {
+            EXPECT_NE(readFile("err.txt").find("[names.txt]: there is not enough memory"),
+                      std::string::npos)
+                << readFile("err.txt");
+        } else {
+            EXPECT_LE(run.status, 1) << readFile("err.txt");
+        }
+    }
+}
