@@ -333,6 +333,9 @@ void OutputClaims::record(const std::string& path) {
 std::optional<std::string> prepareApply(const ApplyRequest& request, ApplyRun& run) {
     run.inputs = request.inputs;
     run.mode = request.mode;
+    run.outputLink = request.mode == ApplyMode::OutDir && !request.followLinks
+                         ? fileio::TargetLink::Refuse
+                         : fileio::TargetLink::Follow;
     if (auto failure = readRules(request, run)) {
         return failure;
     }
@@ -404,9 +407,9 @@ InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
     const auto write = [&]() -> std::optional<std::string> {
         if (input.kind == EntityInput::Kind::Text) {
             const std::string& target = inPlace ? path : run.outputs[index];
-            auto failure =
-                saveText(target, applier.outputParts(input.text.text(), input.text.tail()), inPlace,
-                         stampRead, run.read);
+            auto failure = saveText(
+                target, applier.outputParts(input.text.text(), input.text.tail()), inPlace,
+                stampRead, run.read, inPlace ? fileio::TargetLink::Follow : run.outputLink);
             if (!failure) {
                 outcome.statuses.push_back((inPlace ? "Replaced [" : "Wrote [") + target + "].");
             }
@@ -441,6 +444,7 @@ InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
             return std::nullopt;
         }
         request.newBspPath = run.outputs[index];
+        request.newMapLink = run.outputLink;
         if (!bsp::RebuildBspWithEntityText(request, text, status).finished) {
             return "The new map [" + request.newBspPath + "] was not written.";
         }

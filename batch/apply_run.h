@@ -28,6 +28,9 @@ struct ApplyRequest {
     std::vector<std::string> inputs;
     ApplyMode mode = ApplyMode::DryRun;
     std::string destination;  // Output: the output file; OutDir: the folder
+    // OutDir: a symbolic link standing at an output's name in the folder is written through
+    // (else the output is refused, so that a link planted in a shared folder sends it nowhere).
+    bool followLinks = false;
 };
 
 // The outputs that may turn out to be one file only once written (names that differ in case
@@ -79,6 +82,8 @@ struct ApplyRun {
     ReadFiles read;
     OutputClaims claims;
     std::int64_t memoryPerInput = 0;  // what one input may take to be read
+    // Whether an output is written through a symbolic link at its name.
+    fileio::TargetLink outputLink = fileio::TargetLink::Follow;
 };
 
 // Reads the rule files and plans the outputs; refuses, before anything is written, an output

@@ -22,14 +22,14 @@ std::optional<std::string> ReadFiles::refusal(
 
 std::optional<std::string> saveText(const std::string& path, std::string_view text, bool inPlace,
                                     const std::optional<fileio::FileStamp>& stampRead,
-                                    const ReadFiles& read) {
-    return saveText(path, std::vector<std::string_view>{text}, inPlace, stampRead, read);
+                                    const ReadFiles& read, fileio::TargetLink link) {
+    return saveText(path, std::vector<std::string_view>{text}, inPlace, stampRead, read, link);
 }
 
 std::optional<std::string> saveText(const std::string& path,
                                     const std::vector<std::string_view>& parts, bool inPlace,
                                     const std::optional<fileio::FileStamp>& stampRead,
-                                    const ReadFiles& read) {
+                                    const ReadFiles& read, fileio::TargetLink link) {
     const std::string verb = inPlace ? "replace" : "write";
     const auto unchanged = [&](const fileio::SafeReplacement& out) {
         return "Could not " + verb + " [" + path + "]: " + fileio::systemMessage(out.error().code) +
@@ -37,7 +37,8 @@ std::optional<std::string> saveText(const std::string& path,
     };
     fileio::SafeReplacement out;
     // In place, the caller holds the input's lock from before it read it.
-    if (!out.begin(path, inPlace ? fileio::TargetLock::HeldByCaller : fileio::TargetLock::Take)) {
+    if (!out.begin(path, inPlace ? fileio::TargetLock::HeldByCaller : fileio::TargetLock::Take,
+                   link)) {
         return unchanged(out);
     }
     // Checked on the file begin() opened: a link swapped in after the plan cannot fool it.

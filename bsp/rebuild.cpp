@@ -162,9 +162,10 @@ std::optional<RebuildFailure> Rebuild::open() {
 std::optional<RebuildFailure> Rebuild::write(const RebuildPlan& plan) {
     // In place, the caller holds the map's lock from before it read the map.
     fileio::SafeReplacement out;
-    if (!out.begin(m_request.newBspPath, m_destination.overOriginal
-                                             ? fileio::TargetLock::HeldByCaller
-                                             : fileio::TargetLock::Take)) {
+    if (!out.begin(m_request.newBspPath,
+                   m_destination.overOriginal ? fileio::TargetLock::HeldByCaller
+                                              : fileio::TargetLock::Take,
+                   m_request.newMapLink)) {
         return failure(Cause::NewUnopened, out.error().code);
     }
     // The file that will really be replaced, once links are followed, must be neither input.

@@ -8,6 +8,7 @@
 #include "bsp/rebuild_failure.h"
 #include "fileio/binary_file.h"
 #include "fileio/file_lock.h"
+#include "fileio/safe_replacement.h"
 #include "report/status_sink.h"
 
 namespace vantor::bsp {
@@ -21,6 +22,8 @@ struct RebuildRequest {
     // The original as the caller has opened it, kept open for the call, so that the map it read
     // is the map that is rebuilt; without it the rebuild opens bspPath.
     const fileio::InputFile* original = nullptr;
+    // Whether a symbolic link at newBspPath is written through.
+    fileio::TargetLink newMapLink = fileio::TargetLink::Follow;
 };
 
 struct RebuildOutcome {

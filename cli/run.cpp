@@ -25,7 +25,8 @@ constexpr KnownOption kApplyOptions[] = {{"-o", "a file name"},
                                          {"-j", "a number of inputs"},
                                          {"--rules", "a rule file"},
                                          {"--rules-dir", "a folder"},
-                                         {"--strict", ""}};
+                                         {"--strict", ""},
+                                         {"--follow-links", ""}};
 constexpr KnownOption kCheckOptions[] = {{"--defs", "a definitions file"},
                                          {"--json", ""},
                                          {"-j", "a number of inputs"},
@@ -62,8 +63,8 @@ constexpr Command kCommands[] = {
     {"rebuild", "rebuild MAP ENTITIES [NEWMAP] [--force]",
      "write a new map whose entity lump is ENTITIES' text", runRebuild, kRebuildOptions},
     {"apply",
-     "apply (RULES | --rules FILE... | --rules-dir DIR) INPUT... (-o OUT | --out-dir DIR | "
-     "--in-place | --dry-run) [--strict] [--json] [-j N]",
+     "apply (RULES | --rules FILE... | --rules-dir DIR) INPUT... (-o OUT | --out-dir DIR "
+     "[--follow-links] | --in-place | --dry-run) [--strict] [--json] [-j N]",
      "filter, modify and add entities of texts or maps by rule files", runApply, kApplyOptions},
     {"diff", "diff A B [--json]", "the entities added, removed and changed from A to B", runDiff,
      kJsonOptions},

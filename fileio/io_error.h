@@ -16,6 +16,8 @@ constexpr int kChangedMeanwhile = -3;
 constexpr int kShrankWhileRead = -4;
 // What the file holds does not fit in the memory the process may take.
 constexpr int kOutOfMemory = -5;
+// The target is a symbolic link where outputs are not written through links.
+constexpr int kSymbolicLink = -6;
 
 struct IoError {
     std::string path;

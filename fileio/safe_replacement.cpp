@@ -210,10 +210,19 @@ bool SafeReplacement::failSource(const InputFile& source, int code) {
 // Finds the file that will really be replaced and, when it exists, opens it and takes its lock
 // unless the caller holds it. A file replaced by another command while this one waited for its
 // lock is followed to the new one.
-bool SafeReplacement::openExisting(const std::string& targetPath, TargetLock lock) {
+bool SafeReplacement::openExisting(const std::string& targetPath, TargetLock lock,
+                                   TargetLink link) {
     const auto deadline = std::chrono::steady_clock::now() + kFileLockWait;
     for (int attempt = 0;; ++attempt) {
-        if (const int code = resolveLinks(targetPath, m_target)) {
+        if (link == TargetLink::Refuse) {
+            // The open below does not follow a link either, and the rename replaces a link
+            // planted after it rather than the file it names.
+            m_target = targetPath;
+            struct stat st {};
+            if (::lstat(targetPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+                return fail(targetPath, kSymbolicLink);
+            }
+        } else if (const int code = resolveLinks(targetPath, m_target)) {
             m_target = targetPath;
             return fail(targetPath, code);
         }
@@ -265,7 +274,7 @@ bool SafeReplacement::openExisting(const std::string& targetPath, TargetLock loc
     }
 }
 
-bool SafeReplacement::begin(const std::string& targetPath, TargetLock lock) {
+bool SafeReplacement::begin(const std::string& targetPath, TargetLock lock, TargetLink link) {
     abandon();
     m_error = {};
     m_sourceFailed = false;
@@ -274,7 +283,7 @@ bool SafeReplacement::begin(const std::string& targetPath, TargetLock lock) {
     m_writtenStamp = {};
     m_position = 0;
     m_writeBackFrom = 0;
-    if (!openExisting(targetPath, lock)) {
+    if (!openExisting(targetPath, lock, link)) {
         m_existing.reset();
         return false;
     }

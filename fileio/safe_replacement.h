@@ -16,6 +16,12 @@
 
 namespace vantor::fileio {
 
+// Whether a symbolic link at the target's last component is written through.
+enum class TargetLink {
+    Follow,  // the file the link names is replaced
+    Refuse,  // kSymbolicLink: an output the tool creates in a shared folder goes nowhere else
+};
+
 enum class TargetLock {
     Take,          // begin() locks an existing target, waiting for another command to finish
     HeldByCaller,  // the caller holds the target's lock already, from before it read the file
@@ -51,7 +57,10 @@ public:
     // Resolves the target, locks it (see TargetLock) and creates the temporary file; false with
     // error() set (naming targetPath) when the target cannot be replaced, another command held
     // its lock for the whole wait (kFileBusy), or the file cannot be made.
-    [[nodiscard]] bool begin(const std::string& targetPath, TargetLock lock = TargetLock::Take);
+    // With TargetLink::Refuse a target that is a symbolic link is refused, and one planted after
+    // begin() is itself renamed over, never written through.
+    [[nodiscard]] bool begin(const std::string& targetPath, TargetLock lock = TargetLock::Take,
+                             TargetLink link = TargetLink::Follow);
 
     // Each write returns whether it and every write before it succeeded: once one fails, every
     // later call fails and commit() returns false with the first error.
@@ -98,7 +107,7 @@ public:
     std::optional<FileIdentity> targetIdentity() const { return m_identity; }
 
 private:
-    bool openExisting(const std::string& targetPath, TargetLock lock);
+    bool openExisting(const std::string& targetPath, TargetLock lock, TargetLink link);
     bool commitChecked(const FileStamp* stamp);
     bool flushBuffer();
     void startWriteBack();
