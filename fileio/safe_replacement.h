@@ -37,8 +37,10 @@ enum class TargetLock {
 // that replace one file take turns. A command that reads the file, changes it and replaces it
 // takes the lock itself before it reads (lockForChange), begins with TargetLock::HeldByCaller
 // and ends with commitIfUnchanged(), which checks after the flush, right before the rename,
-// that nobody wrote or replaced the file meanwhile. A program that takes no lock can then only
-// slip in between that last check and the rename.
+// that nobody wrote or replaced the file meanwhile. A program that takes no lock and opens the
+// file to write it can then only slip in between that last check and the rename; one that holds
+// the old file open across the rename writes to a file that no longer has the name, which no
+// rename can prevent.
 //
 // The replaced file keeps its permission bits, and its owner, group and extended attributes
 // (ACLs included) as far as the system lets this user set them. A new file gets the mode the
