@@ -377,6 +377,8 @@ InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
     const bool dryRun = run.mode == ApplyMode::DryRun;
     RuleApplier applier(*rules, !dryRun);
     EntityInput input;
+    // The file locked is the file read: another one swapped in at the path meanwhile is not.
+    input.file = std::move(lock);
     if (!loadEntityInput(path, input, outcome.error, run.memoryPerInput, applier,
                          dryRun ? entities::KeptBytes::None : entities::KeptBytes::All)) {
         return outcome;

@@ -98,7 +98,9 @@ bool loadInput(const std::string& path, EntityInput& input, std::string& why,
         return false;
     };
     fileio::IoError openError;
-    input.file = fileio::InputFile::open(path, &openError);
+    if (!input.file) {
+        input.file = fileio::InputFile::open(path, &openError);
+    }
     if (!input.file) {
         why = "Could not read the file [" + path + "]: " + fileio::systemMessage(openError.code) +
               ".";
