@@ -13,6 +13,7 @@
 #include "fileio/byte_source.h"
 #include "fileio/file_identity.h"
 #include "fileio/file_lock.h"
+#include "fileio/replacement_commit.h"
 #include "fileio/safe_replacement.h"
 
 namespace vantor::bsp {
@@ -196,23 +197,24 @@ std::optional<RebuildFailure> Rebuild::write(const RebuildPlan& plan) {
     }
     // The one place where the new map takes the place of the old file. In place, the original
     // must still be what was read, checked once more right before the rename.
-    const bool committed =
-        written &&
-        (m_destination.overOriginal
-             ? out.commitIfUnchanged(m_destination.originalAsRead.value_or(*m_originalStamp))
-             : out.commit());
-    if (out.changedMeanwhile()) {
-        return failure(Cause::OriginalChanged);
+    const fileio::ChangeResult change = fileio::commitReplacement(
+        out, written,
+        m_destination.overOriginal
+            ? std::optional(m_destination.originalAsRead.value_or(*m_originalStamp))
+            : std::nullopt);
+    switch (change.outcome) {
+        case fileio::ChangeOutcome::Done:
+            return std::nullopt;
+        case fileio::ChangeOutcome::ChangedByAnother:
+            return failure(Cause::OriginalChanged);
+        case fileio::ChangeOutcome::NotFlushed:
+            return failure(Cause::NewNotFlushed, change.error.code);
+        case fileio::ChangeOutcome::Busy:
+        case fileio::ChangeOutcome::Failed:
+            break;
     }
-    if (committed) {
-        return std::nullopt;
-    }
-    const int code = out.error().code;
-    if (out.replaced()) {
-        return failure(Cause::NewNotFlushed, code);
-    }
-    out.abandon();
-    return failure(out.sourceFailed() ? Cause::CopyUnreadable : Cause::NewUnwritten, code);
+    return failure(out.sourceFailed() ? Cause::CopyUnreadable : Cause::NewUnwritten,
+                   change.error.code);
 }
 
 }  // namespace
