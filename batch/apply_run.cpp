@@ -18,6 +18,7 @@
 #include "fileio/byte_source.h"
 #include "fileio/file_identity.h"
 #include "fileio/file_lock.h"
+#include "fileio/paths.h"
 
 namespace vantor::batch {
 
@@ -27,8 +28,6 @@ namespace {
 
 // A rule file is a few pages of text; this keeps a mistaken argument (a map) from being read.
 constexpr std::int64_t kMaxRuleFile = 16 << 20;
-// As the system's own limit on links followed in one path.
-constexpr int kMaxLinks = 40;
 
 class CollectingStatus final : public StatusSink {
 public:
@@ -39,54 +38,28 @@ private:
     std::vector<std::string>& m_texts;
 };
 
-std::string baseName(const std::string& path) {
-    std::string trimmed = path;
-    while (trimmed.size() > 1 && trimmed.back() == '/') {
-        trimmed.pop_back();
-    }
-    const std::size_t slash = trimmed.rfind('/');
-    return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
-}
-
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Reads a rule file whole; a missing file may be no fault (missing is then set).
 std::optional<std::string> readRuleFile(const std::string& path, std::string& text, bool* missing) {
-    fileio::FileSource source;
-    if (!source.open(path)) {
-        if (missing && source.error().code == ENOENT) {
-            *missing = true;
-            return std::nullopt;
-        }
-        return "Could not read the rule file [" + path +
-               "]: " + fileio::systemMessage(source.error().code) + ".";
+    fileio::IoError error;
+    std::optional<std::string> whole = fileio::readWholeFile(path, kMaxRuleFile, error);
+    if (whole) {
+        text = std::move(*whole);
+        return std::nullopt;
     }
-    char block[64 * 1024];
-    while (true) {
-        const std::int64_t got = source.read(block, sizeof block);
-        if (got < 0) {
-            return "Could not read the rule file [" + path +
-                   "]: " + fileio::systemMessage(source.error().code) + ".";
-        }
-        if (got == 0) {
-            return std::nullopt;
-        }
-        text.append(block, static_cast<std::size_t>(got));
-        if (static_cast<std::int64_t>(text.size()) > kMaxRuleFile) {
-            return "The rule file [" + path + "] is larger than a rule file can be (16 MB).";
-        }
+    if (missing && error.code == ENOENT) {
+        *missing = true;
+        return std::nullopt;
     }
+    if (error.code == EFBIG) {
+        return "The rule file [" + path + "] is larger than a rule file can be (16 MB).";
+    }
+    return "Could not read the rule file [" + path + "]: " + fileio::systemMessage(error.code) +
+           ".";
 }
 
 // The name servers give a map's own rule file: the map's file name without its extension.
 std::string mapName(const std::string& input) {
-    std::string name = baseName(input);
+    std::string name = fileio::baseNameOf(input);
     const std::size_t dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0) {
         name.resize(dot);
@@ -201,23 +174,13 @@ Replaced replacedBy(const std::string& path) {
     if (const auto identity = fileio::identityOf(path)) {
         return *identity;
     }
-    std::string at = path;
-    for (int links = 0; links < kMaxLinks; ++links) {
-        struct stat st {};
-        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            break;
-        }
-        std::string target(static_cast<std::size_t>(st.st_size) + 1, '\0');
-        const ssize_t length = ::readlink(at.c_str(), target.data(), target.size());
-        if (length < 0 || static_cast<std::size_t>(length) >= target.size()) {
-            break;
-        }
-        target.resize(static_cast<std::size_t>(length));
-        at = target.front() == '/' ? target : folderOf(at) + "/" + target;
+    std::string at;
+    if (fileio::resolveLinks(path, at) != 0) {
+        at = path;
     }
     const std::unique_ptr<char, decltype(&std::free)> folder(
-        ::realpath(folderOf(at).c_str(), nullptr), &std::free);
-    return folder ? std::string(folder.get()) + "/" + baseName(at) : at;
+        ::realpath(fileio::folderOf(at).c_str(), nullptr), &std::free);
+    return folder ? std::string(folder.get()) + "/" + fileio::baseNameOf(at) : at;
 }
 
 std::optional<std::string> planOutputs(const ApplyRequest& request, ApplyRun& run) {
@@ -259,7 +222,7 @@ std::optional<std::string> planOutputs(const ApplyRequest& request, ApplyRun& ru
         }
         std::set<std::string> names;
         for (const std::string& input : run.inputs) {
-            const std::string name = baseName(input);
+            const std::string name = fileio::baseNameOf(input);
             if (!names.insert(name).second) {
                 return "two inputs are named " + name + "; --out-dir would write both to [" +
                        folder + "/" + name + "]. Nothing was written.";

@@ -4,8 +4,10 @@
 #include <string_view>
 #include <utility>
 
+#include "entities/ascii_case.h"
 #include "entities/definitions_reader.h"
 #include "fileio/binary_file.h"
+#include "fileio/paths.h"
 
 namespace vantor::entities {
 
@@ -19,48 +21,13 @@ bool endsWithIgnoringCase(std::string_view text, std::string_view ending) {
     if (text.size() < ending.size()) {
         return false;
     }
-    text.remove_prefix(text.size() - ending.size());
-    for (std::size_t i = 0; i < ending.size(); ++i) {
-        const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] + 32) : text[i];
-        if (c != ending[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    return equalsIgnoringAsciiCase(text.substr(text.size() - ending.size()), ending);
 }
 
 }  // namespace
 
 std::optional<std::string> readWholeFile(const std::string& path, fileio::IoError& error) {
-    const std::optional<fileio::InputFile> file = fileio::InputFile::open(path, &error);
-    if (!file) {
-        return std::nullopt;
-    }
-    if (file->size() > kMaxDefinitionsSize) {
-        error = {path, EFBIG};
-        return std::nullopt;
-    }
-    std::string text(static_cast<std::size_t>(file->size()), '\0');
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const std::int64_t got =
-            file->readAt(text.data() + done, text.size() - done, static_cast<std::int64_t>(done));
-        if (got < 0) {
-            error = {path, errno};
-            return std::nullopt;
-        }
-        if (got == 0) {
-            text.resize(done);  // the file shrank while it was read
-            break;
-        }
-        done += static_cast<std::size_t>(got);
-    }
-    return text;
+    return fileio::readWholeFile(path, kMaxDefinitionsSize, error);
 }
 
 LoadedDefinitions loadDefinitionsFile(const std::string& path) {
@@ -77,7 +44,7 @@ LoadedDefinitions loadDefinitionsFile(const std::string& path) {
     if (def) {
         readDefFile(text, path, loaded.definitions, loaded.faults);
     } else {
-        const std::string folder = folderOf(path);
+        const std::string folder = fileio::folderPrefixOf(path);
         const IncludeLoader load = [&](const std::string& name) -> std::optional<IncludedText> {
             std::string included = name.starts_with('/') ? name : folder + name;
             fileio::IoError ignored;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "entities/ascii_case.h"
 #include "entities/definitions_reader.h"
 
 // An FGD file is a list of directives, each starting with "@":
@@ -176,26 +177,12 @@ std::string_view lower(std::string_view text, EntityDefinitions& definitions) {
         return text;
     }
     std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
+    std::transform(out.begin(), out.end(), out.begin(), asciiLower);
     return definitions.keep(std::move(out));
 }
 
-// b is lower-case.
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const char c = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-        if (c != b[i]) {
-            return false;
-        }
-    }
-    return true;
+    return equalsIgnoringAsciiCase(a, b);
 }
 
 struct Failure {

@@ -5,24 +5,31 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <thread>
 #include <vector>
+
+#include "fileio/paths.h"
 
 namespace vantor::fileio {
 
 namespace {
 
-// The first line of a small file of the system's, without its line end; none when unreadable.
+// A small file of the system's; empty when it cannot be read.
+std::string readSystemFile(const std::string& path) {
+    constexpr std::int64_t kMaxSize = 1 << 20;
+    IoError error;
+    return readWholeFile(path, kMaxSize, error).value_or(std::string());
+}
+
+// Its first line, without the line end; none when unreadable or empty.
 std::optional<std::string> firstLineOf(const std::string& path) {
-    std::ifstream in(path);
-    std::string line;
-    if (!in || !std::getline(in, line)) {
+    std::string text = readSystemFile(path);
+    if (text.empty()) {
         return std::nullopt;
     }
-    return line;
+    text.resize(std::min(text.size(), text.find('\n')));
+    return text;
 }
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
@@ -132,11 +139,6 @@ unsigned affinityProcessors() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-std::string readWhole(const std::string& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 }  // namespace
 
 unsigned quotaProcessors(std::string_view mountinfo, std::string_view cgroup,
@@ -173,8 +175,8 @@ unsigned quotaProcessors(std::string_view mountinfo, std::string_view cgroup,
 
 unsigned usableProcessors() {
     const unsigned affinity = affinityProcessors();
-    const unsigned quota =
-        quotaProcessors(readWhole("/proc/self/mountinfo"), readWhole("/proc/self/cgroup"), "");
+    const unsigned quota = quotaProcessors(readSystemFile("/proc/self/mountinfo"),
+                                           readSystemFile("/proc/self/cgroup"), "");
     return quota > 0 ? std::min(affinity, quota) : affinity;
 }
 
