@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "cli/utf8_sequence.h"
+
 namespace vantor::cli {
 
 namespace {
@@ -11,47 +13,6 @@ constexpr std::size_t kPassOnAt = 64 * 1024;
 
 bool isShownEscaped(unsigned char c) {
     return (c < 0x20 && c != '\t' && c != '\n') || c == 0x7F;
-}
-
-bool isContinuation(unsigned char c) {
-    return c >= 0x80 && c <= 0xBF;
-}
-
-constexpr int kCutShort = -1;
-
-// The length of the valid UTF-8 sequence that text begins with; 0 when it begins with none, and
-// kCutShort when text ends inside what may still become one.
-int sequenceLength(std::string_view text) {
-    const auto lead = static_cast<unsigned char>(text[0]);
-    if (lead < 0x80) {
-        return 1;
-    }
-    int length = 0;
-    unsigned char low = 0x80;   // the bounds of the second byte, which rule out overlong forms,
-    unsigned char high = 0xBF;  // surrogates and code points past U+10FFFF
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    for (int i = 1; i < length; ++i) {
-        if (static_cast<std::size_t>(i) >= text.size()) {
-            return kCutShort;
-        }
-        const auto byte = static_cast<unsigned char>(text[static_cast<std::size_t>(i)]);
-        if (i == 1 ? (byte < low || byte > high) : !isContinuation(byte)) {
-            return 0;
-        }
-    }
-    return length;
 }
 
 void appendHex(std::string& to, std::string_view bytes) {
@@ -80,8 +41,8 @@ std::size_t appendEscaped(std::string& to, std::string_view text, bool final) {
             ++at;
             continue;
         }
-        const int length = sequenceLength(text.substr(at));
-        if (length == kCutShort && !final) {
+        const int length = utf8SequenceAt(text.substr(at));
+        if (length == kUtf8CutShort && !final) {
             return at;
         }
         if (length <= 0) {
