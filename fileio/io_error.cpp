@@ -20,6 +20,9 @@ std::string systemMessage(int code) {
     if (code == kShrankWhileRead) {
         return "it became shorter while it was read";
     }
+    if (code == kChangedWhileRead) {
+        return "another program changed it while it was read";
+    }
     if (code == kSymbolicLink) {
         return "it is a symbolic link, which outputs there do not follow";
     }

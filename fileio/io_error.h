@@ -14,6 +14,8 @@ constexpr int kChangedMeanwhile = -3;
 // The file ended before the size it had when it was opened: another program cut it while it was
 // read, so what was read matches neither its old text nor its new one.
 constexpr int kShrankWhileRead = -4;
+// The file was written while it was read, keeping its size: what was read is of no one version.
+constexpr int kChangedWhileRead = -7;
 // What the file holds does not fit in the memory the process may take.
 constexpr int kOutOfMemory = -5;
 // The target is a symbolic link where outputs are not written through links.
