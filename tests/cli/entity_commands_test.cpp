@@ -76,23 +76,25 @@ TEST_F(EntityCommandsTest, CensusAndTreeSayAtWhichLineABadLineStoppedThem) {
     const std::string rest = "}\n{\n\"classname\" \"c\"\n}\n{\n\"classname\" \"d\"\n}\n";
     writeFile("bad.txt", one + "{\n\"classname\" \"b\"\nbad line\n" + rest);
     writeFile("zero.txt", one + "{\n\"classname\" \"b\"\n\"x\0y\" \"1\"\n"s + rest);
+    struct Reader {
+        std::string command, out, stopped;
+    };
+    const Reader readers[] = {
+        {"census", "a\t1\nb\t1\n", "census stopped there and counts the lines up to it"},
+        {"tree", "classname = a\n  1\n",
+         "tree stopped there and shows the entities closed before it"},
+    };
     for (const std::string file : {"bad.txt", "zero.txt"}) {
-        SCOPED_TRACE(file);
-        const test::CommandRun census = run({"census", file});
-        EXPECT_EQ(census.status, 1);
-        EXPECT_EQ(census.out, "a\t1\nb\t1\n");
-        EXPECT_EQ(census.err, "vantor-bsp: " + file +
-                                  ": line 6 breaks the grammar; the census stopped there and "
-                                  "counts the lines up to it.\n");
+        for (const Reader& reader : readers) {
+            SCOPED_TRACE(reader.command + " " + file);
+            const test::CommandRun read = run({reader.command, file});
+            EXPECT_EQ(read.status, 1);
+            EXPECT_EQ(read.out, reader.out);
+            EXPECT_EQ(read.err, "vantor-bsp: " + file + ": line 6 breaks the grammar; the " +
+                                    reader.stopped + ".\n");
+        }
         const auto document = nlohmann::json::parse(run({"census", "--json", file}).out);
         EXPECT_EQ(document["stopped_at_line"], 6);
-
-        const test::CommandRun tree = run({"tree", file});
-        EXPECT_EQ(tree.status, 1);
-        EXPECT_EQ(tree.out, "classname = a\n  1\n");
-        EXPECT_EQ(tree.err, "vantor-bsp: " + file +
-                                ": line 6 breaks the grammar; the tree stopped there and shows "
-                                "the entities closed before it.\n");
     }
     const test::CommandRun several = run({"census", "e.txt", "bad.txt", "missing.txt"});
     EXPECT_EQ(several.status, 2);
