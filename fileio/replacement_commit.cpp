@@ -2,13 +2,6 @@
 
 namespace vantor::fileio {
 
-ChangeResult lockFailure(ChangeLock lock, const IoError& error) {
-    ChangeResult result;
-    result.outcome = lock == ChangeLock::Busy ? ChangeOutcome::Busy : ChangeOutcome::Failed;
-    result.error = error;
-    return result;
-}
-
 ChangeResult commitReplacement(SafeReplacement& out, bool ok,
                                const std::optional<FileStamp>& unchangedFrom) {
     ChangeResult result;

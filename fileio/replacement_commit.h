@@ -28,9 +28,6 @@ struct ChangeResult {
     }
 };
 
-// The outcome of a lock that was not taken.
-ChangeResult lockFailure(ChangeLock lock, const IoError& error);
-
 // The one commit step of every writer: when ok (every write succeeded), flushes out and renames
 // it over its target, only while the target still has unchangedFrom when that is given (the
 // stamp the file was locked and read with). Whatever the outcome, out is done with afterwards:
