@@ -141,6 +141,10 @@ unsigned affinityProcessors() {
 
 }  // namespace
 
+namespace {
+thread_local unsigned t_ways = 1;
+}  // namespace
+
 unsigned quotaProcessors(std::string_view mountinfo, std::string_view cgroup,
                          const std::string& root) {
     unsigned least = 0;
@@ -178,6 +182,18 @@ unsigned usableProcessors() {
     const unsigned quota = quotaProcessors(readSystemFile("/proc/self/mountinfo"),
                                            readSystemFile("/proc/self/cgroup"), "");
     return quota > 0 ? std::min(affinity, quota) : affinity;
+}
+
+unsigned processorsForThisThread() {
+    return std::max(1u, usableProcessors() / t_ways);
+}
+
+ProcessorShare::ProcessorShare(unsigned ways) : m_before(t_ways) {
+    t_ways = std::max(1u, ways);
+}
+
+ProcessorShare::~ProcessorShare() {
+    t_ways = m_before;
 }
 
 }  // namespace vantor::fileio

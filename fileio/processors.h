@@ -11,6 +11,23 @@ namespace vantor::fileio {
 // At least 1. Every pool of threads is sized by it: more threads than this only wait.
 unsigned usableProcessors();
 
+// The processors that work running on this thread may spread over: usableProcessors() divided
+// among the inputs run at once (ProcessorShare), at least 1. A text read in parts takes this
+// many, so that several inputs read at once start no more threads than there are processors.
+unsigned processorsForThisThread();
+
+// While it lives, the work on this thread is one of ways running at once.
+class ProcessorShare {
+public:
+    explicit ProcessorShare(unsigned ways);
+    ~ProcessorShare();
+    ProcessorShare(const ProcessorShare&) = delete;
+    ProcessorShare& operator=(const ProcessorShare&) = delete;
+
+private:
+    unsigned m_before;
+};
+
 // The processors the CPU quota allows, rounded up; 0 when no quota applies. mountinfo and cgroup
 // are the texts of /proc/self/mountinfo and /proc/self/cgroup; the folders they name are read
 // below root ("" for the system's own).

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "tests/support/temp_dir.h"
 
@@ -99,4 +101,23 @@ TEST(QuotaProcessors, TakesTheTightestQuotaFromTheGroupUpToItsMount) {
         }
         EXPECT_EQ(quotaProcessors(c.mountinfo, c.cgroup, root.path()), c.expected);
     }
+}
+
+TEST(ProcessorShare, DividesTheProcessorsAmongTheInputsRunAtOnceOnItsThreadOnly) {
+    using vantor::fileio::processorsForThisThread;
+    using vantor::fileio::ProcessorShare;
+    const unsigned usable = usableProcessors();
+    EXPECT_EQ(processorsForThisThread(), usable);
+    {
+        const ProcessorShare share(2);
+        EXPECT_EQ(processorsForThisThread(), std::max(1u, usable / 2));
+        {
+            const ProcessorShare all(usable * 4);
+            EXPECT_EQ(processorsForThisThread(), 1u);
+        }
+        unsigned elsewhere = 0;
+        std::thread([&] { elsewhere = processorsForThisThread(); }).join();
+        EXPECT_EQ(elsewhere, usable);
+    }
+    EXPECT_EQ(processorsForThisThread(), usable);
 }
