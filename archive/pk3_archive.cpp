@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <ctime>
 #include <mutex>
-#include <thread>
 
 #include "archive/archive_path.h"
 #include "archive/member_names.h"
@@ -15,6 +14,7 @@
 #include "archive/zip_io_source.h"
 #include "fileio/file_identity.h"
 #include "fileio/file_lock.h"
+#include "fileio/processors.h"
 #include "fileio/safe_replacement.h"
 #include "fileio/unique_fd.h"
 
@@ -33,7 +33,7 @@ constexpr int kDeflateLevel = 6;
 // A changed member is packed on several threads; past eight, each adds its memory (about 400 KiB)
 // and little speed, the rest of the edit taking as long as it does.
 unsigned packingThreads() {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    return std::min(fileio::processorsForThisThread(), 8u);
 }
 constexpr zip_uint16_t kExtendedTimeStamp = 0x5455;
 
