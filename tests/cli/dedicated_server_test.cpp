@@ -233,6 +233,20 @@ TEST_F(DedicatedServerTest,
     const std::string edited = homeWithPack(m_dir.file("home-edited"));
     const test::CommandRun applied = run({"apply", "mark.cfg", edited, "--in-place"});
     ASSERT_EQ(applied.status, 0) << applied.err;
+    // Every map of the archive took the edit, and its navigation file the new map's checksum.
+    const auto infoNulls = [&](const std::string& map) {
+        static const std::regex count("(^|\n)info_null\t(\\d+)\n");
+        const std::string census = run({"census", map}).out;
+        std::smatch match;
+        return std::regex_search(census, match, count) ? std::stoi(match[2]) : 0;
+    };
+    for (const std::string& name : m_names) {
+        SCOPED_TRACE(name);
+        const std::string member = ":maps/" + name + ".bsp";
+        EXPECT_EQ(infoNulls(edited + member), infoNulls(pack + member) + 1);
+        EXPECT_NE(run({"info", edited + member}).out.find("]: made for this map"),
+                  std::string::npos);
+    }
     const std::string stale = homeWithPack(m_dir.file("home-stale"));
     ASSERT_EQ(
         run({"apply", "mark.cfg", stale + ":maps/oacmpdm1.bsp", "--in-place", "--no-aas"}).status,
