@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -40,13 +41,24 @@ public:
     bool failed() const { return m_error.isSet(); }
 
     // A worker: takes the next piece not taken, packs it, and appends it once every piece before
-    // it is appended; until none is left or one failed.
+    // it is appended; until none is left or one failed. Memory that runs out fails the packing,
+    // so that no other worker waits for a piece that never comes.
     void work() {
         z_stream stream{};
         if (deflateInit2(&stream, m_level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
             fail(m_out.resolvedTarget(), ENOMEM);
             return;
         }
+        try {
+            packPieces(stream);
+        } catch (const std::bad_alloc&) {
+            fail(m_out.resolvedTarget(), ENOMEM);
+        }
+        deflateEnd(&stream);
+    }
+
+private:
+    void packPieces(z_stream& stream) {
         std::vector<unsigned char> in;
         std::vector<unsigned char> packed;
         for (std::size_t i = m_taken++; i < m_pieces && !m_stop; i = m_taken++) {
@@ -80,10 +92,8 @@ public:
             ++m_written;
             m_turn.notify_all();
         }
-        deflateEnd(&stream);
     }
 
-private:
     bool readWhole(unsigned char* buffer, std::size_t size, std::int64_t offset) {
         std::size_t done = 0;
         while (done < size) {
