@@ -101,7 +101,7 @@ TEST_F(ArchiveRewrite, AMemberPackedInPiecesIsReadByUnzip) {
     Pk3Archive archive = openForChange(path);
     EXPECT_EQ(archive.writeWith({{"maps/dm1.bsp", &content}}), std::nullopt);
 
-    const test::StoredMember& stored = test::readStored(path).members[1];
+    const test::StoredMember stored = test::readStored(path).members[1];
     EXPECT_EQ(stored.method, 8);
     EXPECT_LT(stored.packed.size(), newMap.size() / 5);
     EXPECT_EQ(test::unpackedMember(path, "maps/dm1.bsp"), newMap);
