@@ -1,5 +1,6 @@
 #include "archive/entity_text_input.h"
 
+#include <utility>
 #include <variant>
 
 #include "archive/archive_failure.h"
@@ -41,9 +42,21 @@ std::optional<std::string> EntityTextInput::open(const std::string& name) {
     }
     if (!std::holds_alternative<fileio::InputFile>(opened)) {
         m_onDisk = true;
+        m_unopened = openFailureText(opened);
         return std::nullopt;
     }
-    m_file = std::move(std::get<fileio::InputFile>(opened));
+    m_ownFile = std::move(std::get<fileio::InputFile>(opened));
+    m_file = &*m_ownFile;
+    return classify(name, member);
+}
+
+std::optional<std::string> EntityTextInput::open(const std::string& name,
+                                                 const fileio::InputFile& file) {
+    m_file = &file;
+    return classify(name, splitMemberPath(name).has_value());
+}
+
+std::optional<std::string> EntityTextInput::classify(const std::string& name, bool member) {
     m_probe = bsp::ClassifyBspFile(*m_file);
     // A header that cannot be read is no text to read either.
     if (m_probe.readError.isSet()) {
@@ -67,6 +80,11 @@ std::optional<std::string> EntityTextInput::open(const std::string& name) {
         return bsp::emptyEntityLumpText(name, m_lump.length());
     }
     return std::nullopt;
+}
+
+std::optional<fileio::InputFile> EntityTextInput::takeFile() {
+    m_file = nullptr;
+    return std::exchange(m_ownFile, std::nullopt);
 }
 
 fileio::ByteSource* EntityTextInput::source() {

@@ -26,6 +26,9 @@ public:
     // opened at all is left to its reader, which says so as it does of any entities file. Safe to
     // call on several objects from several threads at once.
     std::optional<std::string> open(const std::string& name);
+    // The same over a file the caller has opened (a member unpacked, a file locked) and keeps
+    // open while this object is read; name only names it.
+    std::optional<std::string> open(const std::string& name, const fileio::InputFile& file);
 
     bool isMap() const { return m_probe.recognised; }
     // The map's version and layout as the probe found them.
@@ -33,9 +36,22 @@ public:
     // The text of a map or a member, from its start; null for an entities file on disk, which
     // its reader reads by its path (in parts at once when it is large).
     fileio::ByteSource* source();
+    // The map's entity lump, once open() found a map.
+    const bsp::EntityLumpSource& lump() const { return m_lump; }
+
+    // The file read: the map, the member or the entities file on disk; null when it could not be
+    // opened, and then unopened() says why.
+    const fileio::InputFile* file() const { return m_file; }
+    const std::optional<std::string>& unopened() const { return m_unopened; }
+    // Hands over the file this object opened, once it has been read.
+    std::optional<fileio::InputFile> takeFile();
 
 private:
-    std::optional<fileio::InputFile> m_file;
+    std::optional<std::string> classify(const std::string& name, bool member);
+
+    std::optional<fileio::InputFile> m_ownFile;
+    const fileio::InputFile* m_file = nullptr;
+    std::optional<std::string> m_unopened;
     bsp::ProbeOutcome m_probe;
     bsp::EntityLumpSource m_lump;
     fileio::FileSource m_text;

@@ -4,11 +4,9 @@
 #include <new>
 #include <variant>
 
-#include "archive/input_file.h"
+#include "archive/entity_text_input.h"
 #include "batch/memory_budget.h"
 #include "bsp/bsp_variants.h"
-#include "bsp/cut_short.h"
-#include "bsp/entity_lump_source.h"
 #include "bsp/export_failure.h"
 #include "bsp/probe.h"
 #include "fileio/byte_source.h"
@@ -83,45 +81,36 @@ bool loadInput(const std::string& path, EntityInput& input, std::string& why,
         why = "There is not enough memory to read the entity text of [" + path + "].";
         return false;
     };
-    if (!input.file) {
-        archive::OpenedInput opened = archive::openInput(path);
-        if (!std::holds_alternative<fileio::InputFile>(opened)) {
-            why = archive::openFailureText(opened);
-            return false;
+    archive::EntityTextInput opened;
+    const auto refused = input.file ? opened.open(path, *input.file) : opened.open(path);
+    // The file this load opened stays with the input once it is read, so that a rebuild reads the
+    // very file that was read here.
+    struct KeepFile {
+        EntityInput& input;
+        archive::EntityTextInput& opened;
+        ~KeepFile() {
+            if (!input.file) {
+                input.file = opened.takeFile();
+            }
         }
-        input.file = std::move(std::get<fileio::InputFile>(opened));
-    }
-    const fileio::InputFile& file = *input.file;
-    input.stamp = fileio::stampOfOpen(file.fd());
-    const bsp::ProbeOutcome probe = bsp::ClassifyBspFile(file);
-    if (probe.readError.isSet()) {
-        why = probe.message;
+    } keepFile{input, opened};
+    if (refused || !opened.file()) {
+        why = refused ? *refused : opened.unopened().value_or(std::string());
         return false;
     }
+    const fileio::InputFile& file = *opened.file();
+    input.stamp = fileio::stampOfOpen(file.fd());
+    const bsp::ProbeOutcome& probe = opened.probe();
     entities::EntityTextError error;
     if (probe.recognised) {
         input.kind = EntityInput::Kind::Map;
         input.layout = probe.layout;
-        bsp::EntityLumpSource lump;
-        if (const auto failure = lump.open(file, input.layout)) {
-            why = bsp::lumpReadFailureText(*failure, path);
-            return false;
-        }
-        // Its zeros stand for bytes the map does not hold: the text would not be the map's.
-        if (lump.cutShort()) {
-            why = bsp::cutShortText(path, *lump.cutShort());
-            return false;
-        }
-        if (lump.holdsNoText()) {
-            why = bsp::emptyEntityLumpText(path, lump.length());
-            return false;
-        }
-        const auto length = static_cast<std::size_t>(std::max(lump.length(), 0));
+        const auto length = static_cast<std::size_t>(std::max(opened.lump().length(), 0));
         if (tooLarge(static_cast<std::int64_t>(length))) {
             return false;
         }
         try {
-            if (!readText(lump, length + length / 16, error)) {
+            if (!readText(*opened.source(), length + length / 16, error)) {
                 why = describe(error, path);
                 return false;
             }

@@ -361,9 +361,14 @@ TEST_F(ArchiveCommandsTest, TheTextCommandsReadAMapOrAMemberAsTheLinesOfItsExpor
     EXPECT_NE(verified.out.find("verify: 2 inputs: 2 passed"), std::string::npos);
     const test::CommandRun counted = run({"census", "maps.pk3", "--json"});
     EXPECT_NE(counted.out.find("\"file\": \"maps.pk3:maps/dm.bsp\""), std::string::npos);
-    const test::CommandRun tree = run({"tree", "maps.pk3"});
-    EXPECT_EQ(tree.status, 2);
-    EXPECT_EQ(tree.err,
-              "vantor-bsp: The archive [maps.pk3] holds 2 maps; name one, as "
-              "[maps.pk3:maps/q3.bsp].\n");
+    // Where one input is a map, a bare archive names its maps instead of being read as text.
+    for (const cli::Arguments& args :
+         {cli::Arguments{"tree", "maps.pk3"}, cli::Arguments{"diff", "maps.pk3", "e.txt"}}) {
+        SCOPED_TRACE(args[0]);
+        const test::CommandRun result = run(args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err,
+                  "vantor-bsp: The archive [maps.pk3] holds 2 maps; name one, as "
+                  "[maps.pk3:maps/q3.bsp].\n");
+    }
 }
