@@ -30,10 +30,10 @@ constexpr std::size_t kUnpackBlock = 1 << 20;
 // zlib's own default: what zip(1) packs with, several times faster than the best level.
 constexpr int kDeflateLevel = 6;
 
-// A changed member is packed on several threads; past six, each adds its memory (about 400 KiB)
-// and next to no speed, the rest of the edit taking as long as it does.
+// A changed member is packed on several threads; past four, each adds its memory (about 400 KiB)
+// and no speed: the unpacking and the copy of the archive take the rest of the time.
 unsigned packingThreads() {
-    return std::min(fileio::processorsForThisThread(), 6u);
+    return std::min(fileio::processorsForThisThread(), 4u);
 }
 constexpr zip_uint16_t kExtendedTimeStamp = 0x5455;
 
