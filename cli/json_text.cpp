@@ -113,31 +113,52 @@ void printJson(std::ostream& out, const Json& document) {
 
 void printJson(std::ostream& out, Json document, const std::string& key, std::size_t count,
                const std::function<Json(std::size_t)>& element) {
-    document[key] = Json::array();
-    if (count == 0) {
-        printJson(out, document);
+    JsonArrayPrinter printer(out, std::move(document), key);
+    std::string pending;
+    for (std::size_t i = 0; i < count; ++i) {
+        printer.add(element(i), pending);
+        printer.print(pending);
+    }
+    printer.finish();
+}
+
+JsonArrayPrinter::JsonArrayPrinter(std::ostream& out, Json document, std::string key)
+    : m_out(out), m_document(std::move(document)), m_key(std::move(key)) {
+    m_document[m_key] = Json::array();
+}
+
+void JsonArrayPrinter::add(const Json& element, std::string& pending) {
+    if (!m_any) {
+        // The document ends in `"key": []` and its closing brace; the elements go between the
+        // brackets, each indented as the dump indents an element at that depth.
+        const std::string whole = escapedDump(m_document, 2);
+        pending.append(std::string_view(whole).substr(0, whole.rfind("[]"))).append("[\n");
+        m_any = true;
+    } else {
+        pending.append(",\n");
+    }
+    const std::string dumped = escapedDump(element, 2);
+    pending.append("    ");
+    for (const char c : dumped) {
+        pending += c;
+        if (c == '\n') {
+            pending.append("    ");
+        }
+    }
+}
+
+void JsonArrayPrinter::print(std::string& pending) {
+    m_out << pending;
+    pending.clear();
+}
+
+void JsonArrayPrinter::finish() {
+    if (!m_any) {
+        printJson(m_out, m_document);
         return;
     }
-    // The document ends in `"key": []` and its closing brace; the elements go between the
-    // brackets, each indented as the dump indents an element at that depth.
-    const std::string whole = escapedDump(document, 2);
-    const std::size_t brackets = whole.rfind("[]");
-    out << std::string_view(whole).substr(0, brackets) << "[\n";
-    std::string piece;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string dumped = escapedDump(element(i), 2);
-        piece = "    ";
-        for (const char c : dumped) {
-            piece += c;
-            if (c == '\n') {
-                piece += "    ";
-            }
-        }
-        piece += i + 1 < count ? ",\n" : "\n";
-        out << piece;
-    }
-    out << "  ]\n}\n";
-    out.flush();
+    m_out << "\n  ]\n}\n";
+    m_out.flush();
 }
 
 }  // namespace vantor::cli

@@ -30,4 +30,22 @@ void printJson(std::ostream& out, const Json& document);
 void printJson(std::ostream& out, Json document, const std::string& key, std::size_t count,
                const std::function<Json(std::size_t)>& element);
 
+// Prints such a document as its elements come: add() each, then finish(). The bytes are those
+// printJson prints of the whole document.
+class JsonArrayPrinter {
+public:
+    JsonArrayPrinter(std::ostream& out, Json document, std::string key);
+    // Appends the element's text to pending; print() writes what is pending, so that a caller
+    // writes many elements at once.
+    void add(const Json& element, std::string& pending);
+    void print(std::string& pending);
+    void finish();
+
+private:
+    std::ostream& m_out;
+    Json m_document;
+    std::string m_key;
+    bool m_any = false;
+};
+
 }  // namespace vantor::cli

@@ -8,7 +8,14 @@
 namespace vantor::entities {
 
 const std::optional<std::string>& CheckText::classSuggestion(std::string_view classname) {
-    // A map's unknown classes are mostly few names many times: each is searched for once.
+    // A map's unknown classes are mostly few names many times: each is searched for once. A
+    // map of very many distinct ones would keep a suggestion for each, so the kept ones are
+    // let go from time to time.
+    constexpr std::size_t kSuggestionsKept = 1 << 16;
+    if (m_suggestions.size() == kSuggestionsKept) {
+        m_suggestedFor = NameTable();
+        m_suggestions.clear();
+    }
     const std::size_t number = m_suggestedFor.intern(classname);
     if (number == m_suggestions.size()) {
         m_suggestions.push_back(m_definitions->nearestClass(classname));
