@@ -143,7 +143,7 @@ void Join::resolve(const MapCheck::State& state, std::int64_t lineOffset,
 
 Join::Slice Join::sliceFrom(std::size_t part, std::size_t from) const {
     constexpr std::size_t kSliceFindings = 4096;
-    const std::vector<Finding>& findings = m_parts[part].state->findings;
+    const BlockVector<Finding>& findings = m_parts[part].state->findings;
     std::size_t to = std::min(findings.size(), from + kSliceFindings);
     // An entity's findings are together, but those before its classname come after it, and a
     // zero byte's (of no entity) may stand among them: the slice ends only between two
@@ -157,7 +157,7 @@ Join::Slice Join::sliceFrom(std::size_t part, std::size_t from) const {
 
 void Join::render(const Slice& slice, Maker& maker) const {
     const Part& part = m_parts[slice.part];
-    const std::vector<Finding>& findings = part.state->findings;
+    const BlockVector<Finding>& findings = part.state->findings;
     maker.problems.clear();
     auto next = std::lower_bound(
         part.resolved.begin(), part.resolved.end(), slice.from,
