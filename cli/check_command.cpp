@@ -253,16 +253,20 @@ public:
                               "problems");
         }
     }
-    void take(std::vector<entities::Problem>& problems) override {
+    void prepare(const std::vector<entities::Problem>& problems, std::string& text) const override {
         if (m_json) {
             for (const auto& problem : problems) {
-                m_printer->add(jsonOf(problem), m_pending);
+                JsonArrayPrinter::appendElement(jsonOf(problem), text);
             }
-            m_printer->print(m_pending);
         } else {
-            m_pending.clear();
-            appendProblemLines(m_pending, m_path, problems);
-            m_out << m_pending;
+            appendProblemLines(text, m_path, problems);
+        }
+    }
+    void take(std::vector<entities::Problem>&, std::string& text) override {
+        if (m_json) {
+            m_printer->print(text);
+        } else {
+            m_out << text;
         }
         m_out.flush();
     }
@@ -276,7 +280,6 @@ private:
     const CheckedInput& m_input;
     bool m_json;
     std::optional<JsonArrayPrinter> m_printer;
-    std::string m_pending;
 };
 
 }  // namespace

@@ -114,10 +114,11 @@ void printJson(std::ostream& out, const Json& document) {
 void printJson(std::ostream& out, Json document, const std::string& key, std::size_t count,
                const std::function<Json(std::size_t)>& element) {
     JsonArrayPrinter printer(out, std::move(document), key);
-    std::string pending;
+    std::string batch;
     for (std::size_t i = 0; i < count; ++i) {
-        printer.add(element(i), pending);
-        printer.print(pending);
+        batch.clear();
+        JsonArrayPrinter::appendElement(element(i), batch);
+        printer.print(batch);
     }
     printer.finish();
 }
@@ -127,29 +128,35 @@ JsonArrayPrinter::JsonArrayPrinter(std::ostream& out, Json document, std::string
     m_document[m_key] = Json::array();
 }
 
-void JsonArrayPrinter::add(const Json& element, std::string& pending) {
-    if (!m_any) {
-        // The document ends in `"key": []` and its closing brace; the elements go between the
-        // brackets, each indented as the dump indents an element at that depth.
-        const std::string whole = escapedDump(m_document, 2);
-        pending.append(std::string_view(whole).substr(0, whole.rfind("[]"))).append("[\n");
-        m_any = true;
-    } else {
-        pending.append(",\n");
+void JsonArrayPrinter::appendElement(const Json& element, std::string& batch) {
+    if (!batch.empty()) {
+        batch.append(",\n");
     }
+    // Each line indented as the dump indents an element at that depth.
     const std::string dumped = escapedDump(element, 2);
-    pending.append("    ");
+    batch.append("    ");
     for (const char c : dumped) {
-        pending += c;
+        batch += c;
         if (c == '\n') {
-            pending.append("    ");
+            batch.append("    ");
         }
     }
 }
 
-void JsonArrayPrinter::print(std::string& pending) {
-    m_out << pending;
-    pending.clear();
+void JsonArrayPrinter::print(std::string_view batch) {
+    if (batch.empty()) {
+        return;
+    }
+    if (!m_any) {
+        // The document ends in `"key": []` and its closing brace; the elements go between the
+        // brackets.
+        const std::string whole = escapedDump(m_document, 2);
+        m_out << std::string_view(whole).substr(0, whole.rfind("[]")) << "[\n";
+        m_any = true;
+    } else {
+        m_out << ",\n";
+    }
+    m_out << batch;
 }
 
 void JsonArrayPrinter::finish() {

@@ -30,15 +30,15 @@ void printJson(std::ostream& out, const Json& document);
 void printJson(std::ostream& out, Json document, const std::string& key, std::size_t count,
                const std::function<Json(std::size_t)>& element);
 
-// Prints such a document as its elements come: add() each, then finish(). The bytes are those
-// printJson prints of the whole document.
+// Prints such a document as its elements come, a batch at a time: print() each batch, then
+// finish(). The bytes are those printJson prints of the whole document.
 class JsonArrayPrinter {
 public:
     JsonArrayPrinter(std::ostream& out, Json document, std::string key);
-    // Appends the element's text to pending; print() writes what is pending, so that a caller
-    // writes many elements at once.
-    void add(const Json& element, std::string& pending);
-    void print(std::string& pending);
+    // Appends element to a batch, as the document holds it; batches may be made on several
+    // threads at once.
+    static void appendElement(const Json& element, std::string& batch);
+    void print(std::string_view batch);
     void finish();
 
 private:

@@ -24,8 +24,14 @@ public:
     // severity that will follow.
     virtual void begin(std::int64_t lineCount, std::int64_t entityCount,
                        const ProblemCounts& counts) = 0;
-    // The next problems; the sink may move them away.
-    virtual void take(std::vector<Problem>& problems) = 0;
+    // Makes into text what take() is to print of problems, so that the making is shared out:
+    // called on several threads at once, each with problems of its own. By default nothing.
+    virtual void prepare(const std::vector<Problem>& problems, std::string& text) const {
+        static_cast<void>(problems);
+        static_cast<void>(text);
+    }
+    // The next problems and what prepare() made of them; the sink may move them away.
+    virtual void take(std::vector<Problem>& problems, std::string& text) = 0;
 };
 
 struct MapCheckResult {

@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <barrier>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -65,10 +67,16 @@ private:
     // What one thread makes the texts with; its suggestions are kept from window to window.
     struct Maker {
         std::vector<Problem> problems;
-        CheckText text;
+        CheckText texts;
+        // The problems found at the end that go among these, [atEndFrom, atEndTo), and both
+        // merged, with what the sink prepared of them.
+        std::size_t atEndFrom = 0;
+        std::size_t atEndTo = 0;
+        std::vector<Problem> merged;
+        std::string text;
         Maker(const EntityDefinitions* definitions, const ProblemPolicy& policy,
               const CheckLimits& limits)
-            : text(definitions, policy, limits, problems) {}
+            : texts(definitions, policy, limits, problems) {}
     };
 
     // The problems found over the whole text, in line order.
@@ -165,9 +173,9 @@ void Join::render(const Slice& slice, Maker& maker) const {
     for (std::size_t k = slice.from; k < slice.to; ++k) {
         const Finding& finding = findings[k];
         if (finding.pending == Pending::None) {
-            maker.text.finding(*part.state, part.lineOffset, part.entityOffset, finding, nullptr);
+            maker.texts.finding(*part.state, part.lineOffset, part.entityOffset, finding, nullptr);
         } else if (next != part.resolved.end() && next->finding == k) {
-            maker.text.finding(*part.state, part.lineOffset, part.entityOffset, finding, &*next);
+            maker.texts.finding(*part.state, part.lineOffset, part.entityOffset, finding, &*next);
             ++next;
         }
     }
@@ -230,20 +238,36 @@ MapCheckResult Join::finish(std::int64_t lineCount, std::int64_t entityCount,
         makers.push_back(std::make_unique<Maker>(m_definitions, m_policy, m_limits));
     }
     // The problems found at the end come from all over the text and go after those of the
-    // parts on the same line.
+    // parts on the same line: each slice takes those before its last problem's line.
     std::size_t nextAtEnd = 0;
-    std::vector<Problem> batch;
-    const auto handOn = [&](std::vector<Problem>& problems) {
-        batch.clear();
-        for (Problem& problem : problems) {
-            while (nextAtEnd < atEnd.size() && atEnd[nextAtEnd].line < problem.line) {
-                batch.push_back(std::move(atEnd[nextAtEnd++]));
+    const auto placeAtEnd = [&](std::size_t slices) {
+        for (std::size_t i = 0; i < slices; ++i) {
+            Maker& maker = *makers[i];
+            maker.atEndFrom = nextAtEnd;
+            if (!maker.problems.empty()) {
+                const std::int64_t last = maker.problems.back().line;
+                nextAtEnd = static_cast<std::size_t>(
+                    std::lower_bound(atEnd.begin() + static_cast<std::ptrdiff_t>(nextAtEnd),
+                                     atEnd.end(), last,
+                                     [](const Problem& problem, std::int64_t line) {
+                                         return problem.line < line;
+                                     }) -
+                    atEnd.begin());
             }
-            batch.push_back(std::move(problem));
+            maker.atEndTo = nextAtEnd;
         }
-        if (!batch.empty()) {
-            sink.take(batch);
+    };
+    const auto merge = [&](Maker& maker) {
+        maker.merged.clear();
+        std::size_t k = maker.atEndFrom;
+        for (Problem& problem : maker.problems) {
+            while (k < maker.atEndTo && atEnd[k].line < problem.line) {
+                maker.merged.push_back(std::move(atEnd[k++]));
+            }
+            maker.merged.push_back(std::move(problem));
         }
+        maker.text.clear();
+        sink.prepare(maker.merged, maker.text);
     };
     std::size_t part = 0;
     std::size_t from = 0;
@@ -259,24 +283,37 @@ MapCheckResult Join::finish(std::int64_t lineCount, std::int64_t entityCount,
             window.push_back(sliceFrom(part, from));
             from = window.back().to;
         }
+        if (window.empty()) {
+            break;
+        }
+        // Each slice's problems are made, then, once all are, merged with their share of those
+        // found at the end and prepared for the sink, all on the slices' threads.
         std::vector<std::int64_t> indexes;
         for (std::size_t i = 0; i <= window.size(); ++i) {
             indexes.push_back(static_cast<std::int64_t>(i));
         }
-        if (!window.empty()) {
-            readParts(indexes, [&](std::size_t i, std::int64_t, std::int64_t) {
-                render(window[i], *makers[i]);
-            });
-        }
+        std::barrier rendered(static_cast<std::ptrdiff_t>(window.size()),
+                              [&]() noexcept { placeAtEnd(window.size()); });
+        readParts(indexes, [&](std::size_t i, std::int64_t, std::int64_t) {
+            render(window[i], *makers[i]);
+            rendered.arrive_and_wait();
+            merge(*makers[i]);
+        });
         for (std::size_t i = 0; i < window.size(); ++i) {
-            handOn(makers[i]->problems);
+            if (!makers[i]->merged.empty()) {
+                sink.take(makers[i]->merged, makers[i]->text);
+            }
         }
     }
-    batch.clear();
+    // Those after the last problem of the parts.
+    Maker& last = *makers.front();
+    last.problems.clear();
     std::move(atEnd.begin() + static_cast<std::ptrdiff_t>(nextAtEnd), atEnd.end(),
-              std::back_inserter(batch));
-    if (!batch.empty()) {
-        sink.take(batch);
+              std::back_inserter(last.problems));
+    last.atEndFrom = last.atEndTo = 0;
+    merge(last);
+    if (!last.merged.empty()) {
+        sink.take(last.merged, last.text);
     }
     return result;
 }
@@ -288,7 +325,7 @@ public:
     void begin(std::int64_t, std::int64_t, const ProblemCounts& counts) override {
         m_out.reserve(counts.errors + counts.warnings + counts.notes);
     }
-    void take(std::vector<Problem>& problems) override {
+    void take(std::vector<Problem>& problems, std::string&) override {
         std::move(problems.begin(), problems.end(), std::back_inserter(m_out));
     }
 

@@ -324,8 +324,12 @@ public:
         result.entityCount = entities;
         result.counts = counts;
     }
-    void take(std::vector<Problem>& problems) override {
+    void prepare(const std::vector<Problem>& problems, std::string& text) const override {
+        text = std::to_string(problems.size());
+    }
+    void take(std::vector<Problem>& problems, std::string& text) override {
         EXPECT_TRUE(begun);
+        EXPECT_EQ(text, std::to_string(problems.size()));
         ++batches;
         for (Problem& problem : problems) {
             result.problems.push_back(std::move(problem));
