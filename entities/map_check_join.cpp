@@ -29,8 +29,10 @@ public:
          const CheckLimits& limits)
         : m_definitions(definitions), m_policy(policy), m_limits(limits) {}
 
-    // Called for each part in order.
-    void resolve(const MapCheck::State& part, std::int64_t lineOffset, std::int64_t entityOffset);
+    // Called for each part in order; nameHashes holds the hash of each targetname it notes, in
+    // their order.
+    void resolve(const MapCheck::State& part, std::int64_t lineOffset, std::int64_t entityOffset,
+                 const std::vector<std::uint64_t>& nameHashes);
     // Makes the problems and hands them to sink in file order, on up to threads threads.
     MapCheckResult finish(std::int64_t lineCount, std::int64_t entityCount,
                           std::int64_t tooManyLine, std::int64_t textBytes, std::size_t threads,
@@ -101,9 +103,15 @@ private:
     ProblemCounts m_counts;  // of the parts' problems
 };
 
-void Join::resolve(const MapCheck::State& state, std::int64_t lineOffset,
-                   std::int64_t entityOffset) {
+void Join::resolve(const MapCheck::State& state, std::int64_t lineOffset, std::int64_t entityOffset,
+                   const std::vector<std::uint64_t>& nameHashes) {
     Part part{&state, lineOffset, entityOffset, {}};
+    // The slots of the names a few ahead are fetched while this one is looked up.
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t n = 0; n < kAhead && n < nameHashes.size(); ++n) {
+        m_targetnameNumbers.prefetch(nameHashes[n]);
+    }
+    std::size_t nameCount = 0;
     for (std::size_t k = 0; k < state.findings.size(); ++k) {
         const Finding& finding = state.findings[k];
         const std::int64_t line = finding.line + lineOffset;
@@ -127,7 +135,11 @@ void Join::resolve(const MapCheck::State& state, std::int64_t lineOffset,
             }
         } else if (finding.pending == Pending::Targetname) {
             const std::string_view classname = state.keptText(finding.classname);
-            const std::size_t number = m_targetnameNumbers.intern(state.keptText(finding.value));
+            if (nameCount + kAhead < nameHashes.size()) {
+                m_targetnameNumbers.prefetch(nameHashes[nameCount + kAhead]);
+            }
+            const std::size_t number =
+                m_targetnameNumbers.intern(state.keptText(finding.value), nameHashes[nameCount++]);
             if (number == m_targetnames.size()) {
                 m_targetnames.push_back(Name{line, entity, classname, state.keptText(finding.key)});
             } else if (number != NameTable::kNone) {
@@ -344,11 +356,27 @@ MapCheckResult MapCheck::joinParts(const std::vector<MapCheck*>& parts,
     std::int64_t entities = 0;
     std::int64_t closed = 0;
     std::int64_t tooManyLine = 0;
+    // The targetnames' hashes are found for all parts at once; only their numbering must go
+    // in order.
+    std::vector<std::vector<std::uint64_t>> nameHashes(parts.size());
+    std::vector<std::int64_t> indexes;
+    for (std::size_t i = 0; i <= parts.size(); ++i) {
+        indexes.push_back(static_cast<std::int64_t>(i));
+    }
+    for (MapCheck* part : parts) {
+        part->endText();
+    }
+    readParts(indexes, [&](std::size_t i, std::int64_t, std::int64_t) {
+        const State& s = *parts[i]->m_state;
+        for (std::size_t k = 0; k < s.findings.size(); ++k) {
+            if (s.findings[k].pending == Pending::Targetname) {
+                nameHashes[i].push_back(NameTable::hashOf(s.keptText(s.findings[k].value)));
+            }
+        }
+    });
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        MapCheck& part = *parts[i];
-        part.endText();
-        const State& s = *part.m_state;
-        join.resolve(s, lines, entities);
+        const State& s = *parts[i]->m_state;
+        join.resolve(s, lines, entities, nameHashes[i]);
         // The entity over the limit is the (limit + 1)th closed.
         const std::int64_t over = first.settings.limits.entities + 1 - closed;
         if (over >= 1 && over <= static_cast<std::int64_t>(s.closedOpenLines.size())) {
