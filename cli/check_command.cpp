@@ -121,7 +121,8 @@ void printCheckHelp(std::ostream& out) {
     for (const std::string_view key : entities::familyKeys(entities::EngineFamily::Any)) {
         out << " " << key;
     }
-    out << " (an entity text gets these too)\n";
+    out << " (an entity text gets these too)\n"
+           "  and the keys of a definitions file's class every_entity\n";
     out << "\nLimits:\n";
     for (const auto& profile : entities::limitProfiles()) {
         std::string name(profile.name);
