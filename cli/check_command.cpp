@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/input_file.h"
 #include "bsp/cut_short.h"
 #include "bsp/entity_lump_source.h"
 #include "bsp/export_failure.h"
@@ -135,7 +136,13 @@ void printCheckHelp(std::ostream& out) {
 void checkInput(const std::string& path, const entities::EntityDefinitions* definitions,
                 const entities::ProblemPolicy& policy, entities::CheckSettings settings,
                 CheckedInput& input, entities::ProblemSink* sink) {
-    const bsp::ProbeOutcome probe = bsp::ClassifyBspFile(path);
+    const archive::OpenedInput opened = archive::openInput(path);
+    if (std::holds_alternative<archive::ArchiveFailure>(opened)) {
+        input.unreadable = archive::openFailureText(opened);
+        return;
+    }
+    const auto* file = std::get_if<fileio::InputFile>(&opened);
+    const bsp::ProbeOutcome probe = file ? bsp::ClassifyBspFile(*file) : bsp::ClassifyBspFile(path);
     // A header that cannot be read is no text to check either.
     if (probe.readError.isSet()) {
         input.map = true;
@@ -145,7 +152,7 @@ void checkInput(const std::string& path, const entities::EntityDefinitions* defi
     if (probe.recognised) {
         input.map = true;
         bsp::EntityLumpSource lump;
-        if (const auto failure = lump.open(path, probe.layout)) {
+        if (const auto failure = lump.open(*file, probe.layout)) {
             input.unreadable = bsp::exportFailureText(*failure, path);
             return;
         }
@@ -298,6 +305,7 @@ int runCheck(const CommandLine& line, CliOutput io) {
     if (const auto usage = readInputList(line, io, "check", std::string(kUsage), list)) {
         return *usage;
     }
+    list.files = archive::expandArchives(list.files);
 
     entities::CheckSettings settings;
     if (const auto limits = line.value("--limits")) {
