@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <barrier>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -162,7 +161,7 @@ void Join::resolve(const MapCheck::State& state, std::int64_t lineOffset, std::i
 }
 
 Join::Slice Join::sliceFrom(std::size_t part, std::size_t from) const {
-    constexpr std::size_t kSliceFindings = 4096;
+    constexpr std::size_t kSliceFindings = 8192;
     const BlockVector<Finding>& findings = m_parts[part].state->findings;
     std::size_t to = std::min(findings.size(), from + kSliceFindings);
     // An entity's findings are together, but those before its classname come after it, and a
@@ -299,18 +298,12 @@ MapCheckResult Join::finish(std::int64_t lineCount, std::int64_t entityCount,
             break;
         }
         // Each slice's problems are made, then, once all are, merged with their share of those
-        // found at the end and prepared for the sink, all on the slices' threads.
-        std::vector<std::int64_t> indexes;
-        for (std::size_t i = 0; i <= window.size(); ++i) {
-            indexes.push_back(static_cast<std::int64_t>(i));
-        }
-        std::barrier rendered(static_cast<std::ptrdiff_t>(window.size()),
-                              [&]() noexcept { placeAtEnd(window.size()); });
-        readParts(indexes, [&](std::size_t i, std::int64_t, std::int64_t) {
-            render(window[i], *makers[i]);
-            rendered.arrive_and_wait();
-            merge(*makers[i]);
-        });
+        // found at the end and prepared for the sink, on the slices' threads. (Not one pass
+        // with a barrier between: a slice that gets no thread of its own is run on this one,
+        // and would wait there for the others for ever.)
+        runAtOnce(window.size(), [&](std::size_t i) { render(window[i], *makers[i]); });
+        placeAtEnd(window.size());
+        runAtOnce(window.size(), [&](std::size_t i) { merge(*makers[i]); });
         for (std::size_t i = 0; i < window.size(); ++i) {
             if (!makers[i]->merged.empty()) {
                 sink.take(makers[i]->merged, makers[i]->text);
@@ -359,14 +352,10 @@ MapCheckResult MapCheck::joinParts(const std::vector<MapCheck*>& parts,
     // The targetnames' hashes are found for all parts at once; only their numbering must go
     // in order.
     std::vector<std::vector<std::uint64_t>> nameHashes(parts.size());
-    std::vector<std::int64_t> indexes;
-    for (std::size_t i = 0; i <= parts.size(); ++i) {
-        indexes.push_back(static_cast<std::int64_t>(i));
-    }
     for (MapCheck* part : parts) {
         part->endText();
     }
-    readParts(indexes, [&](std::size_t i, std::int64_t, std::int64_t) {
+    runAtOnce(parts.size(), [&](std::size_t i) {
         const State& s = *parts[i]->m_state;
         for (std::size_t k = 0; k < s.findings.size(); ++k) {
             if (s.findings[k].pending == Pending::Targetname) {
