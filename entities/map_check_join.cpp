@@ -28,6 +28,11 @@ public:
          const CheckLimits& limits)
         : m_definitions(definitions), m_policy(policy), m_limits(limits) {}
 
+    // Makes room for the names and links of all the parts at once.
+    void reserve(std::size_t names, std::size_t references) {
+        m_targetnames.reserve(names);
+        m_references.reserve(references);
+    }
     // Called for each part in order; nameHashes holds the hash of each targetname it notes, in
     // their order.
     void resolve(const MapCheck::State& part, std::int64_t lineOffset, std::int64_t entityOffset,
@@ -105,6 +110,9 @@ private:
 void Join::resolve(const MapCheck::State& state, std::int64_t lineOffset, std::int64_t entityOffset,
                    const std::vector<std::uint64_t>& nameHashes) {
     Part part{&state, lineOffset, entityOffset, {}};
+    // Most of a large map's names are given again: room for a problem each, made at once, so
+    // that the list is never copied as it grows.
+    part.resolved.reserve(nameHashes.size());
     // The slots of the names a few ahead are fetched while this one is looked up.
     constexpr std::size_t kAhead = 8;
     for (std::size_t n = 0; n < kAhead && n < nameHashes.size(); ++n) {
@@ -363,6 +371,13 @@ MapCheckResult MapCheck::joinParts(const std::vector<MapCheck*>& parts,
             }
         }
     });
+    std::size_t names = 0;
+    std::size_t references = 0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        names += nameHashes[i].size();
+        references += parts[i]->m_state->references.size();
+    }
+    join.reserve(names, references);
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const State& s = *parts[i]->m_state;
         join.resolve(s, lines, entities, nameHashes[i]);
