@@ -481,9 +481,9 @@ void chooseMatch(const std::vector<KeyValue>& candidates, MatchPool& pool, DiffR
     if (candidates.empty()) {
         block.problem = "no pair that the block leaves as it is can be written as a pattern";
     } else if (*twin < pool.sizeOfA()) {
-        block.problem = "its pairs match entity " + std::to_string(*twin) + " of A as well";
+        block.problem = "its pairs match entity " + std::to_string(*twin + 1) + " of A as well";
     } else {
-        block.problem = "its pairs match entity " + std::to_string(*twin - pool.sizeOfA()) +
+        block.problem = "its pairs match entity " + std::to_string(*twin - pool.sizeOfA() + 1) +
                         " of B as well, once changed";
     }
 }

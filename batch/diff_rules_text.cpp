@@ -30,14 +30,14 @@ std::string nameOf(const DiffSide& side, std::size_t index) {
 std::string placeOf(const DiffRuleBlock& block, const DiffSide& a, const DiffSide& b) {
     switch (block.kind) {
         case DiffRuleBlock::Kind::Filter:
-            return "entity " + std::to_string(block.a) + " of A: " + nameOf(a, block.a);
+            return "entity " + std::to_string(block.a + 1) + " of A: " + nameOf(a, block.a);
         case DiffRuleBlock::Kind::Modify:
-            return "entity " + std::to_string(block.a) + " of A, " + std::to_string(block.b) +
-                   " of B: " + nameOf(b, block.b);
+            return "entity " + std::to_string(block.a + 1) + " of A, " +
+                   std::to_string(block.b + 1) + " of B: " + nameOf(b, block.b);
         case DiffRuleBlock::Kind::Add:
             break;
     }
-    return "entity " + std::to_string(block.b) + " of B: " + nameOf(b, block.b);
+    return "entity " + std::to_string(block.b + 1) + " of B: " + nameOf(b, block.b);
 }
 
 class Writer {
@@ -160,8 +160,8 @@ std::string checkDiffRules(const std::string& text, RuleDialect dialect, const D
     applier.onResult([&](bool atStart, const std::vector<KeyValue>& pairs) {
         std::size_t& at = atStart ? firsts : next;
         if (differs.empty() && (at >= b.size() || b.pairsOf(at) != pairs)) {
-            differs = "entity " + std::to_string(at) + " of the result is not entity " +
-                      std::to_string(at) + " of B";
+            differs = "entity " + std::to_string(at + 1) + " of the result is not entity " +
+                      std::to_string(at + 1) + " of B";
         }
         ++at;
     });

@@ -109,6 +109,13 @@ timed check_defs nothing check-defs.out -- "$tool" check --defs definitions-5000
 # search among the 5 000 classes, against the plain check of the same text.
 timed check_classnames nothing /dev/null -- "$tool" check classnames-1m.txt
 timed check_suggest nothing /dev/null -- "$tool" check --defs definitions-5000.fgd classnames-1m.txt
+timed check_suggest_json nothing /dev/null -- \
+    "$tool" check --json --defs definitions-5000.fgd classnames-1m.txt
+# A text of 1 GB, ten of the large one after another, against wc -l of it.
+for _ in 1 2 3 4 5 6 7 8 9 10; do cat entities-large.txt; done >entities-1g.txt
+timed wc_1g nothing /dev/null -- wc -l entities-1g.txt
+timed check_1g nothing /dev/null -- "$tool" check entities-1g.txt
+rm -f entities-1g.txt
 # One entity of many distinct keys: a key given again is found at once, so ten times the pairs
 # cost ten times the time, not a hundred.
 for pairs in 100000 1000000; do
@@ -255,6 +262,9 @@ row check_large "vantor-bsp check entities-large.txt" wc_large "wc -l entities-l
 row check_defs "vantor-bsp check --defs definitions-5000.fgd entities.txt" wc "wc -l entities.txt"
 row check_suggest "vantor-bsp check --defs definitions-5000.fgd classnames-1m" check_classnames \
     "check classnames-1m"
+row check_suggest_json "vantor-bsp check --json --defs definitions-5000.fgd classnames-1m" \
+    check_classnames "check classnames-1m"
+row check_1g "vantor-bsp check entities-1g.txt (10x entities-large)" wc_1g "wc -l entities-1g"
 row check_pairs_1000000 "vantor-bsp check pairs-1000000.txt (one entity)" check_pairs_100000 \
     "the same, 100 000 pairs"
 row apply_large "vantor-bsp apply apply_rules.txt entities-large.txt --dry-run" wc_large \
@@ -363,6 +373,13 @@ target "$(ratio check_defs wc) <= 4" "check with 5 000 classes of definitions <=
 target "$(ratio check_suggest check_classnames) <= 3" \
     "check of 1 000 000 unknown classnames with definitions <= 3x without" \
     "$(ratio check_suggest check_classnames)x"
+target "$(ratio check_suggest_json check_classnames) <= 3" \
+    "the same as JSON <= 3x the check without definitions" \
+    "$(ratio check_suggest_json check_classnames)x"
+suggest_limit=$(calc "%.1f" "2 * ${rss[check_classnames]}")
+target "${rss[check_suggest]} <= $suggest_limit" \
+    "its memory <= 2x the check without definitions ($suggest_limit MB)" "${rss[check_suggest]} MB"
+target "$(ratio check_1g wc_1g) <= 3" "check of 1 GB <= 3x wc -l of it" "$(ratio check_1g wc_1g)x"
 target "$(ratio check_pairs_1000000 check_pairs_100000) <= 20" \
     "check of one entity of 10x the pairs <= 20x the time" \
     "$(ratio check_pairs_1000000 check_pairs_100000)x"

@@ -61,7 +61,7 @@ std::string logText(const batch::Rule& rule, const batch::RuleLog& log) {
     if (!log.touched.empty()) {
         text += log.touched.size() == 1 ? " (entity " : " (entities ";
         for (std::size_t k = 0; k < log.touched.size() && k < kShown; ++k) {
-            text += (k > 0 ? ", " : "") + std::to_string(log.touched[k]);
+            text += (k > 0 ? ", " : "") + std::to_string(log.touched[k] + 1);
         }
         const std::int64_t shown = static_cast<std::int64_t>(std::min(kShown, log.touched.size()));
         if (log.matched > shown) {
@@ -134,7 +134,11 @@ Json jsonOf(const ApplyRun& run, std::size_t index, const InputOutcome& outcome)
                         {"added", log.added}};
             if (rule.section == batch::RuleSection::Modify) {
                 one["matched"] = log.matched;
-                one["touched"] = log.touched;
+                Json touched = Json::array();
+                for (const std::int64_t entity : log.touched) {
+                    touched.push_back(entity + 1);  // numbered from 1, as the tree numbers them
+                }
+                one["touched"] = std::move(touched);
                 one["delete_missing"] = log.deleteMissing;
                 one["replace_missing"] = log.replaceMissing;
             }

@@ -119,7 +119,8 @@ void printCheckHelp(std::ostream& out) {
     for (const std::string_view key : entities::familyKeys(entities::EngineFamily::Any)) {
         out << " " << key;
     }
-    out << " (an entity text gets these too)\n";
+    out << " (an entity text gets these too)\n"
+           "  and the keys of a definitions file's class every_entity\n";
     out << "\nLimits:\n";
     for (const auto& profile : entities::limitProfiles()) {
         std::string name(profile.name);
@@ -128,83 +129,142 @@ void printCheckHelp(std::ostream& out) {
     }
 }
 
-CheckedInput checkInput(const std::string& path, const entities::EntityDefinitions* definitions,
-                        const entities::ProblemPolicy& policy, entities::CheckSettings settings) {
-    CheckedInput input;
+// Checks one input into input; with a sink, its problems go there as they are made.
+void checkInput(const std::string& path, const entities::EntityDefinitions* definitions,
+                const entities::ProblemPolicy& policy, entities::CheckSettings settings,
+                CheckedInput& input, entities::ProblemSink* sink) {
     archive::EntityTextInput text;
     const auto why = text.open(path);
     input.map = text.isMap() || text.probe().readError.isSet();
     if (why) {
         input.unreadable = *why;
-        return input;
+        return;
     }
     if (text.isMap()) {
         // A map says whose engine reads it, and so which keys every entity may carry.
         settings.family = entities::familyOfVersion(text.probe().header.version);
     }
-    input.result = text.source()
-                       ? entities::checkEntityText(*text.source(), definitions, policy, settings)
-                       : entities::checkEntityFile(path, definitions, policy, settings);
+    input.result = text.source() ? entities::checkEntityText(*text.source(), definitions, policy,
+                                                             settings, sink)
+                                 : entities::checkEntityFile(path, definitions, policy, settings,
+                                                             entities::kReadInPartsFrom, sink);
     if (!input.result.readable()) {
         input.unreadable = entities::readFailureText(input.result.readError);
     }
-    return input;
 }
-
-struct Counts {
-    std::size_t errors = 0;
-    std::size_t warnings = 0;
-    std::size_t notes = 0;
-
-    void add(const std::vector<entities::Problem>& problems) {
-        for (const auto& problem : problems) {
-            switch (problem.severity) {
-                case entities::Severity::Error:
-                    ++errors;
-                    break;
-                case entities::Severity::Warning:
-                    ++warnings;
-                    break;
-                case entities::Severity::Note:
-                    ++notes;
-                    break;
-            }
-        }
-    }
-    bool failing() const { return errors + warnings > 0; }
-};
 
 std::string counted(std::size_t count, const std::string& what) {
     return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
 }
 
-Json jsonOf(const std::string& path, const CheckedInput& input) {
+// An input's JSON record up to its problems.
+Json jsonHead(const std::string& path, bool map, std::int64_t lineCount, std::int64_t entityCount,
+              const entities::ProblemCounts& counts) {
     Json entry;
     entry["file"] = jsonText(path);
-    entry["kind"] = input.map ? "map" : "text";
-    entry["readable"] = input.unreadable.empty();
-    if (!input.unreadable.empty()) {
-        entry["read_error"] = jsonText(input.unreadable);
-        return entry;
-    }
-    entry["lines"] = input.result.lineCount;
-    entry["entities"] = input.result.entityCount;
-    Counts counts;
-    counts.add(input.result.problems);
+    entry["kind"] = map ? "map" : "text";
+    entry["readable"] = true;
+    entry["lines"] = lineCount;
+    entry["entities"] = entityCount;
     entry["errors"] = counts.errors;
     entry["warnings"] = counts.warnings;
     entry["notes"] = counts.notes;
+    return entry;
+}
+
+Json jsonOf(const entities::Problem& problem) {
+    return {{"line", problem.line},
+            {"entity", problem.entity >= 0 ? Json(problem.entity + 1) : Json()},
+            {"severity", entities::severityName(problem.severity)},
+            {"name", entities::infoOf(problem.kind).name},
+            {"text", jsonText(problem.text)}};
+}
+
+Json jsonOf(const std::string& path, const CheckedInput& input) {
+    if (!input.unreadable.empty()) {
+        Json entry;
+        entry["file"] = jsonText(path);
+        entry["kind"] = input.map ? "map" : "text";
+        entry["readable"] = false;
+        entry["read_error"] = jsonText(input.unreadable);
+        return entry;
+    }
+    const entities::MapCheckResult& result = input.result;
+    Json entry = jsonHead(path, input.map, result.lineCount, result.entityCount, result.counts);
     Json problems = Json::array();
-    for (const auto& problem : input.result.problems) {
-        problems.push_back({{"line", problem.line},
-                            {"entity", problem.entity >= 0 ? Json(problem.entity + 1) : Json()},
-                            {"severity", entities::severityName(problem.severity)},
-                            {"name", entities::infoOf(problem.kind).name},
-                            {"text", jsonText(problem.text)}});
+    for (const auto& problem : result.problems) {
+        problems.push_back(jsonOf(problem));
     }
     entry["problems"] = std::move(problems);
     return entry;
 }
+
+// The problems as FILE:LINE: SEVERITY: TEXT [NAME] lines, appended to text.
+void appendProblemLines(std::string& text, const std::string& path,
+                        const std::vector<entities::Problem>& problems) {
+    std::size_t size = text.size();
+    for (const auto& problem : problems) {
+        size += path.size() + problem.text.size() + 64;
+    }
+    text.reserve(size);
+    char digits[24];
+    for (const auto& problem : problems) {
+        const char* end = std::to_chars(digits, digits + sizeof digits, problem.line).ptr;
+        text.append(path)
+            .append(":")
+            .append(digits, static_cast<std::size_t>(end - digits))
+            .append(": ")
+            .append(entities::severityName(problem.severity))
+            .append(": ")
+            .append(problem.text)
+            .append(" [")
+            .append(entities::infoOf(problem.kind).name)
+            .append("]\n");
+    }
+}
+
+// Prints one input's problems while the check makes them, so that a map of a million problems
+// is never held whole; as text lines, or as its JSON record.
+class ProblemPrinter final : public entities::ProblemSink {
+public:
+    ProblemPrinter(std::ostream& out, const std::string& path, const CheckedInput& input, bool json)
+        : m_out(out), m_path(path), m_input(input), m_json(json) {}
+
+    void begin(std::int64_t lineCount, std::int64_t entityCount,
+               const entities::ProblemCounts& counts) override {
+        if (m_json) {
+            m_printer.emplace(m_out, jsonHead(m_path, m_input.map, lineCount, entityCount, counts),
+                              "problems");
+        }
+    }
+    void prepare(const std::vector<entities::Problem>& problems, std::string& text) const override {
+        if (m_json) {
+            for (const auto& problem : problems) {
+                JsonArrayPrinter::appendElement(jsonOf(problem), text);
+            }
+        } else {
+            appendProblemLines(text, m_path, problems);
+        }
+    }
+    void take(std::vector<entities::Problem>&, std::string& text) override {
+        if (m_json) {
+            m_printer->print(text);
+        } else {
+            m_out << text;
+        }
+        m_out.flush();
+    }
+    // Whether the record was begun, and so must be finished instead of printed whole.
+    bool begun() const { return m_printer.has_value(); }
+    void finish() { m_printer->finish(); }
+
+private:
+    std::ostream& m_out;
+    const std::string& m_path;
+    const CheckedInput& m_input;
+    bool m_json;
+    std::optional<JsonArrayPrinter> m_printer;
+};
 
 }  // namespace
 
@@ -258,20 +318,26 @@ int runCheck(const CommandLine& line, CliOutput io) {
 
     const bool several = list.files.size() > 1;
     std::vector<CheckedInput> inputs(list.files.size());
+    // One input is printed as it is checked; several are checked at once and each is printed
+    // whole in its turn.
+    std::optional<ProblemPrinter> printer;
+    if (!several) {
+        printer.emplace(io.out, list.files[0], inputs[0], list.json);
+    }
     std::vector<std::string> failed;
     std::size_t unreadable = 0;
-    Counts total;
+    entities::ProblemCounts total;
     Json entries = Json::array();
     forEachInput(
         list.files.size(), list.jobs,
         [&](std::size_t i) {
-            inputs[i] = checkInput(list.files[i], definitions, policy, settings);
+            checkInput(list.files[i], definitions, policy, settings, inputs[i],
+                       printer ? &*printer : nullptr);
         },
         [&](std::size_t i) {
             CheckedInput& input = inputs[i];
             const std::string& path = list.files[i];
-            Counts counts;
-            counts.add(input.result.problems);
+            const entities::ProblemCounts& counts = input.result.counts;
             if (!input.unreadable.empty()) {
                 ++unreadable;
                 failed.push_back(path);
@@ -283,31 +349,14 @@ int runCheck(const CommandLine& line, CliOutput io) {
             total.errors += counts.errors;
             total.warnings += counts.warnings;
             total.notes += counts.notes;
-            if (list.json) {
+            if (printer && printer->begun()) {
+                printer->finish();
+            } else if (list.json) {
                 entries.push_back(jsonOf(path, input));
             } else {
                 // One buffer for all the lines: a large map has a hundred thousand problems.
                 std::string text;
-                std::size_t size = 0;
-                for (const auto& problem : input.result.problems) {
-                    size += path.size() + problem.text.size() + 64;
-                }
-                text.reserve(size);
-                char digits[24];
-                for (const auto& problem : input.result.problems) {
-                    const char* end =
-                        std::to_chars(digits, digits + sizeof digits, problem.line).ptr;
-                    text.append(path)
-                        .append(":")
-                        .append(digits, static_cast<std::size_t>(end - digits))
-                        .append(": ")
-                        .append(entities::severityName(problem.severity))
-                        .append(": ")
-                        .append(problem.text)
-                        .append(" [")
-                        .append(entities::infoOf(problem.kind).name)
-                        .append("]\n");
-                }
+                appendProblemLines(text, path, input.result.problems);
                 io.out << text;
                 io.out.flush();
             }
@@ -322,7 +371,7 @@ int runCheck(const CommandLine& line, CliOutput io) {
                 names.push_back(jsonText(name));
             }
             printJson(io.out, Json{{"inputs", std::move(entries)}, {"failed", std::move(names)}});
-        } else {
+        } else if (!entries.empty()) {
             printJson(io.out, entries[0]);
         }
     }

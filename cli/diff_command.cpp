@@ -53,18 +53,19 @@ void appendText(std::string& out, const batch::DiffSide& a, const batch::DiffSid
     };
     switch (d.kind) {
         case EntityDifference::Kind::Removed:
-            out += headLine('-', std::to_string(d.a), a, d.a) + "\n";
+            out += headLine('-', std::to_string(d.a + 1), a, d.a) + "\n";
             pairsOf(a, d.a);
             return;
         case EntityDifference::Kind::Added:
-            out += headLine('+', std::to_string(d.b), b, d.b) + "\n";
+            out += headLine('+', std::to_string(d.b + 1), b, d.b) + "\n";
             pairsOf(b, d.b);
             return;
         case EntityDifference::Kind::Changed:
             break;
     }
-    const std::string number =
-        d.a == d.b ? std::to_string(d.a) : std::to_string(d.a) + " -> " + std::to_string(d.b);
+    const std::string number = d.a == d.b
+                                   ? std::to_string(d.a + 1)
+                                   : std::to_string(d.a + 1) + " -> " + std::to_string(d.b + 1);
     out += headLine('~', number, b, d.b) + "\n";
     if (d.keys.empty()) {
         out += "    (the same pairs in another order)\n";
@@ -103,8 +104,8 @@ Json differenceJson(const batch::DiffSide& a, const batch::DiffSide& b, const En
     entry["op"] = d.kind == EntityDifference::Kind::Removed ? "removed"
                   : d.kind == EntityDifference::Kind::Added ? "added"
                                                             : "changed";
-    entry["a_index"] = d.kind != EntityDifference::Kind::Added ? Json(d.a) : Json(nullptr);
-    entry["b_index"] = !removed ? Json(d.b) : Json(nullptr);
+    entry["a_index"] = d.kind != EntityDifference::Kind::Added ? Json(d.a + 1) : Json(nullptr);
+    entry["b_index"] = !removed ? Json(d.b + 1) : Json(nullptr);
     entry["classname"] = jsonText(text.valueOf(index, "classname"));
     entry["targetname"] = jsonText(text.valueOf(index, "targetname"));
     if (d.kind != EntityDifference::Kind::Changed) {
@@ -148,8 +149,8 @@ Json blockJson(const batch::DiffRuleBlock& block, batch::RuleDialect dialect) {
     entry["op"] = block.kind == Kind::Filter   ? "filter"
                   : block.kind == Kind::Modify ? "modify"
                                                : "add";
-    entry["a_index"] = block.kind != Kind::Add ? Json(block.a) : Json(nullptr);
-    entry["b_index"] = block.kind != Kind::Filter ? Json(block.b) : Json(nullptr);
+    entry["a_index"] = block.kind != Kind::Add ? Json(block.a + 1) : Json(nullptr);
+    entry["b_index"] = block.kind != Kind::Filter ? Json(block.b + 1) : Json(nullptr);
     if (block.kind == Kind::Add) {
         entry["pairs"] = pairListJson(block.insert);
     } else {
@@ -179,7 +180,7 @@ int printRules(const std::string& pathA, const std::string& pathB, batch::DiffOu
     for (const batch::DiffRuleBlock& block : rules.blocks) {
         if (!block.problem.empty()) {
             const bool ofA = block.kind != batch::DiffRuleBlock::Kind::Add;
-            said += "vantor-bsp: entity " + std::to_string(ofA ? block.a : block.b) + " of " +
+            said += "vantor-bsp: entity " + std::to_string((ofA ? block.a : block.b) + 1) + " of " +
                     (ofA ? pathA : pathB) + " has no block in the rules: " + block.problem + "\n";
         }
     }

@@ -79,31 +79,59 @@ void printJson(std::ostream& out, const Json& document) {
 
 void printJson(std::ostream& out, Json document, const std::string& key, std::size_t count,
                const std::function<Json(std::size_t)>& element) {
-    document[key] = Json::array();
-    if (count == 0) {
-        printJson(out, document);
+    JsonArrayPrinter printer(out, std::move(document), key);
+    std::string batch;
+    for (std::size_t i = 0; i < count; ++i) {
+        batch.clear();
+        JsonArrayPrinter::appendElement(element(i), batch);
+        printer.print(batch);
+    }
+    printer.finish();
+}
+
+JsonArrayPrinter::JsonArrayPrinter(std::ostream& out, Json document, std::string key)
+    : m_out(out), m_document(std::move(document)), m_key(std::move(key)) {
+    m_document[m_key] = Json::array();
+}
+
+void JsonArrayPrinter::appendElement(const Json& element, std::string& batch) {
+    if (!batch.empty()) {
+        batch.append(",\n");
+    }
+    // Each line indented as the dump indents an element at that depth.
+    const std::string dumped = escapedDump(element, 2);
+    batch.append("    ");
+    for (const char c : dumped) {
+        batch += c;
+        if (c == '\n') {
+            batch.append("    ");
+        }
+    }
+}
+
+void JsonArrayPrinter::print(std::string_view batch) {
+    if (batch.empty()) {
         return;
     }
-    // The document ends in `"key": []` and its closing brace; the elements go between the
-    // brackets, each indented as the dump indents an element at that depth.
-    const std::string whole = escapedDump(document, 2);
-    const std::size_t brackets = whole.rfind("[]");
-    out << std::string_view(whole).substr(0, brackets) << "[\n";
-    std::string piece;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string dumped = escapedDump(element(i), 2);
-        piece = "    ";
-        for (const char c : dumped) {
-            piece += c;
-            if (c == '\n') {
-                piece += "    ";
-            }
-        }
-        piece += i + 1 < count ? ",\n" : "\n";
-        out << piece;
+    if (!m_any) {
+        // The document ends in `"key": []` and its closing brace; the elements go between the
+        // brackets.
+        const std::string whole = escapedDump(m_document, 2);
+        m_out << std::string_view(whole).substr(0, whole.rfind("[]")) << "[\n";
+        m_any = true;
+    } else {
+        m_out << ",\n";
     }
-    out << "  ]\n}\n";
-    out.flush();
+    m_out << batch;
+}
+
+void JsonArrayPrinter::finish() {
+    if (!m_any) {
+        printJson(m_out, m_document);
+        return;
+    }
+    m_out << "\n  ]\n}\n";
+    m_out.flush();
 }
 
 }  // namespace vantor::cli

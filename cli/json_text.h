@@ -30,4 +30,22 @@ void printJson(std::ostream& out, const Json& document);
 void printJson(std::ostream& out, Json document, const std::string& key, std::size_t count,
                const std::function<Json(std::size_t)>& element);
 
+// Prints such a document as its elements come, a batch at a time: print() each batch, then
+// finish(). The bytes are those printJson prints of the whole document.
+class JsonArrayPrinter {
+public:
+    JsonArrayPrinter(std::ostream& out, Json document, std::string key);
+    // Appends element to a batch, as the document holds it; batches may be made on several
+    // threads at once.
+    static void appendElement(const Json& element, std::string& batch);
+    void print(std::string_view batch);
+    void finish();
+
+private:
+    std::ostream& m_out;
+    Json m_document;
+    std::string m_key;
+    bool m_any = false;
+};
+
 }  // namespace vantor::cli

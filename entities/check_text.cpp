@@ -3,17 +3,23 @@
 #include <algorithm>
 
 #include "entities/entity_lines.h"
+#include "entities/name_table.h"
 #include "entities/value_syntax.h"
 
 namespace vantor::entities {
 
 const std::optional<std::string>& CheckText::classSuggestion(std::string_view classname) {
-    // A map's unknown classes are mostly few names many times: each is searched for once.
-    const std::size_t number = m_suggestedFor.intern(classname);
-    if (number == m_suggestions.size()) {
-        m_suggestions.push_back(m_definitions->nearestClass(classname));
+    constexpr std::size_t kSlots = 4096;
+    if (m_suggested.empty()) {
+        m_suggested.resize(kSlots);
     }
-    return m_suggestions[number];
+    Suggested& slot = m_suggested[NameTable::hashOf(classname) % kSlots];
+    if (!slot.filled || slot.classname != classname) {
+        slot.filled = true;
+        slot.classname.assign(classname);
+        slot.suggestion = m_definitions->nearestClass(classname);
+    }
+    return slot.suggestion;
 }
 
 void CheckText::finding(const MapCheck::State& state, std::int64_t lineOffset,

@@ -11,7 +11,6 @@
 #include "entities/entity_definitions.h"
 #include "entities/map_check_state.h"
 #include "entities/map_problems.h"
-#include "entities/name_table.h"
 
 namespace vantor::entities {
 
@@ -96,8 +95,15 @@ private:
     const CheckLimits& m_limits;
     std::vector<Problem>& m_out;
     TextBuilder m_text;
-    NameTable m_suggestedFor;  // the classnames searched for, by number
-    std::vector<std::optional<std::string>> m_suggestions;
+    // The classnames searched for lately, each in the slot its hash picks, with what was found:
+    // a map's unknown classes are mostly a few names many times, and a map of a million
+    // distinct ones costs no more than the searches.
+    struct Suggested {
+        bool filled = false;
+        std::string classname;
+        std::optional<std::string> suggestion;
+    };
+    std::vector<Suggested> m_suggested;
 };
 
 }  // namespace vantor::entities

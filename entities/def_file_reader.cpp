@@ -8,6 +8,7 @@
 #include "entities/ascii_case.h"
 #include "entities/definitions_reader.h"
 #include "entities/entity_lines.h"
+#include "entities/key_roles.h"
 
 // A .def file is free text in which each class is a comment block:
 //
@@ -94,6 +95,29 @@ std::string_view keyOfLine(std::string_view line, bool inKeys) {
         }
     }
     return name;
+}
+
+// What a key's description says of links: "the entity to target", "targets the door" and "the
+// targetname of the entity to fire" point to another entity's name; "the name others target"
+// and "is the target of a trigger" are a name that others point to. A key the check knows as a
+// link (target, targetname, ...) keeps what it is, whatever its description says in passing.
+KeyLink linkOfDescription(std::string_view key, std::string_view line) {
+    if (linkOf(roleOf(key), nullptr) != KeyLink::None) {
+        return KeyLink::None;
+    }
+    const std::size_t start = line.front() == '"' ? line.find('"', 1) : line.find(':');
+    const std::string description = lowerAscii(line.substr(start + 1));
+    const auto says = [&](std::string_view words) {
+        return description.find(words) != std::string::npos;
+    };
+    if (says("is the target of") || says("targeted by") || says("others target") ||
+        says("entities target")) {
+        return KeyLink::Name;
+    }
+    if (says("to target") || says("targets the ") || says("targets an") || says("targetname of")) {
+        return KeyLink::Target;
+    }
+    return KeyLink::None;
 }
 
 int lineOf(std::string_view text, std::size_t offset, std::size_t& countedTo, int& line) {
@@ -204,7 +228,8 @@ void readDefFile(std::string_view whole, const std::string& fileName,
                 known = known || equalsIgnoringAsciiCase(each.name, key);
             }
             if (!known) {
-                definition.keys.push_back({key, "", "", {}, false});
+                definition.keys.push_back(
+                    {key, "", "", {}, false, linkOfDescription(key, bodyLine)});
             }
         }
         definitions.add(definition);

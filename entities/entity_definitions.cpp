@@ -365,6 +365,14 @@ void EntityDefinitions::add(const ClassDefinition& definition) {
                        definition.bases.size(), m_keys.size(),   definition.keys.size()};
     m_bases.insert(m_bases.end(), definition.bases.begin(), definition.bases.end());
     m_keys.insert(m_keys.end(), definition.keys.begin(), definition.keys.end());
+    if (definition.name == kEveryEntityClass) {
+        // A class may still name it as a base; the latest is the one found so.
+        stored.kind = ClassKind::Base;
+        m_everyEntity.push_back(m_classes.size());
+        m_byName.insert_or_assign(definition.name, m_classes.size());
+        m_classes.push_back(stored);
+        return;
+    }
     const auto [found, fresh] = m_byName.emplace(definition.name, m_classes.size());
     if (!fresh) {
         // The earlier one's runs are left unused.
@@ -439,7 +447,18 @@ std::vector<DefinitionsFault> EntityDefinitions::resolve() {
     for (std::size_t index = 0; index < count; ++index) {
         m_order.clear();
         ++m_round;
-        gatherBases(index, index, 0, faults);
+        // The keys every entity may carry come first, so that the class's own win.
+        if (m_classes[index].kind != ClassKind::Base) {
+            for (const std::size_t every : m_everyEntity) {
+                if (m_taken[every] != m_round) {
+                    gatherBases(index, every, 1, faults);
+                }
+            }
+        }
+        // A class that those lead to is taken in already.
+        if (m_taken[index] != m_round) {
+            gatherBases(index, index, 0, faults);
+        }
 
         ResolvedClass& resolved = m_resolved[index];
         resolved.name = m_classes[index].name;

@@ -130,6 +130,11 @@ struct DefinitionsFault {
     std::string message;
 };
 
+// A class of this name, in any form of definitions file, is no class of entities: its keys (and
+// flags) are those every entity may carry, taken in by every class before its own bases. Its
+// definitions in several files add up.
+inline constexpr std::string_view kEveryEntityClass = "every_entity";
+
 // The entity definitions of a game: classes by name, read from one or more files.
 class EntityDefinitions {
 public:
@@ -192,6 +197,7 @@ private:
     std::vector<KeyDefinition> m_keys;
     std::deque<KeyDefinition> m_mergedKeys;  // a key given by a class and its base, joined
     std::unordered_map<std::string_view, std::size_t> m_byName;
+    std::vector<std::size_t> m_everyEntity;  // the kEveryEntityClass classes, in the order added
     MapLimits m_limits;
 
     // Made by resolve().

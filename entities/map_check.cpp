@@ -371,8 +371,8 @@ void MapCheck::endText() {
     }
 }
 
-MapCheckResult MapCheck::finish(std::int64_t lineCount) {
-    return joinParts({this}, {lineCount});
+MapCheckResult MapCheck::finish(std::int64_t lineCount, ProblemSink* sink) {
+    return joinParts({this}, {lineCount}, sink);
 }
 
 }  // namespace vantor::entities

@@ -15,11 +15,32 @@
 
 namespace vantor::entities {
 
+// Takes a check's problems in file order while they are made, so that a map with a million of
+// them never holds them all at once.
+class ProblemSink {
+public:
+    virtual ~ProblemSink() = default;
+    // Once, before any problem: the text's lines and closed entities, and the problems of each
+    // severity that will follow.
+    virtual void begin(std::int64_t lineCount, std::int64_t entityCount,
+                       const ProblemCounts& counts) = 0;
+    // Makes into text what take() is to print of problems, so that the making is shared out:
+    // called on several threads at once, each with problems of its own. By default nothing.
+    virtual void prepare(const std::vector<Problem>& problems, std::string& text) const {
+        static_cast<void>(problems);
+        static_cast<void>(text);
+    }
+    // The next problems and what prepare() made of them; the sink may move them away.
+    virtual void take(std::vector<Problem>& problems, std::string& text) = 0;
+};
+
 struct MapCheckResult {
     bool opened = false;
     std::int64_t lineCount = 0;
-    std::int64_t entityCount = 0;   // entities closed
-    std::vector<Problem> problems;  // in file order; those the policy silences are left out
+    std::int64_t entityCount = 0;  // entities closed
+    ProblemCounts counts;
+    // In file order; those the policy silences are left out. Empty when a sink took them.
+    std::vector<Problem> problems;
     fileio::IoError readError;
 
     bool readable() const { return opened && !readError.isSet(); }
@@ -51,12 +72,14 @@ public:
 
     // The end of the text: lineCount lines were read. Finds what needs the whole text and
     // returns the problems in file order.
-    MapCheckResult finish(std::int64_t lineCount);
+    // With a sink, the problems go to it instead of into the result.
+    MapCheckResult finish(std::int64_t lineCount, ProblemSink* sink = nullptr);
     // The same for checks of the parts of one text, read one after another from a point where
     // the grammar stands outside an entity: lineCounts[i] lines were read by parts[i]. Lines and
     // entities are numbered on across the parts, as one check of the whole text numbers them.
     static MapCheckResult joinParts(const std::vector<MapCheck*>& parts,
-                                    const std::vector<std::int64_t>& lineCounts);
+                                    const std::vector<std::int64_t>& lineCounts,
+                                    ProblemSink* sink = nullptr);
 
     struct State;  // what a check has found so far; only the check's own code looks inside
 
@@ -66,13 +89,16 @@ private:
 };
 
 // Checks the entity text read from source with the grammar's rules, going on after each fault.
+// With a sink, the problems go to it as they are made instead of into the result.
 MapCheckResult checkEntityText(fileio::ByteSource& source, const EntityDefinitions* definitions,
-                               const ProblemPolicy& policy, const CheckSettings& settings = {});
+                               const ProblemPolicy& policy, const CheckSettings& settings = {},
+                               ProblemSink* sink = nullptr);
 
 // The same for a file; when it cannot be opened, readError says why. A file of partsFrom bytes
 // or more is checked in parts at once, cut after "}" lines, with the problems of one reading.
 MapCheckResult checkEntityFile(const std::string& path, const EntityDefinitions* definitions,
                                const ProblemPolicy& policy, const CheckSettings& settings = {},
-                               std::int64_t partsFrom = kReadInPartsFrom);
+                               std::int64_t partsFrom = kReadInPartsFrom,
+                               ProblemSink* sink = nullptr);
 
 }  // namespace vantor::entities

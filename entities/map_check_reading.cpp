@@ -79,7 +79,8 @@ private:
 
 MapCheckResult checkInParts(const fileio::InputFile& file, std::int64_t size,
                             std::int64_t partsFrom, const EntityDefinitions* definitions,
-                            const ProblemPolicy& policy, const CheckSettings& settings) {
+                            const ProblemPolicy& policy, const CheckSettings& settings,
+                            ProblemSink* sink) {
     const std::vector<std::int64_t> starts =
         partStarts(file, size, partsFrom, PartBoundary::AfterClosingLine);
     const std::size_t count = starts.size() - 1;
@@ -111,7 +112,7 @@ MapCheckResult checkInParts(const fileio::InputFile& file, std::int64_t size,
     // text is read again in one piece. Texts with faults are rare and most are small.
     if (std::find(faulted.begin(), faulted.end() - 1, 1) != faulted.end() - 1) {
         fileio::FileRangeSource whole(file, 0, size);
-        return checkEntityText(whole, definitions, policy, settings);
+        return checkEntityText(whole, definitions, policy, settings, sink);
     }
     std::vector<MapCheck*> parts;
     std::vector<std::int64_t> lines;
@@ -119,33 +120,36 @@ MapCheckResult checkInParts(const fileio::InputFile& file, std::int64_t size,
         parts.push_back(checks[i].get());
         lines.push_back(ends[i].lines);
     }
-    return MapCheck::joinParts(parts, lines);
+    return MapCheck::joinParts(parts, lines, sink);
 }
 
 }  // namespace
 
 MapCheckResult checkEntityText(fileio::ByteSource& source, const EntityDefinitions* definitions,
-                               const ProblemPolicy& policy, const CheckSettings& settings) {
+                               const ProblemPolicy& policy, const CheckSettings& settings,
+                               ProblemSink* sink) {
     fileio::TextLineReader reader;
     reader.open(source);
     MapCheck check(definitions, policy, settings);
     CheckEvents events(check, false);
     const TextEnd end = readEntityEvents(reader, events);
     events.end();
-    MapCheckResult result = check.finish(end.lines);
+    // A text that could not be read to its end is not handed on as it goes: a caller reports
+    // the failure first.
+    MapCheckResult result = check.finish(end.lines, end.readError.isSet() ? nullptr : sink);
     result.readError = end.readError;
     return result;
 }
 
 MapCheckResult checkEntityFile(const std::string& path, const EntityDefinitions* definitions,
                                const ProblemPolicy& policy, const CheckSettings& settings,
-                               std::int64_t partsFrom) {
+                               std::int64_t partsFrom, ProblemSink* sink) {
     return onEntityFile<MapCheckResult>(path, [&](fileio::FileSource& file) {
         if (file.size() >= partsFrom && file.file() != nullptr) {
-            return checkInParts(*file.file(), file.size(), partsFrom, definitions, policy,
-                                settings);
+            return checkInParts(*file.file(), file.size(), partsFrom, definitions, policy, settings,
+                                sink);
         }
-        return checkEntityText(file, definitions, policy, settings);
+        return checkEntityText(file, definitions, policy, settings, sink);
     });
 }
 

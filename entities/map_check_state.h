@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "entities/block_vector.h"
 #include "entities/check_limits.h"
 #include "entities/entity_definitions.h"
 #include "entities/key_roles.h"
@@ -50,7 +51,7 @@ struct MapCheck::State {
     const EntityDefinitions* definitions = nullptr;
     ProblemPolicy policy;
     CheckSettings settings;
-    std::vector<Finding> findings;  // in the order found
+    BlockVector<Finding> findings;  // in the order found
 
     struct Pair {
         std::string_view key;

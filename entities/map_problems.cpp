@@ -107,4 +107,18 @@ std::optional<Severity> ProblemPolicy::apply(ProblemKind kind) const {
     return severity;
 }
 
+void ProblemCounts::add(Severity severity) {
+    switch (severity) {
+        case Severity::Error:
+            ++errors;
+            return;
+        case Severity::Warning:
+            ++warnings;
+            return;
+        case Severity::Note:
+            ++notes;
+            return;
+    }
+}
+
 }  // namespace vantor::entities

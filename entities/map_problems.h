@@ -64,6 +64,16 @@ struct Problem {
     std::string text;
 };
 
+// How many problems of each severity a check reports.
+struct ProblemCounts {
+    std::size_t errors = 0;
+    std::size_t warnings = 0;
+    std::size_t notes = 0;
+
+    void add(Severity severity);
+    bool failing() const { return errors + warnings > 0; }
+};
+
 // What a user asks of the problems: a severity of another kind's own, or none at all, and the
 // least severity to report.
 class ProblemPolicy {

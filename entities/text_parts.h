@@ -59,4 +59,14 @@ void readParts(const std::vector<std::int64_t>& starts, Read&& read) {
     }
 }
 
+// Calls work(i) for each i below count, all at once, each on a thread of its own.
+template <typename Work>
+void runAtOnce(std::size_t count, Work&& work) {
+    std::vector<std::int64_t> starts;
+    for (std::size_t i = 0; i <= count; ++i) {
+        starts.push_back(static_cast<std::int64_t>(i));
+    }
+    readParts(starts, [&work](std::size_t i, std::int64_t, std::int64_t) { work(i); });
+}
+
 }  // namespace vantor::entities

@@ -122,7 +122,7 @@ TEST_F(ApplyCommandTest, DryRunWritesNothingAndCountsPerRuleInFileOrder) {
     const std::string perInput =
         ": would remove 1, change 1, add 1; 4 entities before, 4 after.\n"
         "  line 3 filter: 1 removed\n"
-        "  line 5 modify: 1 changed, 1 matched (entity 2)\n"
+        "  line 5 modify: 1 changed, 1 matched (entity 3)\n"
         "  line 11 add: 1 added\n";
     EXPECT_EQ(dry.out, "e.txt" + perInput + "dm.bsp" + perInput + "apply: 2 inputs: 2 done.\n");
     EXPECT_EQ(test::listFolder("."), (std::vector<std::string>{"dm.bsp", "e.txt", "rules.txt"}));
@@ -142,7 +142,7 @@ TEST_F(ApplyCommandTest, DryRunWritesNothingAndCountsPerRuleInFileOrder) {
                                                  {"changed", 1},
                                                  {"added", 0},
                                                  {"matched", 1},
-                                                 {"touched", {2}},
+                                                 {"touched", {3}},
                                                  {"delete_missing", 0},
                                                  {"replace_missing", 0}}));
     EXPECT_TRUE(document["failed"].empty());

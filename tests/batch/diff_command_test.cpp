@@ -39,15 +39,15 @@ TEST_F(DiffCommandTest, PrintsOneBlockPerDifferenceAndExitsOne) {
     const test::CommandRun diff = test::runTool({"diff", "a.txt", "b.txt"});
     EXPECT_EQ(diff.status, 1);
     EXPECT_EQ(diff.out,
-              "- 1 light \"lamp\"\n"
+              "- 2 light \"lamp\"\n"
               "    \"classname\" \"light\"\n"
               "    \"targetname\" \"lamp\"\n"
               "    \"origin\" \"0 0 8\"\n"
-              "~ 2 -> 1 func_door\n"
+              "~ 3 -> 2 func_door\n"
               "    ~ \"speed\" \"100\" -> \"200\"\n"
               "    - \"wait\" \"4\"\n"
               "    + \"spawnflags\" \"1\"\n"
-              "+ 2 info_player_start\n"
+              "+ 3 info_player_start\n"
               "    \"classname\" \"info_player_start\"\n");
     EXPECT_EQ(diff.err, "");
 }
@@ -100,7 +100,7 @@ TEST_F(DiffCommandTest, JsonListsTheSameDifferences) {
     const auto& differences = document["differences"];
     ASSERT_EQ(differences.size(), 3u);
     EXPECT_EQ(differences[0]["op"], "removed");
-    EXPECT_EQ(differences[0]["a_index"], 1);
+    EXPECT_EQ(differences[0]["a_index"], 2);
     EXPECT_TRUE(differences[0]["b_index"].is_null());
     EXPECT_EQ(differences[0]["targetname"], "lamp");
     EXPECT_EQ(differences[0]["pairs"][2], (nlohmann::json{"origin", "0 0 8"}));
@@ -108,7 +108,7 @@ TEST_F(DiffCommandTest, JsonListsTheSameDifferences) {
     EXPECT_EQ(
         differences[1]["keys"][0],
         (nlohmann::json{{"key", "speed"}, {"op", "changed"}, {"old", "100"}, {"new", "200"}}));
-    EXPECT_EQ(differences[2]["b_index"], 2);
+    EXPECT_EQ(differences[2]["b_index"], 3);
 
     const auto same =
         nlohmann::json::parse(test::runTool({"diff", "a.txt", "a.txt", "--json"}).out);
@@ -149,11 +149,11 @@ TEST_F(DiffCommandTest, RulesSayWhenAnEntityCannotBeToldApartAndExitTwo) {
     const test::CommandRun rules = test::runTool({"diff", "twins.txt", "changed.txt", "--rules"});
     EXPECT_EQ(rules.status, 2);
     EXPECT_EQ(rules.err,
-              "vantor-bsp: entity 5 of twins.txt has no block in the rules: its pairs match "
-              "entity 1 of A as well\n");
+              "vantor-bsp: entity 6 of twins.txt has no block in the rules: its pairs match "
+              "entity 2 of A as well\n");
     // The lamp has the twins' pairs and more, which a pattern cannot exclude.
-    EXPECT_NE(rules.out.find("; entity 5 of A, 5 of B: light: not applied: its pairs match entity "
-                             "1 of A as well\n; {\n"),
+    EXPECT_NE(rules.out.find("; entity 6 of A, 6 of B: light: not applied: its pairs match entity "
+                             "2 of A as well\n; {\n"),
               std::string::npos)
         << rules.out;
     EXPECT_NE(rules.out.find("; checked: run on A, these rules do not give B"), std::string::npos);
@@ -167,7 +167,7 @@ TEST_F(DiffCommandTest, RulesSayWhenAnEntityCannotBeToldApartAndExitTwo) {
     EXPECT_EQ(document["problems"], 1);
     ASSERT_EQ(document["blocks"].size(), 1u);
     EXPECT_EQ(document["blocks"][0]["op"], "modify");
-    EXPECT_EQ(document["blocks"][0]["a_index"], 5);
+    EXPECT_EQ(document["blocks"][0]["a_index"], 6);
     EXPECT_EQ(document["blocks"][0]["unique"], false);
     EXPECT_EQ(document["blocks"][0]["insert"],
               nlohmann::json::array({nlohmann::json::array({"style", "2"})}));

@@ -199,3 +199,29 @@ TEST_F(CheckCommandTest, JsonGivesTheSameRecords) {
     EXPECT_EQ(all["inputs"][2]["readable"], false);
     EXPECT_EQ(all["failed"], nlohmann::json::parse(R"(["a.txt", "gone.txt"])"));
 }
+
+TEST_F(CheckCommandTest, OneInputPrintedAsItIsCheckedGivesWhatSeveralPrintedWholeDo) {
+    // Enough problems, and links found only at the end among them, for several batches.
+    std::string text = kWorld;
+    for (int i = 0; i < 30000; ++i) {
+        text += "{\n\"classname\" \"light\"\n\"origin\" \"" + std::to_string(i) + "\"\n" +
+                (i % 7 == 0 ? "\"target\" \"t" + std::to_string(i) + "\"\n" : std::string()) +
+                "}\n";
+    }
+    writeFile("big.txt", text);
+    writeFile("b.txt", kWorld);
+
+    const test::CommandRun one = run({"check", "--json", "big.txt"});
+    EXPECT_EQ(one.status, 1);
+    const auto record = nlohmann::ordered_json::parse(one.out);
+    EXPECT_EQ(one.out, record.dump(2) + "\n");
+    // A bad origin each, an unknown target every seventh, and too many entities.
+    ASSERT_EQ(record["problems"].size(), 30000u + 4286u + 1u);
+    const test::CommandRun several = run({"check", "--json", "big.txt", "b.txt"});
+    EXPECT_EQ(nlohmann::ordered_json::parse(several.out)["inputs"][0], record);
+
+    const test::CommandRun lines = run({"check", "big.txt"});
+    const test::CommandRun severalLines = run({"check", "big.txt", "b.txt"});
+    EXPECT_EQ(lines.out, severalLines.out);
+    EXPECT_EQ(lines.err, "check: 0 errors, 34287 warnings, 0 notes in 1 file.\n");
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -309,6 +310,74 @@ TEST(MapCheck, AFileCheckedInPartsHasTheProblemsOfOneReading) {
             EXPECT_EQ(parts.lineCount, whole.lineCount) << c.what;
             EXPECT_EQ(parts.entityCount, whole.entityCount) << c.what;
         }
+    }
+}
+
+// Keeps what a check hands on, and when.
+class RecordingSink final : public ProblemSink {
+public:
+    void begin(std::int64_t lines, std::int64_t entities, const ProblemCounts& counts) override {
+        EXPECT_FALSE(begun);
+        EXPECT_TRUE(result.problems.empty());
+        begun = true;
+        result.lineCount = lines;
+        result.entityCount = entities;
+        result.counts = counts;
+    }
+    void prepare(const std::vector<Problem>& problems, std::string& text) const override {
+        text = std::to_string(problems.size());
+    }
+    void take(std::vector<Problem>& problems, std::string& text) override {
+        EXPECT_TRUE(begun);
+        EXPECT_EQ(text, std::to_string(problems.size()));
+        ++batches;
+        for (Problem& problem : problems) {
+            result.problems.push_back(std::move(problem));
+        }
+    }
+    bool begun = false;
+    std::size_t batches = 0;
+    MapCheckResult result;
+};
+
+TEST(MapCheck, ASinkIsHandedTheProblemsInLineOrderAfterTheirCounts) {
+    // Enough problems that they are made and handed on in several slices and windows.
+    const EntityDefinitions definitions = fgdDefinitions();
+    // Entities whose classname comes last are found out of line order: their pairs' problems
+    // follow the classname's.
+    std::string text = linkedText(9000);
+    for (int i = 0; i < 5000; ++i) {
+        text += "{\n\"origin\" \"1\"\n\"spawnflags\" \"x\"\n\"classname\" \"not_known\"\n}\n";
+    }
+    text += std::string("{\n\"k\" \"v\0\"\n}\n", 13);
+    test::TempDir dir;
+    test::writeFile(dir.file("entities.txt"), text);
+    for (const std::int64_t partsFrom :
+         {std::numeric_limits<std::int64_t>::max(), static_cast<std::int64_t>(text.size() / 2)}) {
+        SCOPED_TRACE(partsFrom);
+        const MapCheckResult gathered =
+            checkEntityFile(dir.file("entities.txt"), &definitions, {}, {}, partsFrom);
+        RecordingSink sink;
+        const MapCheckResult handedOn =
+            checkEntityFile(dir.file("entities.txt"), &definitions, {}, {}, partsFrom, &sink);
+        EXPECT_TRUE(handedOn.problems.empty());
+        EXPECT_GT(sink.batches, 2u);
+        ASSERT_GT(gathered.problems.size(), 10000u);
+        EXPECT_EQ(problemLines(sink.result), problemLines(gathered));
+        EXPECT_TRUE(
+            std::is_sorted(gathered.problems.begin(), gathered.problems.end(),
+                           [](const Problem& a, const Problem& b) { return a.line < b.line; }));
+        ProblemCounts tally;
+        for (const Problem& problem : gathered.problems) {
+            tally.add(problem.severity);
+        }
+        for (const ProblemCounts& counts : {gathered.counts, sink.result.counts}) {
+            EXPECT_EQ(counts.errors, tally.errors);
+            EXPECT_EQ(counts.warnings, tally.warnings);
+            EXPECT_EQ(counts.notes, tally.notes);
+        }
+        EXPECT_EQ(sink.result.lineCount, gathered.lineCount);
+        EXPECT_EQ(sink.result.entityCount, gathered.entityCount);
     }
 }
 

@@ -169,6 +169,34 @@ TEST(RealDefinitions, AnUneditedMapShowsNoFalseAlarm) {
                   "\"targetname\" \"t\"\n\"notsingle\" \"1\"\n\"gametype\" \"ffa\"\n"
                   "\"model\" \"m\"\n}\n",
          {"11: entity 2 (item): class \"item\" has no key \"model\" [unknown-key]"}},
+        {"a file's own keys every entity may carry add up over the files, theirs losing to "
+         "a class's own",
+         {{"a.fgd",
+           "@SolidClass = worldspawn [ ]\n@PointClass base(every_entity) = lamp [ level(string) ]\n"
+           "@BaseClass = every_entity [ level(integer) next(target_destination) ]\n"},
+          {"b.def", "/*QUAKED every_entity (0 0 0) ?\n\"mood\" any text\n*/\n"},
+          {"c.ent",
+           "<?xml version=\"1.0\"?>\n<classes>\n<point name=\"every_entity\">\n"
+           "<integer key=\"tilt\" name=\"Tilt\"/>\n</point>\n</classes>\n"}},
+         kWorld + "{\n\"classname\" \"lamp\"\n\"level\" \"high\"\n\"mood\" \"calm\"\n"
+                  "\"tilt\" \"x\"\n\"next\" \"nowhere\"\n\"other\" \"1\"\n}\n"
+                  "{\n\"classname\" \"every_entity\"\n}\n",
+         {"8: entity 2 (lamp): tilt \"x\" should be a whole number [bad-number]",
+          "9: entity 2 (lamp): next \"nowhere\" names no entity's targetname [unknown-target]",
+          "10: entity 2 (lamp): class \"lamp\" has no key \"other\" [unknown-key]",
+          "13: entity 3: the definitions know no class \"every_entity\" [unknown-class]"}},
+        {"a .def key described as targeting, or as what others target, is a link",
+         {{"game.def",
+           "/*QUAKED worldspawn (0 0 0) ?\n*/\n"
+           "/*QUAKED relay (0 0 0) (0 0 0) (8 8 8)\n-------- KEYS --------\n"
+           "next : the entity to target when done\nlabel : is the target of other relays\n"
+           "target : targets the door\ncount : number of targets it fires\n*/\n"}},
+         kWorld + "{\n\"classname\" \"relay\"\n\"next\" \"gone\"\n\"label\" \"r1\"\n"
+                  "\"count\" \"r9\"\n\"target\" \"r1\"\n}\n"
+                  "{\n\"classname\" \"relay\"\n\"label\" \"r1\"\n}\n",
+         {"6: entity 2 (relay): next \"gone\" names no entity's targetname [unknown-target]",
+          "13: entity 3 (relay): label \"r1\" is also given to entity 2 (relay) (line 7) "
+          "[shared-targetname]"}},
         {"an engine without game-type filters",
          {{"game.fgd", "@SolidClass = worldspawn [ ]\n@PointClass = item [ ]\n"}},
          kWorld + "{\n\"classname\" \"item\"\n\"notsingle\" \"1\"\n}\n",
