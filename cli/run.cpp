@@ -28,7 +28,7 @@ constexpr KnownOption kApplyOptions[] = {{"-o", "a file name"},
                                          {"--strict", ""},
                                          {"--dialect", "a rule form"}};
 constexpr KnownOption kDiffOptions[] = {
-    {"--json", ""}, {"--rules", ""}, {"--dialect", "a rule form"}};
+    {"--json", ""}, {"--rules", ""}, {"--dialect", "a rule form"}, {"--exact-order", ""}};
 constexpr KnownOption kCheckOptions[] = {{"--defs", "a definitions file"},
                                          {"--limits", "a limits profile"},
                                          {"--json", ""},
@@ -69,7 +69,7 @@ constexpr Command kCommands[] = {
      "apply (RULES | --rules FILE... | --rules-dir DIR) INPUT... (-o OUT | --out-dir DIR | "
      "--in-place | --dry-run) [--strict] [--dialect FORM] [--json] [-j N]",
      "filter, modify and add entities of texts or maps by rule files", runApply, kApplyOptions},
-    {"diff", "diff A B [--json] [--rules [--dialect FORM]]",
+    {"diff", "diff A B [--json] [--rules [--dialect FORM] [--exact-order]]",
      "the entities added, removed and changed from A to B, or rules making B", runDiff,
      kDiffOptions},
     {"check", "check FILE|MAP... [--defs FILE]... [--limits NAME] [--json] [-j N]",
