@@ -10,6 +10,7 @@
 #include "batch/apply_rules.h"
 #include "batch/diff_rules.h"
 #include "batch/entity_diff.h"
+#include "entities/ascii_case.h"
 #include "entities/entity_model.h"
 #include "fuzz/two_texts.h"
 
@@ -71,7 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (const std::size_t j : rules.order) {
                 promised.push_back(wanted[j]);
             }
-            const bool first = wanted.empty() || rules.order.empty() || rules.order[0] == 0;
+            // A worldspawn stays first in either order.
+            const bool first =
+                sideB.size() == 0 || rules.order[0] == 0 ||
+                !entities::equalsIgnoringAsciiCase(sideB.valueOf(0, "classname"), "worldspawn");
             if (entitiesOf(result) != promised || !first) {
                 std::abort();
             }
