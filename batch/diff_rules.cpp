@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <numeric>
 #include <optional>
 #include <span>
 
@@ -313,11 +314,15 @@ public:
         m_filtered = &filtered;
         std::sort(m_wanted.begin(), m_wanted.end());
         m_wanted.erase(std::unique(m_wanted.begin(), m_wanted.end()), m_wanted.end());
+        // Entities are filed in the order of their numbers, so counting each pair's holders
+        // sorts the table by pair, then number, without a sort.
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> hits;  // the pair's place, id
         const auto file = [&](std::uint32_t id, const std::vector<KeyValue>& pairs) {
             for (const KeyValue& pair : pairs) {
                 const std::uint64_t hash = foldedHash(pair);
-                if (std::binary_search(m_wanted.begin(), m_wanted.end(), hash)) {
-                    m_filed.push_back({hash, id});
+                const auto at = std::lower_bound(m_wanted.begin(), m_wanted.end(), hash);
+                if (at != m_wanted.end() && *at == hash) {
+                    hits.emplace_back(static_cast<std::uint32_t>(at - m_wanted.begin()), id);
                 }
             }
         };
@@ -327,7 +332,15 @@ public:
         for (const std::size_t j : changedB) {
             file(static_cast<std::uint32_t>(m_a.size() + j), m_b.pairsOf(j));
         }
-        std::sort(m_filed.begin(), m_filed.end());
+        std::vector<std::size_t> next(m_wanted.size() + 1, 0);
+        for (const auto& hit : hits) {
+            ++next[hit.first + 1];
+        }
+        std::partial_sum(next.begin(), next.end(), next.begin());
+        m_filed.resize(hits.size());
+        for (const auto& [place, id] : hits) {
+            m_filed[next[place]++] = {m_wanted[place], id};
+        }
         m_wanted = {};
     }
 
@@ -509,19 +522,20 @@ void pairMoved(const DiffSide& a, const DiffSide& b, Partners& p) {
         return;
     }
     std::sort(removed.begin(), removed.end());
-    std::vector<bool> used(removed.size(), false);
+    // Of the entities of one number, those taken are the first few: counted at the first.
+    std::vector<std::size_t> used(removed.size(), 0);
     for (std::size_t j = 1; j < b.size(); ++j) {
         if (p.ofB[j] != kNoPartner) {
             continue;
         }
         const std::uint32_t id = b.ids()[j];
-        auto at = std::lower_bound(removed.begin(), removed.end(), std::make_pair(id, from));
-        while (at != removed.end() && at->first == id && used[at - removed.begin()]) {
-            ++at;
-        }
-        if (at != removed.end() && at->first == id) {
-            used[at - removed.begin()] = true;
-            p.ofB[j] = static_cast<std::int64_t>(at->second);
+        const auto first = static_cast<std::size_t>(
+            std::lower_bound(removed.begin(), removed.end(), std::make_pair(id, from)) -
+            removed.begin());
+        const std::size_t at = first < removed.size() ? first + used[first] : first;
+        if (at < removed.size() && removed[at].first == id) {
+            ++used[first];
+            p.ofB[j] = static_cast<std::int64_t>(removed[at].second);
         }
     }
 }
@@ -549,7 +563,8 @@ void settleOrder(const DiffSide& a, const DiffSide& b, const std::vector<std::in
     }
     rules.order.clear();
     rules.order.reserve(b.size());
-    const bool firstAdded = b.size() > 0 && kept[0] == kNoPartner && addedFirst(rules.dialect, b, 0);
+    const bool firstAdded =
+        b.size() > 0 && kept[0] == kNoPartner && addedFirst(rules.dialect, b, 0);
     if (firstAdded) {
         rules.order.push_back(0);
     }

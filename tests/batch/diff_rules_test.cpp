@@ -182,6 +182,10 @@ TEST(DiffRulesTest, EntitiesBKeepsStayInPlaceAndOnlyExactOrderAddsThemAgain) {
         // Moved, not changed: no block at all.
         {"reordered", RuleDialect::Modify, kWorld + kLamp + kDoor + kHealth,
          kWorld + kHealth + kLamp + kDoor, "", 0, 1, "FFFAAA"},
+        // Twins cannot be told apart by a filter, so only the exact order has problems here.
+        {"twins moved to the end", RuleDialect::Modify,
+         kWorld + kLight2 + kLight2 + kLamp + kDoor + kHealth,
+         kWorld + kLamp + kDoor + kHealth + kLight2 + kLight2, "", 0, 2, "FFAA"},
         {"reordered and one added before them", RuleDialect::Replace,
          kWorld + kLamp + kDoor + kHealth, kWorld + kLight2 + kHealth + kLamp + kDoor, "A", 1, 1,
          "FFFAAAA"},
