@@ -12,12 +12,16 @@
 #include <set>
 #include <variant>
 
+#include "archive/archive_path.h"
+#include "archive/input_file.h"
 #include "batch/memory_budget.h"
+#include "bsp/navigation_file.h"
 #include "bsp/rebuild.h"
 #include "entities/ascii_case.h"
 #include "fileio/byte_source.h"
 #include "fileio/file_identity.h"
 #include "fileio/file_lock.h"
+#include "fileio/paths.h"
 
 namespace vantor::batch {
 
@@ -30,8 +34,6 @@ constexpr std::int64_t kMaxRuleFile = 16 << 20;
 // The two forms' server layouts: the file every map reads, and each map's own by its name.
 constexpr const char* kGlobalRuleFiles[] = {"global_filters.cfg", "global.ini"};
 constexpr const char* kMapRuleFileExtensions[] = {".cfg", ".ini"};
-// As the system's own limit on links followed in one path.
-constexpr int kMaxLinks = 40;
 
 class CollectingStatus final : public StatusSink {
 public:
@@ -42,54 +44,28 @@ private:
     std::vector<std::string>& m_texts;
 };
 
-std::string baseName(const std::string& path) {
-    std::string trimmed = path;
-    while (trimmed.size() > 1 && trimmed.back() == '/') {
-        trimmed.pop_back();
-    }
-    const std::size_t slash = trimmed.rfind('/');
-    return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
-}
-
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Reads a rule file whole; a missing file may be no fault (missing is then set).
 std::optional<std::string> readRuleFile(const std::string& path, std::string& text, bool* missing) {
-    fileio::FileSource source;
-    if (!source.open(path)) {
-        if (missing && source.error().code == ENOENT) {
-            *missing = true;
-            return std::nullopt;
-        }
-        return "Could not read the rule file [" + path +
-               "]: " + fileio::systemMessage(source.error().code) + ".";
+    fileio::IoError error;
+    std::optional<std::string> whole = fileio::readWholeFile(path, kMaxRuleFile, error);
+    if (whole) {
+        text = std::move(*whole);
+        return std::nullopt;
     }
-    char block[64 * 1024];
-    while (true) {
-        const std::int64_t got = source.read(block, sizeof block);
-        if (got < 0) {
-            return "Could not read the rule file [" + path +
-                   "]: " + fileio::systemMessage(source.error().code) + ".";
-        }
-        if (got == 0) {
-            return std::nullopt;
-        }
-        text.append(block, static_cast<std::size_t>(got));
-        if (static_cast<std::int64_t>(text.size()) > kMaxRuleFile) {
-            return "The rule file [" + path + "] is larger than a rule file can be (16 MB).";
-        }
+    if (missing && error.code == ENOENT) {
+        *missing = true;
+        return std::nullopt;
     }
+    if (error.code == EFBIG) {
+        return "The rule file [" + path + "] is larger than a rule file can be (16 MB).";
+    }
+    return "Could not read the rule file [" + path + "]: " + fileio::systemMessage(error.code) +
+           ".";
 }
 
 // The name servers give a map's own rule file: the map's file name without its extension.
 std::string mapName(const std::string& input) {
-    std::string name = baseName(input);
+    std::string name = fileio::baseNameOf(input);
     const std::size_t dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0) {
         name.resize(dot);
@@ -214,36 +190,41 @@ Replaced replacedBy(const std::string& path) {
     if (const auto identity = fileio::identityOf(path)) {
         return *identity;
     }
-    std::string at = path;
-    for (int links = 0; links < kMaxLinks; ++links) {
-        struct stat st {};
-        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            break;
-        }
-        std::string target(static_cast<std::size_t>(st.st_size) + 1, '\0');
-        const ssize_t length = ::readlink(at.c_str(), target.data(), target.size());
-        if (length < 0 || static_cast<std::size_t>(length) >= target.size()) {
-            break;
-        }
-        target.resize(static_cast<std::size_t>(length));
-        at = target.front() == '/' ? target : folderOf(at) + "/" + target;
+    std::string at;
+    if (fileio::resolveLinks(path, at) != 0) {
+        at = path;
     }
     const std::unique_ptr<char, decltype(&std::free)> folder(
-        ::realpath(folderOf(at).c_str(), nullptr), &std::free);
-    return folder ? std::string(folder.get()) + "/" + baseName(at) : at;
+        ::realpath(fileio::folderOf(at).c_str(), nullptr), &std::free);
+    return folder ? std::string(folder.get()) + "/" + fileio::baseNameOf(at) : at;
 }
 
 std::optional<std::string> planOutputs(const ApplyRequest& request, ApplyRun& run) {
+    // A map inside an archive is read from the archive, which no output may be.
+    std::vector<fileio::FileIdentity> files;
+    std::set<std::string> members;
     for (const std::string& input : run.inputs) {
-        if (const auto identity = fileio::identityOf(input)) {
+        const auto member = archive::splitMemberPath(input);
+        if (const auto identity = fileio::identityOf(member ? member->archive : input)) {
             run.read.inputs.push_back(*identity);
+            if (!member) {
+                files.push_back(*identity);
+            } else if (!members
+                            .insert(std::to_string(identity->device) + ":" +
+                                    std::to_string(identity->inode) + ":" + member->member)
+                            .second &&
+                       run.mode != ApplyMode::DryRun) {
+                return "the map [" + input +
+                       "] is named twice; it would be written twice. "
+                       "Nothing was written.";
+            }
         }
     }
     if (run.mode == ApplyMode::DryRun) {
         return std::nullopt;
     }
     if (run.mode == ApplyMode::InPlace) {
-        std::vector<fileio::FileIdentity> seen = run.read.inputs;
+        std::vector<fileio::FileIdentity> seen = files;
         std::sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) {
             return std::tie(a.device, a.inode) < std::tie(b.device, b.inode);
         });
@@ -271,8 +252,15 @@ std::optional<std::string> planOutputs(const ApplyRequest& request, ApplyRun& ru
                    "] is not a folder that exists. Nothing was written.";
         }
         std::set<std::string> names;
+        std::set<std::string> archives;
         for (const std::string& input : run.inputs) {
-            const std::string name = baseName(input);
+            // The maps of one archive go into one new archive of its name.
+            const auto member = archive::splitMemberPath(input);
+            const std::string name = fileio::baseNameOf(member ? member->archive : input);
+            if (member && !archives.insert(member->archive).second) {
+                run.outputs.push_back(folder + "/" + name);
+                continue;
+            }
             if (!names.insert(name).second) {
                 return "two inputs are named " + name + "; --out-dir would write both to [" +
                        folder + "/" + name + "]. Nothing was written.";
@@ -283,8 +271,13 @@ std::optional<std::string> planOutputs(const ApplyRequest& request, ApplyRun& ru
     run.mayShareFile.assign(run.outputs.size(), false);
     std::vector<Replaced> replaced;
     std::map<std::string, std::size_t> folded;
+    std::set<std::string> archiveOutputs;
     for (std::size_t i = 0; i < run.outputs.size(); ++i) {
         const std::string& output = run.outputs[i];
+        if (run.mode == ApplyMode::OutDir && archive::splitMemberPath(run.inputs[i]) &&
+            !archiveOutputs.insert(output).second) {
+            continue;
+        }
         const auto identity = fileio::identityOf(output);
         if (identity && std::find(run.read.rules.begin(), run.read.rules.end(), *identity) !=
                             run.read.rules.end()) {
@@ -347,6 +340,9 @@ std::optional<std::string> prepareApply(const ApplyRequest& request, ApplyRun& r
     run.inputs = request.inputs;
     run.mode = request.mode;
     run.dialect = request.dialect;
+    run.outputLink = request.mode == ApplyMode::OutDir && !request.followLinks
+                         ? fileio::TargetLink::Refuse
+                         : fileio::TargetLink::Follow;
     if (auto failure = readRules(request, run)) {
         return failure;
     }
@@ -357,7 +353,21 @@ std::optional<std::string> prepareApply(const ApplyRequest& request, ApplyRun& r
                "done.";
     }
     run.memoryPerInput = memoryBudget();
-    return planOutputs(request, run);
+    run.navigation = request.navigation;
+    if (auto failure = planOutputs(request, run)) {
+        return failure;
+    }
+    if (run.mode == ApplyMode::InPlace || run.mode == ApplyMode::OutDir) {
+        if (auto failure = run.archives.open(
+                run.inputs, run.mode == ApplyMode::OutDir ? request.destination : std::string())) {
+            return *failure + " Nothing was written.";
+        }
+    }
+    return std::nullopt;
+}
+
+archive::ArchiveEdits::Written finishApply(ApplyRun& run) {
+    return run.archives.writeAll();
 }
 
 InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
@@ -368,7 +378,18 @@ InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
     std::optional<fileio::InputFile> lock;
     bool locked = false;
     fileio::IoError lockError;
-    if (run.mode == ApplyMode::InPlace) {
+    // A map inside an archive comes from the archive opened, and locked, for the whole run.
+    const bool inArchive = run.archives.holds(path);
+    EntityInput input;
+    if (inArchive) {
+        auto unpacked = run.archives.unpack(path);
+        if (auto* failure = std::get_if<std::string>(&unpacked)) {
+            outcome.error = *failure;
+            return outcome;
+        }
+        input.file = std::move(std::get<fileio::InputFile>(unpacked));
+        locked = true;
+    } else if (run.mode == ApplyMode::InPlace) {
         fileio::FileStamp stampLocked;
         switch (fileio::lockForChange(path, lock, stampLocked, lockError)) {
             case fileio::ChangeLock::Locked:
@@ -381,13 +402,14 @@ InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
             case fileio::ChangeLock::Failed:
                 break;  // the loader says why the input cannot be read
         }
+        // The file locked is the file read: another one swapped in at the path meanwhile is not.
+        input.file = std::move(lock);
     }
     // The rules meet each entity as it is read; a dry run keeps none of the text, the others only
     // its bytes, from which the entities no rule changed are written.
     const std::shared_ptr<const RuleSet> rules = rulesFor(run, index);
     const bool dryRun = run.mode == ApplyMode::DryRun;
     RuleApplier applier(*rules, !dryRun);
-    EntityInput input;
     if (!loadEntityInput(path, input, outcome.error, run.memoryPerInput, applier,
                          dryRun ? entities::KeptBytes::None : entities::KeptBytes::All)) {
         return outcome;
@@ -410,17 +432,41 @@ InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
     }
 
     const bool inPlace = run.mode == ApplyMode::InPlace;
+    // A map file written anew takes the bots' navigation file beside it along.
+    const auto carryNavigation = [&](const std::string& from,
+                                     const std::string& to) -> std::optional<std::string> {
+        if (!run.navigation) {
+            return std::nullopt;
+        }
+        const bsp::NavigationCarried carried = archive::carryNavigation(from, to);
+        switch (carried.result) {
+            case bsp::NavigationCarried::Result::NoneBeside:
+                return std::nullopt;
+            case bsp::NavigationCarried::Result::Written:
+                outcome.statuses.push_back(carried.text);
+                return std::nullopt;
+            case bsp::NavigationCarried::Result::Unnamed:
+            case bsp::NavigationCarried::Result::Failed:
+                break;
+        }
+        return carried.text;
+    };
     if (inPlace && !outcome.report.changesAnything()) {
         outcome.statuses.push_back("No entity changed; [" + path + "] is unchanged.");
         outcome.ok = true;
         return outcome;
     }
     const auto write = [&]() -> std::optional<std::string> {
+        if (input.kind == EntityInput::Kind::Text && inArchive) {
+            return "[" + path +
+                   "] is entity text inside an archive; only maps are written into "
+                   "archives. Nothing was written.";
+        }
         if (input.kind == EntityInput::Kind::Text) {
             const std::string& target = inPlace ? path : run.outputs[index];
-            auto failure =
-                saveText(target, applier.outputParts(input.text.text(), input.text.tail()), inPlace,
-                         stampRead, run.read);
+            auto failure = saveText(
+                target, applier.outputParts(input.text.text(), input.text.tail()), inPlace,
+                stampRead, run.read, inPlace ? fileio::TargetLink::Follow : run.outputLink);
             if (!failure) {
                 outcome.statuses.push_back((inPlace ? "Replaced [" : "Wrote [") + target + "].");
             }
@@ -446,18 +492,30 @@ InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
         }
         input.text = entities::EntityText();
         CollectingStatus status(outcome.statuses);
+        if (inArchive) {
+            request.newBspPath = path;
+            request.unnamedFolder = run.archives.stagingFolder(path);
+            bsp::RebuildOutcome rebuilt = bsp::RebuildBspWithEntityText(request, text, status);
+            if (!rebuilt.finished) {
+                return "The map [" + path + "] is unchanged.";
+            }
+            return run.archives.stage(
+                path, std::move(*rebuilt.newMap),
+                run.navigation ? archive::navigationBeside(path) : std::nullopt, outcome.statuses);
+        }
         if (inPlace) {
             if (!bsp::RebuildBspInPlace(request, text, stampRead, status).finished) {
                 return "The map [" + path + "] is unchanged.";
             }
             outcome.statuses.push_back("Replaced [" + path + "].");
-            return std::nullopt;
+            return carryNavigation(path, path);
         }
         request.newBspPath = run.outputs[index];
+        request.newMapLink = run.outputLink;
         if (!bsp::RebuildBspWithEntityText(request, text, status).finished) {
             return "The new map [" + request.newBspPath + "] was not written.";
         }
-        return std::nullopt;
+        return carryNavigation(path, request.newBspPath);
     };
     const std::optional<std::string> failure = !inPlace && run.mayShareFile[index]
                                                    ? run.claims.writeOnce(run.outputs[index], write)

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "archive/archive_edits.h"
 #include "batch/apply_rules.h"
 #include "batch/entity_input.h"
 #include "batch/rule_file.h"
@@ -31,6 +32,11 @@ struct ApplyRequest {
     std::vector<std::string> inputs;
     ApplyMode mode = ApplyMode::DryRun;
     std::string destination;  // Output: the output file; OutDir: the folder
+    // A map written anew takes the bots' navigation file beside it along, with its checksum.
+    bool navigation = true;
+    // OutDir: a symbolic link standing at an output's name in the folder is written through
+    // (else the output is refused, so that a link planted in a shared folder sends it nowhere).
+    bool followLinks = false;
 };
 
 // The outputs that may turn out to be one file only once written (names that differ in case
@@ -83,6 +89,12 @@ struct ApplyRun {
     ReadFiles read;
     OutputClaims claims;
     std::int64_t memoryPerInput = 0;  // what one input may take to be read
+    bool navigation = true;
+    // In place and into a folder: the archives whose maps are inputs, each written once at the
+    // end by finishApply().
+    archive::ArchiveEdits archives;
+    // Whether an output is written through a symbolic link at its name.
+    fileio::TargetLink outputLink = fileio::TargetLink::Follow;
 };
 
 // Reads the rule files and plans the outputs; refuses, before anything is written, an output
@@ -102,7 +114,11 @@ struct InputOutcome {
     std::string error;                  // why the input failed
 };
 
-// Applies the rules to one input and writes its result. Safe to call for several inputs at once.
+// Applies the rules to one input and writes its result (a map inside an archive: gathers it for
+// finishApply). Safe to call for several inputs at once.
 InputOutcome applyToInput(ApplyRun& run, std::size_t index);
+
+// Writes every archive that the inputs changed, once all inputs are done.
+archive::ArchiveEdits::Written finishApply(ApplyRun& run);
 
 }  // namespace vantor::batch

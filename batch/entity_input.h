@@ -26,12 +26,15 @@ struct EntityInput {
     std::optional<fileio::FileStamp> stamp;
 };
 
-// Reads the input at path through one descriptor: what it is, its text, its identity and its
+// Reads the input at path (a file, or a member of an archive, "ARCHIVE.pk3:maps/NAME.bsp",
+// unpacked into memory) through one descriptor; when input.file holds a file already, that file
+// is read and path only names it. It gives what it is, its text, its identity and its
 // stamp. On failure why is a sentence that names the file and says what is wrong with it; a map
 // cut short inside its directory or its entity lump is such a failure. A text that would not fit
 // in memoryBudget bytes once read (by default, all this process may take) is refused before it
 // is read; one that runs out of memory all the same is refused, not fatal. Safe to call from
-// several threads at once.
+// several threads at once. When input.file already holds the file (the descriptor its lock was
+// taken on), it is read through that descriptor, not opened again by path.
 bool loadEntityInput(const std::string& path, EntityInput& input, std::string& why,
                      std::int64_t memoryBudget = batch::memoryBudget());
 

@@ -129,6 +129,11 @@ timed apply_large_out fresh_apply_out /dev/null -- "$tool" apply "$here/apply_ru
 timed apply_braces_out fresh_apply_out /dev/null -- "$tool" apply "$here/apply_rules.txt" \
     braces.txt -o apply-braces-out.txt
 timed tree_large_out nothing tree-large.out -- "$tool" tree entities-large.txt
+# One entity of 2 000 000 pairs: the tree holds its item texts while it is read.
+awk 'BEGIN { print "{"; print "\"classname\" \"worldspawn\"";
+    for (i = 0; i < 2000000; i++) printf "\"key_%07d\" \"value value value %07d\"\n", i, i
+    print "}" }' >one-entity.txt
+timed tree_one_entity nothing /dev/null -- "$tool" tree one-entity.txt
 timed wc_small nothing /dev/null -- wc -l entities-small.txt
 timed wc_large nothing /dev/null -- wc -l entities-large.txt
 timed wc_classnames nothing /dev/null -- wc -l classnames-1m.txt
@@ -184,6 +189,24 @@ timed diff_unrelated nothing diff-unrelated.out -- \
 { head -n 12500000 braces.txt; printf '{\n"classname" "x"\n}\n'; tail -n +12500001 braces.txt; } \
     >braces-changed.txt
 timed diff_braces nothing /dev/null -- "$tool" diff braces.txt braces-changed.txt
+
+# One map edited inside a 100 MB archive as servers hold them: the real maps and navigation files
+# of openarena-oacmp1, deflated, beside 90 MB of stored textures (random bytes, which packing
+# cannot shrink). The edit writes the whole archive anew, so its baseline is cp + sync of it.
+pack=/usr/share/games/openarena/baseoa/z_oacmp-volume1-v3.pk3
+if [ -f "$pack" ]; then
+    rm -rf pk3-src archive.pk3 && mkdir -p pk3-src/textures
+    (cd pk3-src && unzip -q "$pack" 'maps/*')
+    for i in 1 2 3 4 5 6 7 8 9; do
+        head -c 10000000 /dev/urandom >"pk3-src/textures/wall$i.jpg"
+    done
+    (cd pk3-src && zip -q -0 -r ../archive.pk3 textures && zip -q -r ../archive.pk3 maps)
+    rm -rf pk3-src
+    fresh_pk3() { cp archive.pk3 edit.pk3 && rm -f x.pk3; }
+    timed cp_pk3 fresh_pk3 /dev/null -- sh -c 'cp archive.pk3 x.pk3 && sync x.pk3'
+    timed apply_pk3 fresh_pk3 apply-pk3.out -- "$tool" apply "$here/apply_rules.txt" \
+        edit.pk3:maps/oacmpctf3.bsp --in-place
+fi
 
 calc() { awk "BEGIN { printf \"$1\", ($2) }"; }
 ratio() { calc "%.2f" "${seconds[$1]} / (${seconds[$2]} > 0 ? ${seconds[$2]} : 0.0005)"; }
@@ -255,6 +278,10 @@ row modify_4000 "vantor-bsp apply modify-4000.cfg entities.txt --dry-run" modify
 row diff_unrelated "vantor-bsp diff entities.txt entities-from-map.txt" cmp \
     "cmp entities.txt copy"
 row diff_braces "vantor-bsp diff braces.txt braces-changed.txt" cmp "cmp entities.txt copy"
+if [ -n "${seconds[apply_pk3]:-}" ]; then
+    row apply_pk3 "vantor-bsp apply apply_rules.txt edit.pk3:maps/oacmpctf3.bsp --in-place" \
+        cp_pk3 "cp + sync of the archive"
+fi
 echo "baselines' RSS MB: cp ${rss[cp]}, cp + sync x ${rss[cp_sync]}, wc -l ${rss[wc]}," \
     "census.awk ${rss[census_awk]}, purge.awk ${rss[purge_awk]}," \
     "cp $copies maps + sync ${rss[cp_many]}, cmp ${rss[cmp]}"
@@ -297,6 +324,20 @@ census_limit=$(calc "%.1f" "2 * $names_mb + $headroom_mb")
 target "${rss[census_classnames]} <= $census_limit" \
     "census memory <= 2x the names' bytes + ${headroom_mb} MB ($census_limit MB)" \
     "${rss[census_classnames]} MB"
+# The bounds the README states for what the census and the tree must hold.
+census_names_limit=$(calc "%.1f" "150 * 1000000 / 1048576 + $headroom_mb")
+target "${rss[census_classnames]} <= $census_names_limit" \
+    "census memory <= 150 bytes a distinct classname + ${headroom_mb} MB ($census_names_limit MB)" \
+    "${rss[census_classnames]} MB"
+tree_names_limit=$(calc "%.1f" "7 * $(mb "$(stat -L -c %s classnames-1m.txt)") + $headroom_mb")
+target "${rss[tree_classnames]} <= $tree_names_limit" \
+    "tree memory of 1 000 000 classnames <= 7x the text + ${headroom_mb} MB ($tree_names_limit MB)" \
+    "${rss[tree_classnames]} MB"
+tree_one_limit=$(calc "%.1f" "2.5 * $(mb "$(stat -c %s one-entity.txt)") + $headroom_mb")
+target "${rss[tree_one_entity]} <= $tree_one_limit" \
+    "tree memory of one large entity <= 2.5x the text + ${headroom_mb} MB ($tree_one_limit MB)" \
+    "${rss[tree_one_entity]} MB"
+rm -f one-entity.txt
 large_mb=$(mb "$(stat -L -c %s entities-large.txt)")
 apply_limit=$(calc "%.1f" "$large_mb + $headroom_mb")
 target "${rss[apply_large]} <= $apply_limit" \
@@ -332,6 +373,17 @@ target "$(ratio check_pairs_1000000 check_pairs_100000) <= 20" \
     "$(ratio check_pairs_1000000 check_pairs_100000)x"
 target "${rss[tree]} <= $tree_limit" "tree peak memory <= 4x entities.txt ($tree_limit MB)" \
     "${rss[tree]} MB"
+if [ -n "${seconds[apply_pk3]:-}" ]; then
+    # The map read is unpacked into a file in memory, which RSS does not count: it is added.
+    archive_map_mb=$(mb "$(unzip -Zl archive.pk3 maps/oacmpctf3.bsp | awk '{ print $4 }')")
+    largest_member_mb=$(mb "$(unzip -Zl archive.pk3 | awk '/^-/ && $4 > m { m = $4 } END { print m }')")
+    archive_memory=$(calc "%.1f" "${rss[apply_pk3]} + $archive_map_mb")
+    target "$(ratio apply_pk3 cp_pk3) <= 1.5" "one map edited in a 100 MB archive <= 1.5x cp + sync" \
+        "$(ratio apply_pk3 cp_pk3)x"
+    target "$archive_memory <= $largest_member_mb + $headroom_mb" \
+        "its memory <= the largest member + ${headroom_mb} MB ($(calc "%.1f" "$largest_member_mb + $headroom_mb") MB)" \
+        "$archive_memory MB (${rss[apply_pk3]} MB RSS + the map's $archive_map_mb MB in memory)"
+fi
 target "${rss[rebuild]} <= $rebuild_limit" \
     "rebuild peak memory <= largest lump + text + ${headroom_mb} MB ($rebuild_limit MB)" \
     "${rss[rebuild]} MB"

@@ -14,6 +14,7 @@
 #include "fileio/byte_source.h"
 #include "fileio/file_identity.h"
 #include "fileio/file_lock.h"
+#include "fileio/replacement_commit.h"
 #include "fileio/safe_replacement.h"
 
 namespace vantor::bsp {
@@ -62,13 +63,13 @@ public:
             return refuse(*failed);
         }
         m_status.status("Finished writing new BSP file.");
-        return RebuildOutcome{true, std::nullopt};
+        return RebuildOutcome{true, std::nullopt, std::move(m_newMap)};
     }
 
 private:
     RebuildOutcome refuse(const RebuildFailure& failed) {
         m_status.status(rebuildFailureText(failed, m_request));
-        return RebuildOutcome{false, failed};
+        return RebuildOutcome{false, failed, std::nullopt};
     }
 
     std::optional<RebuildFailure> open();
@@ -105,6 +106,7 @@ private:
     std::optional<fileio::FileStamp> m_originalStamp;
     std::vector<unsigned char> m_header;  // the header as read, checksum word and all
     BspDirectory m_directory{};
+    std::optional<fileio::InputFile> m_newMap;
 };
 
 std::optional<RebuildFailure> Rebuild::open() {
@@ -152,7 +154,9 @@ std::optional<RebuildFailure> Rebuild::open() {
     if (m_destination.overOriginal && originalChanged()) {
         return failure(Cause::OriginalChanged);
     }
-    if (auto refused = refusal(fileio::identityOf(m_request.newBspPath))) {
+    if (auto refused = !m_request.unnamedFolder.empty()
+                           ? std::nullopt
+                           : refusal(fileio::identityOf(m_request.newBspPath))) {
         return refused;
     }
     m_directory = readDirectory(*m_original, m_request.layout, &error);
@@ -169,9 +173,13 @@ std::optional<RebuildFailure> Rebuild::open() {
 std::optional<RebuildFailure> Rebuild::write(const RebuildPlan& plan) {
     // In place, the caller holds the map's lock from before it read the map.
     fileio::SafeReplacement out;
-    if (!out.begin(m_request.newBspPath, m_destination.overOriginal
-                                             ? fileio::TargetLock::HeldByCaller
-                                             : fileio::TargetLock::Take)) {
+    const bool begun = !m_request.unnamedFolder.empty()
+                           ? out.beginUnnamed(m_request.unnamedFolder, m_request.newBspPath)
+                           : out.begin(m_request.newBspPath,
+                                       m_destination.overOriginal ? fileio::TargetLock::HeldByCaller
+                                                                  : fileio::TargetLock::Take,
+                                       m_request.newMapLink);
+    if (!begun) {
         return failure(Cause::NewUnopened, out.error().code);
     }
     // The file that will really be replaced, once links are followed, must be neither input.
@@ -202,23 +210,27 @@ std::optional<RebuildFailure> Rebuild::write(const RebuildPlan& plan) {
     }
     // The one place where the new map takes the place of the old file. In place, the original
     // must still be what was read, checked once more right before the rename.
-    const bool committed =
-        written &&
-        (m_destination.overOriginal
-             ? out.commitIfUnchanged(m_destination.originalAsRead.value_or(*m_originalStamp))
-             : out.commit());
-    if (out.changedMeanwhile()) {
-        return failure(Cause::OriginalChanged);
+    const fileio::ChangeResult change = fileio::commitReplacement(
+        out, written,
+        m_destination.overOriginal
+            ? std::optional(m_destination.originalAsRead.value_or(*m_originalStamp))
+            : std::nullopt);
+    switch (change.outcome) {
+        case fileio::ChangeOutcome::Done:
+            if (out.unnamed() && !(m_newMap = out.takeUnnamedFile())) {
+                return failure(Cause::NewUnwritten, out.error().code);
+            }
+            return std::nullopt;
+        case fileio::ChangeOutcome::ChangedByAnother:
+            return failure(Cause::OriginalChanged);
+        case fileio::ChangeOutcome::NotFlushed:
+            return failure(Cause::NewNotFlushed, change.error.code);
+        case fileio::ChangeOutcome::Busy:
+        case fileio::ChangeOutcome::Failed:
+            break;
     }
-    if (committed) {
-        return std::nullopt;
-    }
-    const int code = out.error().code;
-    if (out.replaced()) {
-        return failure(Cause::NewNotFlushed, code);
-    }
-    out.abandon();
-    return failure(out.sourceFailed() ? Cause::CopyUnreadable : Cause::NewUnwritten, code);
+    return failure(out.sourceFailed() ? Cause::CopyUnreadable : Cause::NewUnwritten,
+                   change.error.code);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "bsp/rebuild_failure.h"
 #include "fileio/binary_file.h"
 #include "fileio/file_lock.h"
+#include "fileio/safe_replacement.h"
 #include "report/status_sink.h"
 
 namespace vantor::bsp {
@@ -22,12 +23,20 @@ struct RebuildRequest {
     // The original as the caller has opened it, kept open for the call, so that the map it read
     // is the map that is rebuilt; without it the rebuild opens bspPath.
     const fileio::InputFile* original = nullptr;
+    // When set, the new map goes into a file that no path names in this folder, handed over in
+    // the outcome, for a caller that stores it elsewhere (inside an archive); newBspPath only
+    // names it.
+    std::string unnamedFolder = {};
+    // Whether a symbolic link at newBspPath is written through.
+    fileio::TargetLink newMapLink = fileio::TargetLink::Follow;
 };
 
 struct RebuildOutcome {
     bool finished = false;  // the new map was written completely
     // Why not, as the last status text says it.
     std::optional<RebuildFailure> failure;
+    // With unnamedFolder: the new map, once finished.
+    std::optional<fileio::InputFile> newMap;
 };
 
 // Writes a new map: the original with its entity lump replaced by the entity file's text, the

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/input_file.h"
 #include "bsp/cut_short.h"
 #include "bsp/entity_lump_source.h"
 #include "bsp/export_failure.h"
@@ -133,7 +134,13 @@ void printCheckHelp(std::ostream& out) {
 CheckedInput checkInput(const std::string& path, const entities::EntityDefinitions* definitions,
                         const entities::ProblemPolicy& policy, entities::CheckSettings settings) {
     CheckedInput input;
-    const bsp::ProbeOutcome probe = bsp::ClassifyBspFile(path);
+    const archive::OpenedInput opened = archive::openInput(path);
+    if (std::holds_alternative<archive::ArchiveFailure>(opened)) {
+        input.unreadable = archive::openFailureText(opened);
+        return input;
+    }
+    const auto* file = std::get_if<fileio::InputFile>(&opened);
+    const bsp::ProbeOutcome probe = file ? bsp::ClassifyBspFile(*file) : bsp::ClassifyBspFile(path);
     // A header that cannot be read is no text to check either.
     if (probe.readError.isSet()) {
         input.map = true;
@@ -143,7 +150,7 @@ CheckedInput checkInput(const std::string& path, const entities::EntityDefinitio
     if (probe.recognised) {
         input.map = true;
         bsp::EntityLumpSource lump;
-        if (const auto failure = lump.open(path, probe.layout)) {
+        if (const auto failure = lump.open(*file, probe.layout)) {
             input.unreadable = bsp::exportFailureText(*failure, path);
             return input;
         }
@@ -238,6 +245,7 @@ int runCheck(const CommandLine& line, CliOutput io) {
     if (const auto usage = readInputList(line, io, "check", std::string(kUsage), list)) {
         return *usage;
     }
+    list.files = archive::expandArchives(list.files);
 
     entities::CheckSettings settings;
     if (const auto limits = line.value("--limits")) {

@@ -14,7 +14,7 @@ namespace vantor::cli {
 namespace {
 
 constexpr KnownOption kExportOptions[] = {{"-o", "a file name"}};
-constexpr KnownOption kRebuildOptions[] = {{"--force", ""}};
+constexpr KnownOption kRebuildOptions[] = {{"--force", ""}, {"--no-aas", ""}};
 constexpr KnownOption kJsonOptions[] = {{"--json", ""}};
 constexpr KnownOption kInputsOptions[] = {{"--json", ""}, {"-j", "a number of inputs"}};
 constexpr KnownOption kApplyOptions[] = {{"-o", "a file name"},
@@ -26,7 +26,9 @@ constexpr KnownOption kApplyOptions[] = {{"-o", "a file name"},
                                          {"--rules", "a rule file"},
                                          {"--rules-dir", "a folder"},
                                          {"--strict", ""},
-                                         {"--dialect", "a rule form"}};
+                                         {"--dialect", "a rule form"},
+                                         {"--no-aas", ""},
+                                         {"--follow-links", ""}};
 constexpr KnownOption kDiffOptions[] = {
     {"--json", ""}, {"--rules", ""}, {"--dialect", "a rule form"}, {"--exact-order", ""}};
 constexpr KnownOption kCheckOptions[] = {{"--defs", "a definitions file"},
@@ -53,8 +55,10 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"probe", "probe MAP", "identify the map's variant from its header version", runProbe},
-    {"info", "info MAP [--json]", "identify the map and list its lump directory", runInfo,
+    {"info", "info MAP|ARCHIVE [--json]", "identify the map and list its lump directory", runInfo,
      kJsonOptions},
+    {"list", "list ARCHIVE... [--json]", "list the maps inside .pk3 archives with their variants",
+     runList, kJsonOptions},
     {"export", "export MAP [-o FILE]", "write the entity lump as text (default entities.txt)",
      runExport, kExportOptions},
     {"verify", "verify FILE... [--json] [-j N]", "check entity text against the grammar", runVerify,
@@ -63,11 +67,12 @@ constexpr Command kCommands[] = {
      kInputsOptions},
     {"purge", "purge FILE CLASSNAME", "remove every entity of one classname from FILE", runPurge},
     {"tree", "tree FILE", "show the entities as a tree grouped by classname", runTree},
-    {"rebuild", "rebuild MAP ENTITIES [NEWMAP] [--force]",
+    {"rebuild", "rebuild MAP ENTITIES [NEWMAP] [--force] [--no-aas]",
      "write a new map whose entity lump is ENTITIES' text", runRebuild, kRebuildOptions},
     {"apply",
-     "apply (RULES | --rules FILE... | --rules-dir DIR) INPUT... (-o OUT | --out-dir DIR | "
-     "--in-place | --dry-run) [--strict] [--dialect FORM] [--json] [-j N]",
+     "apply (RULES | --rules FILE... | --rules-dir DIR) INPUT... (-o OUT | --out-dir DIR "
+     "[--follow-links] | --in-place | --dry-run) [--no-aas] [--strict] [--dialect FORM] [--json] "
+     "[-j N]",
      "filter, modify and add entities of texts or maps by rule files", runApply, kApplyOptions},
     {"diff", "diff A B [--json] [--rules [--dialect FORM] [--exact-order]]",
      "the entities added, removed and changed from A to B, or rules making B", runDiff,
@@ -99,7 +104,9 @@ void printHelp(std::ostream& out) {
            "exact. JSON output escapes them as JSON does, on a terminal too.\n"
            "verify, census and apply take several inputs and run them at once, -j N at a time\n"
            "(one per core by default), then print a summary line; the README describes rule\n"
-           "files, diff's output and the fields of --json.\n";
+           "files, diff's output and the fields of --json.\n"
+           "A map inside an archive is named ARCHIVE.pk3:maps/NAME.bsp; a bare ARCHIVE.pk3 given\n"
+           "to a command that takes several inputs means every map in it.\n";
 }
 
 int runCommandLine(const Arguments& args, CliOutput io) {
@@ -133,6 +140,11 @@ int runCommandLine(const Arguments& args, CliOutput io) {
 int usageError(CliOutput io, const std::string& sentence) {
     io.err << "vantor-bsp: " << sentence << "\n";
     return kUsageError;
+}
+
+std::string stoppedAtLineText(const std::string& path, std::int64_t line, std::string_view what) {
+    return path + ": line " + std::to_string(line) + " breaks the grammar; the " +
+           std::string(what) + ".";
 }
 
 void printLine(std::ostream& out, std::string_view text) {

@@ -34,11 +34,23 @@ UniqueFd openRegularFile(const std::string& path, IoError* error) {
     return fd;
 }
 
+namespace {
+
+std::int64_t nanosecondsOf(const timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+}  // namespace
+
 std::optional<InputFile> InputFile::open(const std::string& path, IoError* error) {
     UniqueFd fd = openRegularFile(path, error);
     if (!fd.valid()) {
         return std::nullopt;
     }
+    return adopt(std::move(fd), path, error);
+}
+
+std::optional<InputFile> InputFile::adopt(UniqueFd fd, const std::string& path, IoError* error) {
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) {
         if (error) {
@@ -51,7 +63,17 @@ std::optional<InputFile> InputFile::open(const std::string& path, IoError* error
     file.m_path = path;
     file.m_size = static_cast<std::int64_t>(st.st_size);
     file.m_identity = FileIdentity{st.st_dev, st.st_ino};
+    file.m_modified = nanosecondsOf(st.st_mtim);
     return file;
+}
+
+bool InputFile::unchangedSinceOpen() const {
+    struct stat st {};
+    if (::fstat(m_fd.get(), &st) != 0) {
+        return true;  // nothing tells otherwise; the reads themselves report failures
+    }
+    const auto size = static_cast<std::int64_t>(st.st_size);
+    return size > m_size || (size == m_size && nanosecondsOf(st.st_mtim) == m_modified);
 }
 
 std::int64_t InputFile::readAt(void* buffer, std::size_t size, std::int64_t offset) const {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -14,6 +15,7 @@
 #include <cstring>
 
 #include "fileio/file_attributes.h"
+#include "fileio/paths.h"
 
 namespace vantor::fileio {
 
@@ -22,74 +24,10 @@ namespace {
 constexpr std::size_t kBufferSize = 1 << 20;
 // How much is copied in one step, and written back to disk at once.
 constexpr std::int64_t kCopyStep = 8 << 20;
-// As many links as the kernel follows in one path before it says ELOOP.
-constexpr int kMaxLinkHops = 40;
-constexpr std::size_t kMaxLinkLength = 64 * 1024;
 constexpr const char* kUnfinishedMark = ".vantor-unfinished-";
 constexpr std::size_t kRandomLength = 6;
 // How often begin() follows a target that was replaced while it waited for the lock.
 constexpr int kMaxLockAttempts = 100;
-
-std::string folderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    if (slash == 0) {
-        return "/";
-    }
-    return path.substr(0, slash);
-}
-
-std::string baseNameOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The text of a symbolic link, however long; 0 or the system's error.
-int readLink(const std::string& path, std::size_t sizeHint, std::string& text) {
-    std::vector<char> buffer(std::max<std::size_t>(sizeHint + 1, PATH_MAX));
-    while (buffer.size() <= kMaxLinkLength) {
-        const ssize_t len = ::readlink(path.c_str(), buffer.data(), buffer.size());
-        if (len < 0) {
-            return errno;
-        }
-        // A result that fills the buffer may have been cut short.
-        if (static_cast<std::size_t>(len) < buffer.size()) {
-            if (len == 0) {
-                return ENOENT;
-            }
-            text.assign(buffer.data(), static_cast<std::size_t>(len));
-            return 0;
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-    return ENAMETOOLONG;
-}
-
-// Follows a chain of symbolic links to the path that will really be replaced; the final target
-// need not exist yet (a dangling link is written through as well). 0 or the system's error.
-int resolveLinks(const std::string& path, std::string& resolved) {
-    std::string current = path;
-    for (int hops = 0;; ++hops) {
-        struct stat st {};
-        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            resolved = current;
-            return 0;
-        }
-        if (hops == kMaxLinkHops) {
-            return ELOOP;
-        }
-        std::string next;
-        if (const int code = readLink(current, static_cast<std::size_t>(st.st_size), next)) {
-            return code;
-        }
-        if (next.front() != '/') {
-            next = folderOf(current) + "/" + next;
-        }
-        current = std::move(next);
-    }
-}
 
 std::uint64_t randomBits() {
     std::uint64_t bits = 0;
@@ -210,10 +148,19 @@ bool SafeReplacement::failSource(const InputFile& source, int code) {
 // Finds the file that will really be replaced and, when it exists, opens it and takes its lock
 // unless the caller holds it. A file replaced by another command while this one waited for its
 // lock is followed to the new one.
-bool SafeReplacement::openExisting(const std::string& targetPath, TargetLock lock) {
+bool SafeReplacement::openExisting(const std::string& targetPath, TargetLock lock,
+                                   TargetLink link) {
     const auto deadline = std::chrono::steady_clock::now() + kFileLockWait;
     for (int attempt = 0;; ++attempt) {
-        if (const int code = resolveLinks(targetPath, m_target)) {
+        if (link == TargetLink::Refuse) {
+            // The open below does not follow a link either, and the rename replaces a link
+            // planted after it rather than the file it names.
+            m_target = targetPath;
+            struct stat st {};
+            if (::lstat(targetPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+                return fail(targetPath, kSymbolicLink);
+            }
+        } else if (const int code = resolveLinks(targetPath, m_target)) {
             m_target = targetPath;
             return fail(targetPath, code);
         }
@@ -265,7 +212,7 @@ bool SafeReplacement::openExisting(const std::string& targetPath, TargetLock loc
     }
 }
 
-bool SafeReplacement::begin(const std::string& targetPath, TargetLock lock) {
+void SafeReplacement::startAgain() {
     abandon();
     m_error = {};
     m_sourceFailed = false;
@@ -274,7 +221,37 @@ bool SafeReplacement::begin(const std::string& targetPath, TargetLock lock) {
     m_writtenStamp = {};
     m_position = 0;
     m_writeBackFrom = 0;
-    if (!openExisting(targetPath, lock)) {
+}
+
+bool SafeReplacement::beginUnnamed(const std::string& folder, const std::string& name) {
+    startAgain();
+    m_target = name;
+    m_unnamed = true;
+    m_fd.reset(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (!m_fd.valid() && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        return fail(name, errno);
+    }
+    if (!m_fd.valid()) {
+        m_fd.reset(::memfd_create("vantor-new-file", MFD_CLOEXEC));
+    }
+    if (!m_fd.valid()) {
+        return fail(name, errno);
+    }
+    m_buffer.reserve(kBufferSize);
+    return true;
+}
+
+std::optional<InputFile> SafeReplacement::takeUnnamedFile() {
+    if (!m_unnamed || !m_replaced || !m_fd.valid()) {
+        return std::nullopt;
+    }
+    return InputFile::adopt(std::move(m_fd), m_target, &m_error);
+}
+
+bool SafeReplacement::begin(const std::string& targetPath, TargetLock lock, TargetLink link) {
+    startAgain();
+    m_unnamed = false;
+    if (!openExisting(targetPath, lock, link)) {
         m_existing.reset();
         return false;
     }
@@ -388,6 +365,29 @@ bool SafeReplacement::truncateTo(std::int64_t position) {
     }
     m_position = position;
     m_writeBackFrom = std::min(m_writeBackFrom, position);
+    return true;
+}
+
+bool SafeReplacement::overwrite(std::int64_t offset, const char* data, std::size_t size) {
+    if (failed() || !m_fd.valid() || offset < 0 ||
+        offset + static_cast<std::int64_t>(size) > m_position) {
+        return fail(m_target, failed() ? m_error.code : EINVAL);
+    }
+    if (!flushBuffer()) {
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t put = ::pwrite(m_fd.get(), data + done, size - done,
+                                     static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            return fail(m_target, put < 0 ? errno : EIO);
+        }
+        done += static_cast<std::size_t>(put);
+    }
     return true;
 }
 
@@ -505,6 +505,10 @@ bool SafeReplacement::commitChecked(const FileStamp* stamp) {
         fail(m_target, EBADF);
         abandon();
         return false;
+    }
+    if (m_unnamed) {
+        m_replaced = flushBuffer();
+        return m_replaced;
     }
     // Everything that takes time (the flush above all) comes before the file is named, so that a
     // kill leaves a named file only for the moment of the last check and the rename; and the

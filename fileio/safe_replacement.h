@@ -16,6 +16,12 @@
 
 namespace vantor::fileio {
 
+// Whether a symbolic link at the target's last component is written through.
+enum class TargetLink {
+    Follow,  // the file the link names is replaced
+    Refuse,  // kSymbolicLink: an output the tool creates in a shared folder goes nowhere else
+};
+
 enum class TargetLock {
     Take,          // begin() locks an existing target, waiting for another command to finish
     HeldByCaller,  // the caller holds the target's lock already, from before it read the file
@@ -31,8 +37,10 @@ enum class TargetLock {
 // that replace one file take turns. A command that reads the file, changes it and replaces it
 // takes the lock itself before it reads (lockForChange), begins with TargetLock::HeldByCaller
 // and ends with commitIfUnchanged(), which checks after the flush, right before the rename,
-// that nobody wrote or replaced the file meanwhile. A program that takes no lock can then only
-// slip in between that last check and the rename.
+// that nobody wrote or replaced the file meanwhile. A program that takes no lock and opens the
+// file to write it can then only slip in between that last check and the rename; one that holds
+// the old file open across the rename writes to a file that no longer has the name, which no
+// rename can prevent.
 //
 // The replaced file keeps its permission bits, and its owner, group and extended attributes
 // (ACLs included) as far as the system lets this user set them. A new file gets the mode the
@@ -51,7 +59,19 @@ public:
     // Resolves the target, locks it (see TargetLock) and creates the temporary file; false with
     // error() set (naming targetPath) when the target cannot be replaced, another command held
     // its lock for the whole wait (kFileBusy), or the file cannot be made.
-    [[nodiscard]] bool begin(const std::string& targetPath, TargetLock lock = TargetLock::Take);
+    // With TargetLink::Refuse a target that is a symbolic link is refused, and one planted after
+    // begin() is itself renamed over, never written through.
+    [[nodiscard]] bool begin(const std::string& targetPath, TargetLock lock = TargetLock::Take,
+                             TargetLink link = TargetLink::Follow);
+
+    // Writes into a file that no path names, in folder (in memory where the folder's file system
+    // has no such files), instead: for a caller that puts the bytes somewhere else whole (a member
+    // of a new archive); name only names it in errors. commit() then only finishes the writes, and
+    // takeUnnamedFile() hands the file over. The file goes with the last descriptor of it.
+    [[nodiscard]] bool beginUnnamed(const std::string& folder, const std::string& name);
+    // After such a commit(): the file written, to be read from its start.
+    std::optional<InputFile> takeUnnamedFile();
+    bool unnamed() const { return m_unnamed; }
 
     // Each write returns whether it and every write before it succeeded: once one fails, every
     // later call fails and commit() returns false with the first error.
@@ -62,6 +82,9 @@ public:
     // Takes back what was written after position, so that a writer can hand over text it may
     // still drop without holding it all in memory.
     [[nodiscard]] bool truncateTo(std::int64_t position);
+    // Writes size bytes over what was written from offset on, which must end by position(): for
+    // a writer that fills in a header once it knows what follows it.
+    [[nodiscard]] bool overwrite(std::int64_t offset, const char* data, std::size_t size);
 
     // Bytes written so far: the size the new file will have.
     std::int64_t position() const { return m_position; }
@@ -98,7 +121,9 @@ public:
     std::optional<FileIdentity> targetIdentity() const { return m_identity; }
 
 private:
-    bool openExisting(const std::string& targetPath, TargetLock lock);
+    // Forgets any earlier file and its outcome, for a new begin.
+    void startAgain();
+    bool openExisting(const std::string& targetPath, TargetLock lock, TargetLink link);
     bool commitChecked(const FileStamp* stamp);
     bool flushBuffer();
     void startWriteBack();
@@ -121,6 +146,7 @@ private:
     std::int64_t m_position = 0;
     std::int64_t m_writeBackFrom = 0;
     bool m_replaced = false;
+    bool m_unnamed = false;
     bool m_sourceFailed = false;
     FileStamp m_writtenStamp;
     IoError m_error;

@@ -1,10 +1,12 @@
 // Writes the small seed corpus of every fuzz target into the folder given on the command line.
 #include <sys/stat.h>
+#include <zip.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -76,6 +78,31 @@ void write(const std::string& folder, const std::string& name, const std::string
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// An archive of the members given (a name ending in "/" is a folder), deflated where asked.
+void writeArchive(const std::string& folder, const std::string& name,
+                  const std::vector<std::tuple<std::string, std::string, bool>>& members) {
+    ::mkdir(folder.c_str(), 0755);
+    int error = 0;
+    zip_t* zip = zip_open((folder + "/" + name).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!zip) {
+        return;
+    }
+    for (const auto& [member, bytes, deflated] : members) {
+        if (!member.empty() && member.back() == '/') {
+            zip_dir_add(zip, member.substr(0, member.size() - 1).c_str(), 0);
+            continue;
+        }
+        zip_source_t* source = zip_source_buffer(zip, bytes.data(), bytes.size(), 0);
+        const zip_int64_t index = zip_file_add(zip, member.c_str(), source, 0);
+        if (index >= 0) {
+            zip_set_file_compression(zip, static_cast<zip_uint64_t>(index),
+                                     deflated ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+        }
+    }
+    zip_set_archive_comment(zip, "seed", 4);
+    zip_close(zip);
+}
+
 const std::string kEntities =
     "{\n\"classname\" \"worldspawn\"\n\"message\" \"a map\"\n}\n"
     "{\n\"classname\" \"light\"\n\"origin\" \"64 128 0\"\n}\n"
@@ -107,6 +134,12 @@ int main(int argc, char** argv) {
         {"huge_length", "VBSP" + int32(46) + int32(0x7fffffff) + int32(144)},
         {"negative_length", "VBSP" + int32(46) + int32(-1) + int32(144)},
     };
+    const std::string archives = root + "/archive";
+    writeArchive(archives, "maps",
+                 {{"maps/", "", false},
+                  {"maps/dm.bsp", map(46, 17, 0, lump), true},
+                  {"maps/dm.aas", "EAAS" + int32(5) + std::string(20, 'n'), false}});
+    writeArchive(archives, "one_stored", {{"a.txt", "stored text", false}});
     const std::string probe = root + "/probe_export";
     for (const auto& [name, bytes] : maps) {
         write(probe, name, bytes);

@@ -106,8 +106,7 @@ TEST_F(ProblemsListTest, ActivatingAProblemSelectsItsEntityAndLine) {
     activate(2);
     // The origin line of the light, in the tree and in the editor's table.
     EXPECT_EQ(tree->currentIndex().data().toString().toStdString(), "origin = 0 0");
-    EXPECT_EQ(tree->currentIndex().parent().parent().data().toString().toStdString(),
-              "classname = light");
+    EXPECT_EQ(tree->currentIndex().parent().parent().data().toString().toStdString(), "light");
     EXPECT_EQ(m_viewer.Editor()->shownEntity(), 2);
     EXPECT_EQ(m_viewer.Editor()->table()->currentIndex().row(), 2);
 
