@@ -48,9 +48,9 @@ enum class RuleOrder {
 };
 
 // The blocks that, run on A's entities in turn, give B's: a filter for each entity of A that B
-// lacks, a modify for each changed one, an add for each one B has more. An entity B only moved
-// keeps its place without a block. An entity the form cannot change in place is filtered and
-// added. B's first entity, a worldspawn, stays first in either order.
+// lacks, a modify for each changed one, an add for each one B has more. Kept in place, an entity
+// B only moved needs no block, and one the form cannot change in place is filtered and added.
+// B's first entity, a worldspawn, stays first in either order.
 DiffRules planDiffRules(const DiffSide& a, const DiffSide& b, const EntityDiff& diff,
                         RuleDialect dialect, RuleOrder order = RuleOrder::KeepInPlace);
 
