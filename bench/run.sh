@@ -179,9 +179,12 @@ awk -f "$here/one_percent.awk" entities.txt >entities-1pct.txt
 cp entities.txt entities-copy.txt
 timed cmp nothing /dev/null -- cmp entities.txt entities-copy.txt
 timed diff nothing diff.out -- "$tool" diff entities.txt entities-1pct.txt
-# The rule file that makes one of the other. New entities amid the text move every entity after
-# the first of them to the file's add: blocks; the second pair has them all at its end.
+# The rule file that makes one of the other. New entities amid the text come at the end, the
+# others kept in place; for B's order itself every entity after the first new one is added
+# again. The second pair has the new entities all at its end.
 timed diff_rules nothing diff-rules.out -- "$tool" diff entities.txt entities-1pct.txt --rules
+timed diff_rules_exact nothing diff-rules-exact.out -- \
+    "$tool" diff entities.txt entities-1pct.txt --rules --exact-order
 awk -v at_end=1 -f "$here/one_percent.awk" entities.txt >entities-1pct-end.txt
 timed diff_end nothing /dev/null -- "$tool" diff entities.txt entities-1pct-end.txt
 timed diff_rules_end nothing diff-rules-end.out -- \
@@ -276,6 +279,8 @@ row rules_10000 "vantor-bsp apply rules-10000.cfg entities.txt --dry-run" rules_
 row diff "vantor-bsp diff entities.txt entities-1pct.txt" cmp "cmp entities.txt copy"
 row diff_rules "vantor-bsp diff entities.txt entities-1pct.txt --rules" diff \
     "vantor-bsp diff of the same"
+row diff_rules_exact "vantor-bsp diff --rules --exact-order of the same pair" \
+    diff "vantor-bsp diff of the same"
 row diff_rules_end "vantor-bsp diff entities.txt entities-1pct-end.txt --rules" diff_end \
     "vantor-bsp diff of the same"
 row modify_4000 "vantor-bsp apply modify-4000.cfg entities.txt --dry-run" modify_1000 \
