@@ -12,17 +12,37 @@ namespace vantor::bsp {
 
 namespace {
 
-// Turns the raw bytes of one block into the text's bytes: cut at a zero byte, every CR that a LF
-// follows dropped. next is the byte after the block, or -1 when the text ends with the block.
-// Returns false when the block holds the text's end (its zero byte).
-bool convertBlock(const char* raw, std::size_t size, int next, std::string& text) {
-    text.clear();
-    bool endsHere = false;
-    if (const void* nul = std::memchr(raw, '\0', size)) {
-        size = static_cast<std::size_t>(static_cast<const char*>(nul) - raw);
-        endsHere = true;
-        next = -1;
+// What a block becomes: its text, or, to measure the text, only its lengths.
+enum class Keep { Text, Lengths };
+
+// The length of the block's text and where its final line feeds begin, from its raw bytes: every
+// CR that a LF follows is dropped. next is the byte after the block, or -1.
+void measureBlock(const char* raw, std::size_t size, int next, TextBlock& block) {
+    std::size_t pairs = 0;
+    for (std::size_t i = 0; i + 1 < size; ++i) {
+        pairs +=
+            static_cast<std::size_t>(raw[i] == '\r') & static_cast<std::size_t>(raw[i + 1] == '\n');
     }
+    std::size_t end = size;
+    if (end > 0 && raw[end - 1] == '\r' && next == '\n') {
+        ++pairs;
+        --end;
+    }
+    std::size_t lineFeeds = 0;
+    while (end > 0 && raw[end - 1] == '\n') {
+        ++lineFeeds;
+        --end;
+        if (end > 0 && raw[end - 1] == '\r') {
+            --end;
+        }
+    }
+    block.size = size - pairs;
+    block.kept = block.size - lineFeeds;
+}
+
+void convertText(const char* raw, std::size_t size, int next, TextBlock& block) {
+    std::string& text = block.bytes;
+    text.clear();
     const char* p = raw;
     const char* const end = p + size;
     while (p < end) {
@@ -38,6 +58,24 @@ bool convertBlock(const char* raw, std::size_t size, int next, std::string& text
         }
         p = at + 1;
     }
+    block.size = text.size();
+    block.kept = text.find_last_not_of('\n') + 1;  // npos + 1 is 0: all line feeds
+}
+
+// Turns the raw bytes of one block into the text's bytes, or their lengths: cut at a zero byte,
+// every CR that a LF follows dropped. Returns false when the block holds the text's end.
+bool convertBlock(const char* raw, std::size_t size, int next, Keep keep, TextBlock& block) {
+    bool endsHere = false;
+    if (const void* nul = std::memchr(raw, '\0', size)) {
+        size = static_cast<std::size_t>(static_cast<const char*>(nul) - raw);
+        endsHere = true;
+        next = -1;
+    }
+    if (keep == Keep::Text) {
+        convertText(raw, size, next, block);
+    } else {
+        measureBlock(raw, size, next, block);
+    }
     return !endsHere;
 }
 
@@ -47,20 +85,16 @@ class WithoutFinalLineFeeds {
 public:
     explicit WithoutFinalLineFeeds(const TextPieceWriter& write) : m_write(write) {}
 
-    bool take(const char* bytes, std::size_t size) {
-        std::size_t kept = size;
-        while (kept > 0 && bytes[kept - 1] == '\n') {
-            --kept;
-        }
-        if (kept == 0) {
-            m_held += static_cast<std::int64_t>(size);
+    bool take(const TextBlock& block) {
+        if (block.kept == 0) {
+            m_held += static_cast<std::int64_t>(block.size);
             return true;
         }
-        if (!writeHeld() || !m_write(bytes, kept)) {
+        if (!writeHeld() || !m_write(block.bytes.data(), block.kept)) {
             return false;
         }
-        m_handed += static_cast<std::int64_t>(kept);
-        m_held = static_cast<std::int64_t>(size - kept);
+        m_handed += static_cast<std::int64_t>(block.kept);
+        m_held = static_cast<std::int64_t>(block.size - block.kept);
         return true;
     }
 
@@ -89,13 +123,14 @@ private:
 enum class Streamed { Ended, Stopped, ReadFailed };
 
 // Reads the text's blocks at once and hands each, as text and in order, to write; the text's
-// final line feeds are not handed on.
-Streamed streamText(const EntityTextBytes& bytes, const TextPieceWriter& write,
+// final line feeds are not handed on. To measure, only lengths are handed on: the pieces' bytes
+// are then not to be read.
+Streamed streamText(const EntityTextBytes& bytes, Keep keep, const TextPieceWriter& write,
                     std::int64_t& handed, fileio::IoError& error) {
     WithoutFinalLineFeeds text(write);
-    const BlockConversion convert = [&bytes](std::int64_t offset, std::size_t size,
-                                             std::vector<char>& raw, std::string& block,
-                                             int& errorCode) {
+    const BlockConversion convert = [&bytes, keep](std::int64_t offset, std::size_t size,
+                                                   std::vector<char>& raw, TextBlock& block,
+                                                   int& errorCode) {
         // One byte more tells whether a CR at the block's end begins a CR LF pair.
         const bool last = offset + static_cast<std::int64_t>(size) >= bytes.size();
         const std::size_t want = size + (last ? 0 : 1);
@@ -120,11 +155,10 @@ Streamed streamText(const EntityTextBytes& bytes, const TextPieceWriter& write,
             --used;
             next = static_cast<unsigned char>(raw[used]);
         }
-        return convertBlock(raw.data(), used, next, block) && !cut;
+        return convertBlock(raw.data(), used, next, keep, block) && !cut;
     };
     const BlockOutcome outcome = convertBlocks(
-        bytes.size(), convert,
-        [&text](const std::string& block) { return text.take(block.data(), block.size()); });
+        bytes.size(), convert, [&text](const TextBlock& block) { return text.take(block); });
     handed = text.handed();
     if (outcome.errorCode != 0) {
         error = fileio::IoError{bytes.file ? bytes.file->path() : std::string(), outcome.errorCode};
@@ -144,7 +178,7 @@ EntityTextLoad measureNewEntityText(const EntityTextBytes& bytes, std::int64_t m
         return counted + 1 <= maxLength;
     };
     std::int64_t handed = 0;
-    switch (streamText(bytes, count, handed, error)) {
+    switch (streamText(bytes, Keep::Lengths, count, handed, error)) {
         case Streamed::ReadFailed:
             return EntityTextLoad::ReadFailed;
         case Streamed::Stopped:
@@ -172,7 +206,7 @@ EntityTextLoad writeNewEntityText(const EntityTextBytes& bytes, std::int64_t len
         return !refused;
     };
     std::int64_t handed = 0;
-    const Streamed streamed = streamText(bytes, within, handed, error);
+    const Streamed streamed = streamText(bytes, Keep::Text, within, handed, error);
     if (streamed == Streamed::ReadFailed) {
         return EntityTextLoad::ReadFailed;
     }

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace vantor::bsp {
 
@@ -16,7 +17,7 @@ struct Slot {
     bool ready = false;
     bool endsText = false;
     int errorCode = 0;
-    std::string block;
+    TextBlock block;
 };
 
 class BlockRing {
@@ -36,7 +37,7 @@ public:
     // A worker: converts the next block nobody has taken, into its slot once that is free.
     void work() {
         std::vector<char> scratch;
-        std::string block;
+        TextBlock block;
         for (;;) {
             std::int64_t k = 0;
             {
@@ -54,7 +55,7 @@ public:
             if (m_stop) {
                 return;
             }
-            slot.block.swap(block);
+            std::swap(slot.block, block);
             slot.endsText = !more;
             slot.errorCode = errorCode;
             slot.ready = true;
@@ -105,8 +106,7 @@ private:
         return m_slots[static_cast<std::size_t>(k % static_cast<std::int64_t>(m_slots.size()))];
     }
 
-    bool convertOne(std::int64_t k, std::vector<char>& scratch, std::string& block,
-                    int& errorCode) {
+    bool convertOne(std::int64_t k, std::vector<char>& scratch, TextBlock& block, int& errorCode) {
         const std::int64_t offset = k * static_cast<std::int64_t>(kTextBlockSize);
         const auto size = static_cast<std::size_t>(
             std::min<std::int64_t>(m_total - offset, static_cast<std::int64_t>(kTextBlockSize)));

@@ -8,13 +8,20 @@
 
 namespace vantor::bsp {
 
+// One block of a text as it was converted.
+struct TextBlock {
+    std::string bytes;     // its text, where the conversion keeps it
+    std::size_t size = 0;  // its length in the text
+    std::size_t kept = 0;  // of which before the line feeds it ends with
+};
+
 // Makes the block of size bytes at offset into block, with scratch room of the calling thread's
 // own; false when the text ends with this block, or, with errorCode set, when it failed.
 using BlockConversion =
     std::function<bool(std::int64_t offset, std::size_t size, std::vector<char>& scratch,
-                       std::string& block, int& errorCode)>;
+                       TextBlock& block, int& errorCode)>;
 // Takes the blocks in order; false stops the conversion.
-using BlockConsumer = std::function<bool(const std::string& block)>;
+using BlockConsumer = std::function<bool(const TextBlock& block)>;
 
 struct BlockOutcome {
     bool stopped = false;  // the consumer stopped it
