@@ -27,15 +27,17 @@ std::optional<int> CBspEditorApp::ParseCommandLine() {
             std::fputs("vantor-bsp-editor " VANTOR_VERSION "\n", stdout);
             return 0;
         case EditorCommandLine::Action::UsageError:
-            std::fprintf(stderr,
-                         "vantor-bsp-editor: %s\nUsage: vantor-bsp-editor [MAP [ENTITIES]]\n",
-                         line.error.c_str());
+            std::fprintf(
+                stderr,
+                "vantor-bsp-editor: %s\nUsage: vantor-bsp-editor [MAP [ENTITIES]] | --edit MAP\n",
+                line.error.c_str());
             return kUsageError;
         case EditorCommandLine::Action::Run:
             break;
     }
     m_strStartBsp = line.map;
     m_strStartEntities = line.entities;
+    m_strStartEdit = line.edit;
     return std::nullopt;
 }
 
@@ -44,6 +46,7 @@ platform::BOOL CBspEditorApp::InitInstance() {
     CBspEditorDlg dlg;
     dlg.m_strStartBsp = m_strStartBsp;
     dlg.m_strStartEntities = m_strStartEntities;
+    dlg.m_strStartEdit = m_strStartEdit;
     m_pMainWnd = &dlg;
     dlg.DoModal();
     m_pMainWnd = nullptr;

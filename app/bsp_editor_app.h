@@ -18,6 +18,7 @@ public:
 private:
     std::string m_strStartBsp;
     std::string m_strStartEntities;
+    std::string m_strStartEdit;
 };
 
 extern CBspEditorApp theApp;

@@ -82,7 +82,7 @@ BOOL CBspEditorDlg::OnInitDialog() {
     GetSafeHwnd()->setWindowIcon(m_hIcon);
     DragAcceptFiles(TRUE);
     addShortcuts();
-    if (!m_strStartBsp.empty() || !m_strStartEntities.empty()) {
+    if (!m_strStartBsp.empty() || !m_strStartEntities.empty() || !m_strStartEdit.empty()) {
         // The probe's box belongs over the window, so the files are taken once it shows.
         QTimer::singleShot(0, GetSafeHwnd(), [this] { OpenStartFiles(); });
     }

@@ -6,6 +6,7 @@
 
 #include <QIcon>
 #include <QKeySequence>
+#include <QPointer>
 #include <QUndoStack>
 
 #include "app/window_step.h"
@@ -18,6 +19,7 @@
 
 namespace vantor::app {
 
+class EntityDocument;
 using platform::BOOL;
 using platform::UINT;
 
@@ -59,8 +61,10 @@ public:
     // command line, from a drop, or from the dialog itself.
     void ChooseBspFile(const std::string& path);
     void ChooseEntitiesFile(const std::string& path);
-    // Takes m_strStartBsp and m_strStartEntities, once the window is up.
+    // Takes m_strStartBsp, m_strStartEntities and m_strStartEdit, once the window is up.
     void OpenStartFiles();
+    // Opens map in the entity editor window, beside this one.
+    void EditInViewer(const std::string& map);
 
     bool OnDragFiles(const std::vector<std::string>& files) override;
     void OnDragRefused(const std::vector<std::string>& files) override;
@@ -93,6 +97,7 @@ public:
     // The files of the command line, taken when the window opens; empty for none.
     std::string m_strStartBsp;
     std::string m_strStartEntities;
+    std::string m_strStartEdit;  // a map for the entity editor window
     StepStamps m_stepStamps;
     QUndoStack m_undoStack;
 
@@ -116,6 +121,10 @@ private:
     void addAboutEntry();
     void addShortcuts();
     void addShortcut(const QKeySequence& keys, int buttonId, const char* tip);
+    // The purge of a file the viewer is editing, as a step on the viewer's entities.
+    void purgeInEditor(EntityDocument& document);
+    // Follows the saves of the viewer's document.
+    void followDocument();
     void runStep(bool undo);
     void showStep(const StepReport& report);
     // The shell's open of file; the status line says so when no program takes it, or when the
@@ -124,6 +133,7 @@ private:
     std::string browseFolder(const std::string& chosen) const;
 
     std::optional<StepReport> m_lastStep;
+    QPointer<EntityDocument> m_followedDocument;
 };
 
 }  // namespace vantor::app

@@ -6,9 +6,17 @@ EditorCommandLine parseEditorCommandLine(const std::vector<std::string>& argumen
     EditorCommandLine line;
     std::vector<std::string> files;
     bool optionsEnded = false;
+    bool editNext = false;
     for (const std::string& argument : arguments) {
+        if (editNext) {
+            line.edit = argument;
+            editNext = false;
+            continue;
+        }
         if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
-            if (argument == "--") {
+            if (argument == "--edit") {
+                editNext = true;
+            } else if (argument == "--") {
                 optionsEnded = true;
             } else if (argument == "--help" || argument == "-h") {
                 line.action = EditorCommandLine::Action::Help;
@@ -26,6 +34,16 @@ EditorCommandLine parseEditorCommandLine(const std::vector<std::string>& argumen
         }
         files.push_back(argument);
     }
+    if (editNext) {
+        line.action = EditorCommandLine::Action::UsageError;
+        line.error = "--edit needs the map to edit.";
+        return line;
+    }
+    if (!line.edit.empty() && !files.empty()) {
+        line.action = EditorCommandLine::Action::UsageError;
+        line.error = "--edit takes one map and no other file.";
+        return line;
+    }
     if (files.size() > 2) {
         line.action = EditorCommandLine::Action::UsageError;
         line.error = "too many files: give at most a map and an entities file.";
@@ -42,9 +60,12 @@ EditorCommandLine parseEditorCommandLine(const std::vector<std::string>& argumen
 
 std::string editorHelp() {
     return "Usage: vantor-bsp-editor [MAP [ENTITIES]]\n"
+           "       vantor-bsp-editor --edit MAP\n"
            "Opens the window of Vantor BSP Editor. A MAP is taken as if it were chosen with the\n"
            "original BSP file's Browse button, an ENTITIES file as if chosen with the entities\n"
            "file's Browse button.\n\n"
+           "  --edit MAP  open MAP, of any variant, in the entity editor window: its entities\n"
+           "              are exported into \"entities.txt\" beside it and shown for editing\n"
            "  --help      show this help\n"
            "  --version   show the version\n"
            "\n\"--\" ends the options, so that \"vantor-bsp-editor -- -x.bsp\" opens the map "

@@ -40,9 +40,48 @@ void PairsStep::redo() {
           (std::exchange(m_ran, true) ? QStringLiteral("Redid ") : QString()) + text());
 }
 
-EntitiesStep::EntitiesStep(const std::shared_ptr<EntityEditSession>& session,
-                           std::vector<Placed> placed, bool adds, const QString& text)
+ManyPairsStep::ManyPairsStep(const std::shared_ptr<EntityEditSession>& session,
+                             std::vector<Change> changes, const QString& text)
     : QUndoCommand(text),
+      m_session(session),
+      m_changes(std::move(changes)),
+      m_stateBefore(session->state),
+      m_stateAfter(session->nextState++) {}
+
+void ManyPairsStep::apply(bool after, std::uint64_t state, const QString& status) {
+    const std::shared_ptr<EntityEditSession> session = m_session.lock();
+    if (!session || m_changes.empty()) {
+        return;
+    }
+    EditPlace place{static_cast<std::int64_t>(m_changes.front().entity), -1, true, status, {}};
+    for (const Change& change : m_changes) {
+        if (change.entity < session->edits.size()) {
+            // The pairs were checked when the step was made; they pass again.
+            (void)session->edits.setPairs(change.entity, after ? change.after : change.before);
+            if (&change != &m_changes.front()) {
+                place.others.push_back(static_cast<std::int64_t>(change.entity));
+            }
+        }
+    }
+    session->state = state;
+    if (session->changed) {
+        session->changed(place);
+    }
+}
+
+void ManyPairsStep::undo() {
+    apply(false, m_stateBefore, QStringLiteral("Undid ") + text());
+}
+
+void ManyPairsStep::redo() {
+    apply(true, m_stateAfter,
+          (std::exchange(m_ran, true) ? QStringLiteral("Redid ") : QString()) + text());
+}
+
+EntitiesStep::EntitiesStep(const std::shared_ptr<EntityEditSession>& session,
+                           std::vector<Placed> placed, bool adds, const QString& text,
+                           QUndoCommand* parent)
+    : QUndoCommand(text, parent),
       m_session(session),
       m_placed(std::move(placed)),
       m_adds(adds),

@@ -21,6 +21,8 @@ struct EditPlace {
     int pair = -1;
     bool pairsOnly = false;  // only the entity's pairs changed; the others stand as they were
     QString status;          // what was done, for the status line
+    // Further entities whose pairs changed in the same step, shown chosen beside entity.
+    std::vector<std::int64_t> others;
 };
 
 // The entities of one file while the viewer edits them. Steps hold it weakly: once the viewer
@@ -64,6 +66,31 @@ private:
     std::uint64_t m_stateAfter;
 };
 
+// The pairs of several entities changed at once: one value typed for all of them.
+class ManyPairsStep final : public QUndoCommand {
+public:
+    struct Change {
+        std::size_t entity;  // ascending
+        std::vector<entities::Pair> before;
+        std::vector<entities::Pair> after;
+    };
+
+    ManyPairsStep(const std::shared_ptr<EntityEditSession>& session, std::vector<Change> changes,
+                  const QString& text);
+
+    void undo() override;
+    void redo() override;
+
+private:
+    void apply(bool after, std::uint64_t state, const QString& status);
+
+    std::weak_ptr<EntityEditSession> m_session;
+    std::vector<Change> m_changes;
+    bool m_ran = false;
+    std::uint64_t m_stateBefore;
+    std::uint64_t m_stateAfter;
+};
+
 // Entities added (new or duplicated) or deleted, several at once.
 class EntitiesStep final : public QUndoCommand {
 public:
@@ -74,7 +101,7 @@ public:
 
     // adds: the slots go in at their places on redo; else the entities at those places go.
     EntitiesStep(const std::shared_ptr<EntityEditSession>& session, std::vector<Placed> placed,
-                 bool adds, const QString& text);
+                 bool adds, const QString& text, QUndoCommand* parent = nullptr);
 
     void undo() override;
     void redo() override;

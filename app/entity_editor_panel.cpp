@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include <QAction>
 #include <QCompleter>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@
 #include <QStringListModel>
 #include <QTableView>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeView>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -74,6 +76,25 @@ private:
     EntityEditorPanel& m_panel;
 };
 
+// A field whose Enter and Esc do its own job (Enter its action, Esc clears it) and never reach
+// the window's default and cancel buttons.
+class JobField final : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        QLineEdit::keyPressEvent(event);
+        const int key = event->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+            if (key == Qt::Key_Escape) {
+                clear();
+            }
+            event->accept();
+        }
+    }
+};
+
 QPushButton* button(const char* text, const char* name, QWidget* parent) {
     auto* made = new QPushButton(QString::fromUtf8(text), parent);
     made->setObjectName(QString::fromUtf8(name));
@@ -86,6 +107,16 @@ QPushButton* button(const char* text, const char* name, QWidget* parent) {
 EntityEditorPanel::EntityEditorPanel(CEntityTreeCtrl& tree, QWidget* parent)
     : QWidget(parent), m_tree(tree) {
     buildWidgets();
+    QObject::connect(&m_document, &EntityDocument::changed, this, [this](const EditPlace& place) {
+        refill(place);
+        if (m_onChanged) {
+            m_onChanged();
+        }
+    });
+    QObject::connect(&m_document, &EntityDocument::changedOnDisk, this,
+                     [this] { fileChangedOnDisk(); });
+    QObject::connect(&m_document, &EntityDocument::said, this,
+                     [this](const QString& text) { setStatus(text); });
 }
 
 EntityEditorPanel::~EntityEditorPanel() {
@@ -94,10 +125,8 @@ EntityEditorPanel::~EntityEditorPanel() {
 
 void EntityEditorPanel::buildWidgets() {
     m_pairs = new EntityPairsModel(this);
-    m_pairs->setLinks([this](std::string_view value) -> std::int64_t {
-        const auto found = m_targetnames.find(std::string(value));
-        return found == m_targetnames.end() ? -1 : found->second;
-    });
+    m_pairs->setLinks(
+        [this](std::string_view value) -> std::int64_t { return m_document.entityNamed(value); });
     m_pairs->setEditHandler([this](int row, int column, const std::string& bytes) {
         return editPair(row, column, bytes);
     });
@@ -109,8 +138,19 @@ void EntityEditorPanel::buildWidgets() {
                              QAbstractItemView::SelectedClicked | QAbstractItemView::AnyKeyPressed);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->verticalHeader()->hide();
-    m_table->setItemDelegate(
-        new PairDelegate([this](const QString& text) { setStatus(text); }, m_table));
+    // Rows as tall as the tree's, not the style's roomier default: more pairs in sight.
+    const int rowHeight = m_table->fontMetrics().height() + 2;
+    m_table->verticalHeader()->setMinimumSectionSize(rowHeight);
+    m_table->verticalHeader()->setDefaultSectionSize(rowHeight);
+    auto* delegate = new PairDelegate([this](const QString& text) { setStatus(text); }, m_table);
+    m_table->setItemDelegate(delegate);
+    QObject::connect(delegate, &QAbstractItemDelegate::closeEditor, this,
+                     [this](QWidget* /*editor*/, QAbstractItemDelegate::EndEditHint hint) {
+                         if (hint == QAbstractItemDelegate::RevertModelCache) {
+                             // After the view is done with the editor.
+                             QTimer::singleShot(0, this, [this] { m_pairs->dropProvisional(); });
+                         }
+                     });
     m_table->installEventFilter(new PairTableKeys(*this, m_table));
     QObject::connect(m_table, &QAbstractItemView::doubleClicked, this,
                      [this](const QModelIndex& index) {
@@ -123,45 +163,72 @@ void EntityEditorPanel::buildWidgets() {
                          }
                      });
 
-    auto* addPairButton = button("Add Pair", "addPair", this);
-    auto* deletePairButton = button("Delete Pairs", "deletePairs", this);
-    auto* upButton = button("Move Up", "movePairUp", this);
-    auto* downButton = button("Move Down", "movePairDown", this);
-    m_pairButtons = {addPairButton, deletePairButton, upButton, downButton};
-    QObject::connect(addPairButton, &QPushButton::clicked, this, [this] { addPair(); });
-    QObject::connect(deletePairButton, &QPushButton::clicked, this, [this] { deletePairs(); });
-    QObject::connect(upButton, &QPushButton::clicked, this, [this] { movePair(-1); });
-    QObject::connect(downButton, &QPushButton::clicked, this, [this] { movePair(1); });
+    // The actions in one tool bar above the table, the most used first, the rest behind its
+    // arrow when the window is narrow: the room below is the table's.
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("editorActions"));
+    const auto action = [this](QToolBar* bar, const char* text, const char* name,
+                               std::function<void()> run) {
+        QAction* made = bar->addAction(QString::fromUtf8(text), this, std::move(run));
+        made->setObjectName(QString::fromUtf8(name));
+        return made;
+    };
+    m_pairActions = {
+        action(bar, "Add Pair", "addPair", [this] { addPair(); }),
+        action(bar, "Delete Pairs", "deletePairs", [this] { deletePairs(); }),
+        action(bar, "Move Up", "movePairUp", [this] { movePair(-1); }),
+        action(bar, "Move Down", "movePairDown", [this] { movePair(1); }),
+    };
+    bar->addSeparator();
+    m_back = action(bar, "Back", "goBack", [this] { goBack(); });
+    m_back->setToolTip(QStringLiteral("Back to the entity shown before the link (Alt+Left)"));
+    m_forward = action(bar, "Forward", "goForward", [this] { goForward(); });
+    m_forward->setToolTip(QStringLiteral("Forward again (Alt+Right)"));
+    bar->addSeparator();
+    m_save = action(bar, "Save", "saveEntities", [this] { save(); });
+    m_save->setToolTip(QStringLiteral("Save the edited entities (Ctrl+S)"));
+    bar->addSeparator();
 
-    m_classname = new QLineEdit(this);
+    m_classname = new JobField(this);
     m_classname->setObjectName(QStringLiteral("newClassname"));
     m_classname->setPlaceholderText(QStringLiteral("classname of a new entity"));
+    m_classname->setMinimumWidth(
+        m_classname->fontMetrics().horizontalAdvance(m_classname->placeholderText()));
     m_classnames = new QStringListModel(this);
     m_classname->setCompleter(new QCompleter(m_classnames, m_classname));
-    m_addEntity = button("Add Entity", "addEntity", this);
-    QObject::connect(m_addEntity, &QPushButton::clicked, this,
-                     [this] { addEntity(fromDisplay(m_classname->text())); });
     QObject::connect(m_classname, &QLineEdit::returnPressed, this,
                      [this] { addEntity(fromDisplay(m_classname->text())); });
-    auto* duplicate = button("Duplicate", "duplicateEntities", this);
-    auto* remove = button("Delete Entities", "deleteEntities", this);
-    auto* references = button("Find References", "findReferences", this);
-    m_entityButtons = {duplicate, remove, references};
-    QObject::connect(duplicate, &QPushButton::clicked, this, [this] { duplicateEntities(); });
-    QObject::connect(remove, &QPushButton::clicked, this, [this] { deleteEntities(); });
-    QObject::connect(references, &QPushButton::clicked, this, [this] { findReferences(); });
-    m_save = button("Save", "saveEntities", this);
-    m_save->setToolTip(QStringLiteral("Save the edited entities (Ctrl+S)"));
-    QObject::connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    bar->addWidget(m_classname);
+    m_addEntity = action(bar, "Add Entity", "addEntity",
+                         [this] { addEntity(fromDisplay(m_classname->text())); });
+    m_entityActions = {
+        action(bar, "Duplicate", "duplicateEntities", [this] { duplicateEntities(); }),
+        action(bar, "Delete Entities", "deleteEntities", [this] { deleteEntities(); }),
+        action(bar, "Find References", "findReferences", [this] { findReferences(); }),
+        action(bar, "Copy", "copyEntities", [this] { copyEntities(); }),
+    };
+    m_paste = action(bar, "Paste", "pasteEntities", [this] { pasteEntities(); });
+    m_entityActions.front()->setToolTip(QStringLiteral("Add copies of the chosen entities"));
+    m_entityActions.back()->setToolTip(
+        QStringLiteral("Copy the chosen entities as text (Ctrl+C in the tree)"));
+    m_paste->setToolTip(QStringLiteral("Add the entities of the text copied (Ctrl+V in the tree)"));
+
+    m_targetedBy = new QLabel(this);
+    m_targetedBy->setObjectName(QStringLiteral("targetedBy"));
+    m_targetedBy->setWordWrap(true);
+    m_targetedBy->setTextFormat(Qt::RichText);
+    m_targetedBy->hide();
+    QObject::connect(m_targetedBy, &QLabel::linkActivated, this,
+                     [this](const QString& link) { goTo(link.mid(1).toLongLong()); });
 
     m_references = new QListWidget(this);
     m_references->setObjectName(QStringLiteral("entityReferences"));
     m_references->hide();
     QObject::connect(
         m_references, &QListWidget::itemActivated, this,
-        [this](QListWidgetItem* item) { selectEntity(item->data(Qt::UserRole).toLongLong()); });
+        [this](QListWidgetItem* item) { goTo(item->data(Qt::UserRole).toLongLong()); });
     QObject::connect(m_references, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        selectEntity(item->data(Qt::UserRole).toLongLong());
+        goTo(item->data(Qt::UserRole).toLongLong());
     });
 
     m_status = new QLabel(this);
@@ -170,37 +237,46 @@ void EntityEditorPanel::buildWidgets() {
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(bar);
     layout->addWidget(m_table, 3);
-    auto* pairRow = new QHBoxLayout;
-    for (QPushButton* each : m_pairButtons) {
-        pairRow->addWidget(each);
-    }
-    layout->addLayout(pairRow);
-    auto* entityRow = new QGridLayout;
-    entityRow->addWidget(m_classname, 0, 0, 1, 2);
-    entityRow->addWidget(m_addEntity, 0, 2);
-    entityRow->addWidget(duplicate, 1, 0);
-    entityRow->addWidget(remove, 1, 1);
-    entityRow->addWidget(references, 1, 2);
-    layout->addLayout(entityRow);
+    layout->addWidget(m_targetedBy);
     layout->addWidget(m_references, 1);
-    auto* saveRow = new QHBoxLayout;
-    saveRow->addWidget(m_status, 1);
-    saveRow->addWidget(m_save, 0, Qt::AlignBottom);
-    layout->addLayout(saveRow);
+    layout->addWidget(m_status);
+
+    QWidget* window = parentWidget() != nullptr ? parentWidget()->window() : this;
+    const auto key = [this](QWidget* on, QKeySequence sequence, Qt::ShortcutContext context,
+                            std::function<void()> run) {
+        auto* shortcut = new QShortcut(sequence, on);
+        shortcut->setContext(context);
+        QObject::connect(shortcut, &QShortcut::activated, this, std::move(run));
+    };
+    key(window, QKeySequence(Qt::ALT | Qt::Key_Left), Qt::WindowShortcut, [this] { goBack(); });
+    key(window, QKeySequence(Qt::ALT | Qt::Key_Right), Qt::WindowShortcut, [this] { goForward(); });
+    if (QTreeView* view = m_tree.view()) {
+        key(view, QKeySequence::Copy, Qt::WidgetShortcut, [this] { copyEntities(); });
+        key(view, QKeySequence::Paste, Qt::WidgetShortcut, [this] { pasteEntities(); });
+    }
 
     if (QTreeView* view = m_tree.view()) {
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
         QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
                          [this] { showSelection(); });
         QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-                         [this] { enableButtons(); });
+                         [this] {
+                             // Several entities chosen, or no longer: the table follows.
+                             if (m_tree.view()->selectionModel()->selectedRows(0).size() > 1 ||
+                                 !m_chosen.empty()) {
+                                 showSelection();
+                             } else {
+                                 enableButtons();
+                             }
+                         });
     }
     enableButtons();
 }
 
 void EntityEditorPanel::setUndoStack(QUndoStack* stack) {
-    m_undoStack = stack;
+    m_document.setUndoStack(stack);
 }
 
 QString EntityEditorPanel::status() const {
@@ -209,6 +285,8 @@ QString EntityEditorPanel::status() const {
 
 void EntityEditorPanel::setStatus(const QString& text) {
     m_status->setText(text);
+    // An empty line keeps no room from the table.
+    m_status->setVisible(!text.isEmpty());
 }
 
 void EntityEditorPanel::open(const std::string& path) {
@@ -229,7 +307,7 @@ void EntityEditorPanel::open(const std::string& path) {
     enableButtons();
     const std::uint64_t opening = m_opening;
     const auto load = [this, opening] {
-        if (opening == m_opening && !m_session) {
+        if (opening == m_opening && !m_document.editing()) {
             loadForEditing();
         }
     };
@@ -243,43 +321,14 @@ void EntityEditorPanel::open(const std::string& path) {
 }
 
 void EntityEditorPanel::loadForEditing() {
-    auto session = std::make_shared<EntityEditSession>();
-    session->path = m_path;
-    // The stamp comes first: a change between it and the read shows as a change at the save.
-    session->stamp = fileio::stampOf(m_path);
-    entities::EntityText text;
-    entities::EntityTextError error;
-    if (!entities::readEntityTextFile(m_path, text, error)) {
-        switch (error.kind) {
-            case entities::EntityTextError::Kind::Unreadable:
-                setStatus(QString());
-                break;
-            case entities::EntityTextError::Kind::Grammar:
-                setStatus(toDisplay("Shown only up to line " + std::to_string(error.line) +
-                                    ", which breaks the grammar (" + error.message +
-                                    "): fix the file to edit it here."));
-                break;
-            case entities::EntityTextError::Kind::ZeroByte:
-                setStatus(toDisplay("Line " + std::to_string(error.line) +
-                                    " holds a zero byte: fix the file to edit it here."));
-                break;
-            case entities::EntityTextError::Kind::TooLarge:
-                setStatus(QStringLiteral("The file is too large to edit here."));
-                break;
-        }
+    QString why;
+    if (!m_document.load(m_path, why)) {
+        setStatus(why);
         enableButtons();
         return;
     }
-    session->edits = entities::EntityEdits(std::move(text));
-    session->changed = [this](const EditPlace& place) {
-        refill(place);
-        if (m_onChanged) {
-            m_onChanged();
-        }
-    };
-    m_session = std::move(session);
     setStatus(QString());
-    if (m_session->stamp && m_session->stamp == m_openedStamp) {
+    if (m_document.stampRead() && m_document.stampRead() == m_openedStamp) {
         // The tree shows the text just read: only the look-ups are made.
         indexEntities(m_openedItems);
         showSelection();
@@ -294,51 +343,108 @@ void EntityEditorPanel::loadForEditing() {
     m_openedItems = {};
 }
 
+void EntityEditorPanel::fileChangedOnDisk() {
+    const std::string path = m_path;
+    if (path.empty()) {
+        return;
+    }
+    if (!unsaved()) {
+        // Nothing of the user's to lose: the tree, the table and the problems show the file anew.
+        const std::int64_t shown = m_shown;
+        open(path);
+        if (m_firstPaint) {
+            delete m_firstPaint.data();
+        }
+        if (!editing()) {
+            loadForEditing();
+        }
+        selectEntity(shown);
+        if (m_onChanged) {
+            m_onChanged();
+        }
+        setStatus(toDisplay("Read [" + path + "] again: another program changed it."));
+        return;
+    }
+    const int answer = AfxGetDesktop().MessageBox(
+        window(),
+        "Another program changed the entities file [" + path +
+            "] while it has edits here that are not saved.\n\nYes: read it again and drop the "
+            "edits made here.\nNo: keep the edits (saving them asks before it writes over the "
+            "other change).",
+        "BSP Entities", MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
+    if (answer == IDYES) {
+        open(path);
+        if (m_firstPaint) {
+            delete m_firstPaint.data();
+        }
+        if (!editing()) {
+            loadForEditing();
+        }
+        if (m_onChanged) {
+            m_onChanged();
+        }
+        setStatus(toDisplay("Read [" + path + "] again; the edits made here were dropped."));
+    } else {
+        setStatus(toDisplay("Another program changed [" + path + "]; the edits here are kept."));
+    }
+}
+
 void EntityEditorPanel::close() {
     ++m_opening;
     delete m_firstPaint.data();
-    if (m_session) {
-        m_session->changed = nullptr;
-    }
-    m_session.reset();
-    m_targetnames.clear();
-    m_ordinalOfEntity.clear();
-    m_entityOfOrdinal.clear();
+    m_document.close();
     m_shown = -1;
+    m_history.clear();
+    m_ahead.clear();
     m_pairs->show(-1, {});
     m_references->clear();
     m_references->hide();
+    m_targetedBy->hide();
 }
 
 bool EntityEditorPanel::updateInPlace(const EditPlace& place) {
-    const entities::EntityEdits& edits = m_session->edits;
-    const auto entity = static_cast<std::size_t>(place.entity);
-    if (!place.pairsOnly || place.entity < 0 || entity >= m_ordinalOfEntity.size() ||
-        m_ordinalOfEntity[entity] < 0 || edits.pairCount(entity) == 0) {
+    if (!place.pairsOnly) {
         return false;
     }
+    const entities::EntityEdits& edits = *m_document.edits();
     EntityTreeModel* model = m_tree.model();
-    const auto ordinal = static_cast<std::uint32_t>(m_ordinalOfEntity[entity]);
     const EntityIndex& index = model->entityIndex();
-    std::string label;
-    std::vector<std::string> lines;
-    if (!entities::EntityItemTexts(edits.textOf(entity), label, lines)) {
-        return false;
+    std::vector<std::int64_t> changed = {place.entity};
+    changed.insert(changed.end(), place.others.begin(), place.others.end());
+    struct NewLines {
+        std::uint32_t ordinal;
+        std::size_t entity;
+        std::vector<std::string> lines;
+    };
+    std::vector<NewLines> replaced;
+    for (const std::int64_t e : changed) {
+        const auto entity = static_cast<std::size_t>(e);
+        if (m_document.ordinalOf(e) < 0 || edits.pairCount(entity) == 0) {
+            return false;
+        }
+        const auto ordinal = static_cast<std::uint32_t>(m_document.ordinalOf(e));
+        std::string label;
+        std::vector<std::string> lines;
+        if (!entities::EntityItemTexts(edits.textOf(entity), label, lines)) {
+            return false;
+        }
+        // A new label moves the entity to another classname item: the whole tree is shown anew.
+        const std::string_view shownLabel =
+            model->tree().text(index.classnameItem(index.classnameOf(ordinal)));
+        if (entities::lowerAscii(label) != entities::lowerAscii(shownLabel)) {
+            return false;
+        }
+        replaced.push_back({ordinal, entity, std::move(lines)});
     }
-    // A new label moves the entity to another classname item: the whole tree is shown anew.
-    const std::string_view shownLabel =
-        model->tree().text(index.classnameItem(index.classnameOf(ordinal)));
-    if (entities::lowerAscii(label) != entities::lowerAscii(shownLabel)) {
-        return false;
+    for (const NewLines& each : replaced) {
+        model->replaceEntityLines(each.ordinal, each.lines);
+        m_document.entityLinesChanged(*model, each.entity);
     }
-    model->replaceEntityLines(ordinal, lines);
-    // Names and places change only when the entity's name or its number of lines did.
-    const bool renamed = edits.valueOf(entity, "targetname") != m_targetnameOf[entity];
-    const bool moved = edits.pairCount(entity) != m_pairCountOf[entity];
-    if (renamed || moved) {
-        indexLinksAndPlaces(false);
+    if (place.others.empty()) {
+        selectEntity(place.entity, place.pair);
+    } else {
+        selectEntities(changed);
     }
-    selectEntity(place.entity, place.pair);
     enableButtons();
     return true;
 }
@@ -346,7 +452,7 @@ bool EntityEditorPanel::updateInPlace(const EditPlace& place) {
 void EntityEditorPanel::refill(const EditPlace& place) {
     QTreeView* view = m_tree.view();
     EntityTreeModel* model = m_tree.model();
-    if (view == nullptr || model == nullptr || !m_session) {
+    if (view == nullptr || model == nullptr || !editing()) {
         return;
     }
     if (!place.status.isEmpty()) {
@@ -363,7 +469,7 @@ void EntityEditorPanel::refill(const EditPlace& place) {
             open.insert(classname.data().toString());
         }
     }
-    const std::string text = m_session->edits.text();
+    const std::string text = m_document.edits()->text();
     fileio::MemorySource source(text);
     std::vector<entities::TreeItem> items;
     m_tree.FillFrom(source, &items);
@@ -374,7 +480,7 @@ void EntityEditorPanel::refill(const EditPlace& place) {
             view->setExpanded(classname, true);
         }
     }
-    if (place.entity >= 0 && place.entity < static_cast<std::int64_t>(m_session->edits.size())) {
+    if (place.entity >= 0 && place.entity < static_cast<std::int64_t>(edits()->size())) {
         selectEntity(place.entity, place.pair);
     } else {
         showSelection();
@@ -383,63 +489,9 @@ void EntityEditorPanel::refill(const EditPlace& place) {
 }
 
 void EntityEditorPanel::indexEntities(const std::vector<std::uintptr_t>& entityItems) {
-    const entities::EntityEdits& edits = m_session->edits;
-    EntityTreeModel* model = m_tree.model();
-    const EntityIndex& index = model->entityIndex();
-    m_ordinalOfEntity.assign(edits.size(), -1);
-    m_entityOfOrdinal.assign(index.entityTotal(), -1);
-    std::size_t next = 0;
-    for (std::size_t e = 0; e < edits.size(); ++e) {
-        if (edits.pairCount(e) == 0) {
-            continue;  // the tree leaves out an entity without lines
-        }
-        if (next < entityItems.size()) {
-            const std::int64_t ordinal = index.ordinalOfItem(entityItems[next++]);
-            m_ordinalOfEntity[e] = ordinal;
-            if (ordinal >= 0) {
-                m_entityOfOrdinal[static_cast<std::size_t>(ordinal)] = static_cast<std::int64_t>(e);
-            }
-        }
-    }
-    indexLinksAndPlaces(true);
-}
-
-void EntityEditorPanel::indexLinksAndPlaces(bool classnamesToo) {
-    const entities::EntityEdits& edits = m_session->edits;
-    EntityTreeModel* model = m_tree.model();
-    const EntityIndex& index = model->entityIndex();
-    m_targetnames.clear();
-    m_targetnameOf.assign(edits.size(), {});
-    m_pairCountOf.assign(edits.size(), 0);
-    std::set<std::string> classnames;
-    for (std::size_t e = 0; e < edits.size(); ++e) {
-        const std::string_view targetname = edits.valueOf(e, "targetname");
-        m_pairCountOf[e] = edits.pairCount(e);
-        if (!targetname.empty()) {
-            m_targetnameOf[e] = targetname;
-            m_targetnames.emplace(std::string(targetname), static_cast<std::int64_t>(e));
-        }
-        if (classnamesToo && classnames.size() < 4096) {
-            if (const std::string_view classname = edits.valueOf(e, "classname");
-                !classname.empty()) {
-                classnames.emplace(classname);
-            }
-        }
-    }
-    const std::vector<std::int64_t> lines = edits.firstLines();
-    std::vector<EntityTreeModel::Place> places(index.entityTotal());
-    for (std::size_t ordinal = 0; ordinal < places.size(); ++ordinal) {
-        const std::int64_t e = m_entityOfOrdinal[ordinal];
-        if (e >= 0) {
-            places[ordinal] = {e + 1, lines[static_cast<std::size_t>(e)]};
-        }
-    }
-    model->setPlaces(std::move(places));
-    if (!classnamesToo) {
-        return;
-    }
+    m_document.mapTree(*m_tree.model(), entityItems);
     QStringList completions;
-    for (const std::string& classname : classnames) {
+    for (const std::string& classname : m_document.classnames()) {
         completions.push_back(toDisplay(classname));
     }
     m_classnames->setStringList(completions);
@@ -451,28 +503,42 @@ std::int64_t EntityEditorPanel::shownEntity() const {
 
 void EntityEditorPanel::showSelection() {
     std::int64_t entity = -1;
-    if (QTreeView* view = m_tree.view(); view != nullptr && m_session) {
-        const std::int64_t ordinal = m_tree.model()->entityOrdinalOf(view->currentIndex());
-        if (ordinal >= 0 && ordinal < static_cast<std::int64_t>(m_entityOfOrdinal.size())) {
-            entity = m_entityOfOrdinal[static_cast<std::size_t>(ordinal)];
+    m_chosen.clear();
+    if (QTreeView* view = m_tree.view(); view != nullptr && editing()) {
+        entity = m_document.entityOf(m_tree.model()->entityOrdinalOf(view->currentIndex()));
+        for (const QModelIndex& index : view->selectionModel()->selectedRows(0)) {
+            if (const std::int64_t e = m_document.entityOf(m_tree.model()->entityOrdinalOf(index));
+                e >= 0) {
+                m_chosen.push_back(e);
+            }
         }
+        std::sort(m_chosen.begin(), m_chosen.end());
+        m_chosen.erase(std::unique(m_chosen.begin(), m_chosen.end()), m_chosen.end());
     }
+    if (m_chosen.size() > 1) {
+        showShared();
+        return;
+    }
+    m_chosen.clear();
     m_shown = entity;
-    m_pairs->show(entity, entity >= 0
-                              ? m_session->edits.copyPairsOf(static_cast<std::size_t>(entity))
-                              : std::vector<Pair>{});
+    m_pairs->show(entity, entity >= 0 ? edits()->copyPairsOf(static_cast<std::size_t>(entity))
+                                      : std::vector<Pair>{});
+    showTargetedBy();
     enableButtons();
 }
 
 void EntityEditorPanel::enableButtons() {
     const bool pairs = editing() && m_shown >= 0;
-    for (QPushButton* each : m_pairButtons) {
+    for (QAction* each : m_pairActions) {
         each->setEnabled(pairs);
     }
     const bool entities = editing() && !selectedEntities().empty();
-    for (QPushButton* each : m_entityButtons) {
+    for (QAction* each : m_entityActions) {
         each->setEnabled(entities);
     }
+    m_paste->setEnabled(editing());
+    m_back->setEnabled(editing() && !m_history.empty());
+    m_forward->setEnabled(editing() && !m_ahead.empty());
     m_addEntity->setEnabled(editing());
     m_classname->setEnabled(editing());
     m_save->setEnabled(editing());
@@ -481,21 +547,21 @@ void EntityEditorPanel::enableButtons() {
 std::vector<std::int64_t> EntityEditorPanel::selectedEntities() const {
     std::vector<std::int64_t> entities;
     QTreeView* view = m_tree.view();
-    if (view == nullptr || !m_session) {
+    if (view == nullptr || !editing()) {
         return entities;
     }
     const auto add = [&](const QModelIndex& index) {
-        const std::int64_t ordinal = m_tree.model()->entityOrdinalOf(index);
-        if (ordinal >= 0 && ordinal < static_cast<std::int64_t>(m_entityOfOrdinal.size()) &&
-            m_entityOfOrdinal[static_cast<std::size_t>(ordinal)] >= 0) {
-            entities.push_back(m_entityOfOrdinal[static_cast<std::size_t>(ordinal)]);
+        if (const std::int64_t entity = m_document.entityOf(m_tree.model()->entityOrdinalOf(index));
+            entity >= 0) {
+            entities.push_back(entity);
         }
     };
     for (const QModelIndex& index : view->selectionModel()->selectedRows(0)) {
         add(index);
     }
-    if (entities.empty()) {
-        add(view->currentIndex());
+    if (entities.empty() && m_shown >= 0) {
+        // Nothing chosen in the tree: the entity the table shows, which the filter may hide.
+        entities.push_back(m_shown);
     }
     std::sort(entities.begin(), entities.end());
     entities.erase(std::unique(entities.begin(), entities.end()), entities.end());
@@ -504,8 +570,8 @@ std::vector<std::int64_t> EntityEditorPanel::selectedEntities() const {
 
 QString EntityEditorPanel::nameOf(std::int64_t entity) const {
     const auto e = static_cast<std::size_t>(entity);
-    const std::string classname(m_session->edits.valueOf(e, "classname"));
-    const std::int64_t ordinal = e < m_ordinalOfEntity.size() ? m_ordinalOfEntity[e] : -1;
+    const std::string classname(edits()->valueOf(e, "classname"));
+    const std::int64_t ordinal = m_document.ordinalOf(entity);
     if (classname.empty() || ordinal < 0) {
         return QStringLiteral("entity #%1").arg(entity + 1);
     }
@@ -516,10 +582,17 @@ QString EntityEditorPanel::nameOf(std::int64_t entity) const {
 }
 
 bool EntityEditorPanel::editPair(int row, int column, const std::string& bytes) {
-    if (!m_session || m_shown < 0) {
+    if (editing() && m_pairs->shared()) {
+        return editShared(row, column, bytes);
+    }
+    if (!editing() || m_shown < 0) {
         return false;
     }
-    std::vector<Pair> after = m_session->edits.copyPairsOf(static_cast<std::size_t>(m_shown));
+    std::vector<Pair> after = edits()->copyPairsOf(static_cast<std::size_t>(m_shown));
+    if (m_pairs->isProvisional(row) && column == EntityPairsModel::kKeyColumn &&
+        row == static_cast<int>(after.size())) {
+        return addTypedPair(std::move(after), bytes);
+    }
     if (row < 0 || row >= static_cast<int>(after.size())) {
         return false;
     }
@@ -549,43 +622,51 @@ bool EntityEditorPanel::editPair(int row, int column, const std::string& bytes) 
     return true;
 }
 
+bool EntityEditorPanel::addTypedPair(std::vector<Pair> after, const std::string& key) {
+    if (const PairRefusal refusal = entities::refusalOfPair(key, {});
+        refusal != PairRefusal::None) {
+        setStatus(QString::fromStdString(entities::refusalText(refusal)));
+        return false;
+    }
+    after.push_back({key, {}});
+    const int row = static_cast<int>(after.size()) - 1;
+    const QString text = QStringLiteral("Add %1 to %2").arg(toDisplay(key), nameOf(m_shown));
+    // The table is in the middle of closing its editor: the step runs right after.
+    const std::int64_t entity = m_shown;
+    QTimer::singleShot(0, this, [this, entity, after = std::move(after), row, text]() mutable {
+        pushPairs(entity, std::move(after), -1, row, text);
+    });
+    return true;
+}
+
 void EntityEditorPanel::pushPairs(std::int64_t entity, std::vector<Pair> after, int pairBefore,
                                   int pairAfter, const QString& text) {
-    if (!m_session || entity < 0 || entity >= static_cast<std::int64_t>(m_session->edits.size())) {
-        return;
-    }
-    std::vector<Pair> before = m_session->edits.copyPairsOf(static_cast<std::size_t>(entity));
-    if (before == after) {
-        return;
-    }
-    if (m_undoStack == nullptr) {
-        m_undoStack = new QUndoStack(this);
-    }
-    m_undoStack->push(new PairsStep(m_session, static_cast<std::size_t>(entity), std::move(before),
-                                    std::move(after), pairBefore, pairAfter, text));
+    m_document.setPairs(entity, std::move(after), pairBefore, pairAfter, text);
     setStatus(text + QStringLiteral("."));
 }
 
 void EntityEditorPanel::addPair() {
-    if (!m_session || m_shown < 0) {
+    if (!editing() || m_shown < 0) {
         return;
     }
-    std::vector<Pair> after = m_session->edits.copyPairsOf(static_cast<std::size_t>(m_shown));
+    const std::vector<Pair> pairs = edits()->copyPairsOf(static_cast<std::size_t>(m_shown));
     std::string key = "key";
     for (int n = 2;
-         std::any_of(after.begin(), after.end(), [&](const Pair& pair) { return pair.key == key; });
+         std::any_of(pairs.begin(), pairs.end(), [&](const Pair& pair) { return pair.key == key; });
          ++n) {
         key = "key" + std::to_string(n);
     }
-    after.push_back({key, {}});
-    const int row = static_cast<int>(after.size()) - 1;
-    pushPairs(m_shown, std::move(after), -1, row,
-              QStringLiteral("Add %1 to %2").arg(toDisplay(key), nameOf(m_shown)));
-    m_table->edit(m_pairs->index(row, EntityPairsModel::kKeyColumn));
+    // The pair becomes a step once its key is typed; Esc leaves nothing behind.
+    m_pairs->addProvisional(key);
+    const QModelIndex cell =
+        m_pairs->index(static_cast<int>(pairs.size()), EntityPairsModel::kKeyColumn);
+    m_table->setCurrentIndex(cell);
+    m_table->edit(cell);
+    setStatus(QStringLiteral("Type the new key; Tab goes on to its value, Esc drops the pair."));
 }
 
 void EntityEditorPanel::deletePairs() {
-    if (!m_session || m_shown < 0) {
+    if (!editing() || m_shown < 0) {
         return;
     }
     std::set<int> rows;
@@ -599,8 +680,7 @@ void EntityEditorPanel::deletePairs() {
         setStatus(QStringLiteral("Select the pairs to delete first."));
         return;
     }
-    const std::vector<Pair> before =
-        m_session->edits.copyPairsOf(static_cast<std::size_t>(m_shown));
+    const std::vector<Pair> before = edits()->copyPairsOf(static_cast<std::size_t>(m_shown));
     std::vector<Pair> after;
     for (std::size_t i = 0; i < before.size(); ++i) {
         if (rows.count(static_cast<int>(i)) == 0) {
@@ -616,10 +696,10 @@ void EntityEditorPanel::deletePairs() {
 }
 
 void EntityEditorPanel::movePair(int by) {
-    if (!m_session || m_shown < 0 || !m_table->currentIndex().isValid()) {
+    if (!editing() || m_shown < 0 || !m_table->currentIndex().isValid()) {
         return;
     }
-    std::vector<Pair> after = m_session->edits.copyPairsOf(static_cast<std::size_t>(m_shown));
+    std::vector<Pair> after = edits()->copyPairsOf(static_cast<std::size_t>(m_shown));
     const int row = m_table->currentIndex().row();
     const int to = row + by;
     if (to < 0 || to >= static_cast<int>(after.size())) {
@@ -634,7 +714,7 @@ void EntityEditorPanel::movePair(int by) {
 }
 
 void EntityEditorPanel::addEntity(const std::string& classname) {
-    if (!m_session) {
+    if (!editing()) {
         return;
     }
     if (classname.empty()) {
@@ -647,64 +727,46 @@ void EntityEditorPanel::addEntity(const std::string& classname) {
         setStatus(QString::fromStdString(entities::refusalText(refusal)));
         return;
     }
-    std::vector<EntitiesStep::Placed> placed;
-    placed.push_back(
-        {m_session->edits.size(), entities::EntityEdits::newEntity({{"classname", classname}})});
-    if (m_undoStack == nullptr) {
-        m_undoStack = new QUndoStack(this);
-    }
     const QString text = QStringLiteral("Add entity %1").arg(toDisplay(classname));
-    m_undoStack->push(new EntitiesStep(m_session, std::move(placed), true, text));
+    m_document.addEntities({{{"classname", classname}}}, text);
     setStatus(text + QStringLiteral("."));
 }
 
 void EntityEditorPanel::duplicateEntities() {
     const std::vector<std::int64_t> selected = selectedEntities();
-    if (!m_session || selected.empty()) {
+    if (!editing() || selected.empty()) {
         return;
     }
-    std::vector<EntitiesStep::Placed> placed;
-    std::size_t at = m_session->edits.size();
+    std::vector<std::vector<Pair>> copies;
     for (const std::int64_t e : selected) {
-        placed.push_back({at++, entities::EntityEdits::newEntity(
-                                    m_session->edits.copyPairsOf(static_cast<std::size_t>(e)))});
+        copies.push_back(edits()->copyPairsOf(static_cast<std::size_t>(e)));
     }
     const QString text = selected.size() == 1
                              ? QStringLiteral("Duplicate %1").arg(nameOf(selected.front()))
                              : QStringLiteral("Duplicate %1 entities").arg(selected.size());
-    if (m_undoStack == nullptr) {
-        m_undoStack = new QUndoStack(this);
-    }
-    m_undoStack->push(new EntitiesStep(m_session, std::move(placed), true, text));
+    m_document.addEntities(std::move(copies), text);
     setStatus(text + QStringLiteral("."));
 }
 
 void EntityEditorPanel::deleteEntities() {
     const std::vector<std::int64_t> selected = selectedEntities();
-    if (!m_session || selected.empty()) {
+    if (!editing() || selected.empty()) {
         return;
-    }
-    std::vector<EntitiesStep::Placed> placed;
-    for (const std::int64_t e : selected) {
-        placed.push_back({static_cast<std::size_t>(e), {}});
     }
     const QString text = selected.size() == 1
                              ? QStringLiteral("Delete %1").arg(nameOf(selected.front()))
                              : QStringLiteral("Delete %1 entities").arg(selected.size());
-    if (m_undoStack == nullptr) {
-        m_undoStack = new QUndoStack(this);
-    }
-    m_undoStack->push(new EntitiesStep(m_session, std::move(placed), false, text));
+    m_document.removeEntities(selected, text);
     setStatus(text + QStringLiteral("."));
 }
 
 void EntityEditorPanel::selectEntity(std::int64_t entity, int pair) {
     QTreeView* view = m_tree.view();
-    if (!m_session || view == nullptr || entity < 0 ||
-        entity >= static_cast<std::int64_t>(m_ordinalOfEntity.size())) {
+    if (!editing() || view == nullptr || entity < 0 ||
+        entity >= static_cast<std::int64_t>(edits()->size())) {
         return;
     }
-    const std::int64_t ordinal = m_ordinalOfEntity[static_cast<std::size_t>(entity)];
+    const std::int64_t ordinal = m_document.ordinalOf(entity);
     const QModelIndex index =
         ordinal >= 0 ? m_tree.model()->indexOfEntity(static_cast<std::uint32_t>(ordinal))
                      : QModelIndex();
@@ -715,10 +777,11 @@ void EntityEditorPanel::selectEntity(std::int64_t entity, int pair) {
         view->scrollTo(index);
         showSelection();
     } else {
-        // Hidden by the filter, or without lines: its pairs still show.
+        // Hidden by the filter, or without lines: its pairs still show, and the actions take it.
         view->selectionModel()->clearSelection();
         m_shown = entity;
-        m_pairs->show(entity, m_session->edits.copyPairsOf(static_cast<std::size_t>(entity)));
+        m_pairs->show(entity, edits()->copyPairsOf(static_cast<std::size_t>(entity)));
+        showTargetedBy();
         enableButtons();
     }
     if (pair >= 0 && pair < m_pairs->rowCount({})) {
@@ -726,62 +789,11 @@ void EntityEditorPanel::selectEntity(std::int64_t entity, int pair) {
     }
 }
 
-bool EntityEditorPanel::followLink() {
-    const int row = m_table->currentIndex().row();
-    if (row < 0) {
-        return false;
-    }
-    const std::int64_t target = m_pairs->linkOf(row);
-    if (target < 0) {
-        if (m_pairs->isTargetKey(row)) {
-            setStatus(QStringLiteral("No entity has the targetname %1.")
-                          .arg(toDisplay(m_pairs->pairs()[static_cast<std::size_t>(row)].value)));
-        }
-        return false;
-    }
-    selectEntity(target);
-    setStatus(QStringLiteral("Selected %1.").arg(nameOf(target)));
-    return true;
-}
-
-void EntityEditorPanel::findReferences() {
-    const std::vector<std::int64_t> selected = selectedEntities();
-    const std::int64_t entity = !selected.empty() ? selected.front() : m_shown;
-    if (!m_session || entity < 0) {
-        return;
-    }
-    const entities::EntityEdits& edits = m_session->edits;
-    const std::string name(edits.valueOf(static_cast<std::size_t>(entity), "targetname"));
-    m_references->clear();
-    if (name.empty()) {
-        m_references->hide();
-        setStatus(
-            QStringLiteral("%1 has no targetname: no entity can name it.").arg(nameOf(entity)));
-        return;
-    }
-    for (std::size_t e = 0; e < edits.size(); ++e) {
-        for (const entities::KeyValue& kv : edits.pairsOf(e)) {
-            if (kv.value == name && entities::lowerAscii(kv.key) != "targetname") {
-                auto* item = new QListWidgetItem(
-                    QStringLiteral("%1: %2").arg(nameOf(static_cast<std::int64_t>(e)),
-                                                 toDisplay(std::string(kv.key))),
-                    m_references);
-                item->setData(Qt::UserRole, static_cast<qlonglong>(e));
-            }
-        }
-    }
-    m_references->show();
-    setStatus(QStringLiteral("%1 entities name %2 (%3).")
-                  .arg(QString::number(m_references->count()), toDisplay(name), nameOf(entity)));
-}
-
 bool EntityEditorPanel::save() {
-    if (!m_session) {
+    if (!editing()) {
         return false;
     }
-    const std::string text = m_session->edits.text();
-    entities::SaveEntitiesResult result =
-        entities::SaveEntityFile(m_path, text, m_session->stamp, false);
+    entities::SaveEntitiesResult result = m_document.write(false);
     if (result.outcome == entities::SaveEntitiesResult::Outcome::Changed) {
         const int answer = AfxGetDesktop().MessageBox(
             window(),
@@ -799,7 +811,7 @@ bool EntityEditorPanel::save() {
             setStatus(toDisplay(entities::saveEntitiesText(result, m_path)));
             return false;
         }
-        result = entities::SaveEntityFile(m_path, text, m_session->stamp, true);
+        result = m_document.write(true);
     }
     const bool written =
         result.outcome == entities::SaveEntitiesResult::Outcome::Saved || result.replaced;
@@ -808,11 +820,6 @@ bool EntityEditorPanel::save() {
         AfxGetDesktop().MessageBox(window(), entities::saveEntitiesText(result, m_path),
                                    kSaveCaption, MB_OK | MB_ICONEXCLAMATION);
         return false;
-    }
-    m_session->stamp = result.stamp;
-    m_session->savedState = m_session->state;
-    if (m_onSaved) {
-        m_onSaved(m_path);
     }
     return true;
 }

@@ -11,12 +11,13 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/entity_edit_steps.h"
+#include "app/entity_document.h"
 #include "app/first_paint_watch.h"
 
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QAction;
 class QPushButton;
 class QStringListModel;
 class QTableView;
@@ -28,19 +29,17 @@ class CEntityTreeCtrl;
 class EntityPairsModel;
 
 // The viewer's editor: the selected entity's keys and values beside the tree, the buttons that
-// change pairs and entities, the references of an entity and a status line. Every change is a
-// step on the window's undo stack; the tree is shown again from the edited text after each.
+// change pairs and entities, the references of an entity and a status line. The entities are the
+// document's; the panel shows what it reports and turns the user's actions into its steps.
 class EntityEditorPanel final : public QWidget {
 public:
     EntityEditorPanel(CEntityTreeCtrl& tree, QWidget* parent);
     ~EntityEditorPanel() override;
 
-    // The window's stack, for the steps made here; without one the panel keeps its own.
+    // The window's stack, for the steps made here; without one the document keeps its own.
     void setUndoStack(QUndoStack* stack);
-    // Called after every save that wrote the file.
-    void setSavedHandler(std::function<void(const std::string& path)> onSaved) {
-        m_onSaved = std::move(onSaved);
-    }
+    EntityDocument& document() { return m_document; }
+    const EntityDocument& document() const { return m_document; }
 
     // Fills the tree from the file, then, once the tree has been drawn, reads the file for
     // editing; a file that cannot be edited (not readable, or not entity text) stays shown as
@@ -49,12 +48,17 @@ public:
     // Lets the file go: steps left on the stack do nothing from now on.
     void close();
 
-    bool editing() const { return m_session != nullptr; }
+    bool editing() const { return m_document.editing(); }
     // The entities being edited; null when not editing.
-    const entities::EntityEdits* edits() const { return m_session ? &m_session->edits : nullptr; }
-    // Called after every step taken, undone or redone, once the tree shows it.
+    const entities::EntityEdits* edits() const { return m_document.edits(); }
+    // Called after every step taken, undone or redone, and after the file was read anew, once the
+    // tree shows it.
     void setChangedHandler(std::function<void()> onChanged) { m_onChanged = std::move(onChanged); }
-    bool unsaved() const { return m_session && m_session->unsaved(); }
+    // Asked to show an entity the filter hides: the filter is cleared by whoever owns it.
+    void setClearFilter(std::function<void()> clearFilter) {
+        m_clearFilter = std::move(clearFilter);
+    }
+    bool unsaved() const { return m_document.unsaved(); }
     const std::string& path() const { return m_path; }
     QString status() const;
     void setStatus(const QString& text);
@@ -82,37 +86,51 @@ public:
     void addEntity(const std::string& classname);
     void duplicateEntities();
     void deleteEntities();
+    // The chosen entities as text on the clipboard; the entities of the clipboard's text added
+    // as one step, refused whole when the grammar refuses it.
+    void copyEntities();
+    void pasteEntities();
+    // Shows the entity, noting the one shown before for Back.
+    void goTo(std::int64_t entity);
+    void goBack();
+    void goForward();
 
 private:
     void buildWidgets();
     void loadForEditing();
+    // The file changed on disk: read again, or with unsaved edits, as the user says.
+    void fileChangedOnDisk();
     void refill(const EditPlace& place);
     // After a change of one entity's pairs that keeps its classname item: its lines in place,
     // no refill. False when the tree must be shown anew.
     bool updateInPlace(const EditPlace& place);
     void indexEntities(const std::vector<std::uintptr_t>& entityItems);
-    void indexLinksAndPlaces(bool classnamesToo);
     void showSelection();
+    // The line under the table that names the entities targeting the one shown.
+    void showTargetedBy();
+    // The keys the chosen entities share, for typing one value for all of them.
+    void showShared();
+    void selectEntities(const std::vector<std::int64_t>& entities);
+    bool editShared(int row, int column, const std::string& bytes);
+    // Shows entity, clearing the filter when it hides it; false when there is no such entity.
+    bool reveal(std::int64_t entity);
+    // Back or Forward: the last entity of from shown, the one shown now kept in to.
+    void retrace(std::vector<std::int64_t>& from, std::vector<std::int64_t>& to,
+                 const QString& none);
     void enableButtons();
     std::vector<std::int64_t> selectedEntities() const;
     QString nameOf(std::int64_t entity) const;
     bool editPair(int row, int column, const std::string& bytes);
+    // The key typed into the row Add Pair made: the pair added as a step, or refused.
+    bool addTypedPair(std::vector<entities::Pair> after, const std::string& key);
     void pushPairs(std::int64_t entity, std::vector<entities::Pair> after, int pairBefore,
                    int pairAfter, const QString& text);
 
     CEntityTreeCtrl& m_tree;
+    EntityDocument m_document;
     std::string m_path;
-    std::shared_ptr<EntityEditSession> m_session;
-    QUndoStack* m_undoStack = nullptr;
-    std::function<void(const std::string&)> m_onSaved;
     std::function<void()> m_onChanged;
-    // Entities in file order and the tree's entity ordinals; -1 where an entity has no item.
-    std::vector<std::int64_t> m_ordinalOfEntity;
-    std::vector<std::int64_t> m_entityOfOrdinal;
-    std::unordered_map<std::string, std::int64_t> m_targetnames;  // the first entity of each
-    // Each entity's targetname and number of pairs when the names and places were last read.
-    std::vector<std::string> m_targetnameOf;
-    std::vector<std::size_t> m_pairCountOf;
+    std::function<void()> m_clearFilter;
     std::int64_t m_shown = -1;
     // The file being opened: which opening (a later one cancels it), its stamp when the tree
     // was filled and the tree's entity items in file order.
@@ -127,10 +145,19 @@ private:
     QLabel* m_status = nullptr;
     QLineEdit* m_classname = nullptr;
     QStringListModel* m_classnames = nullptr;  // the file's classnames, for completion
-    std::vector<QPushButton*> m_pairButtons;
-    std::vector<QPushButton*> m_entityButtons;
-    QPushButton* m_addEntity = nullptr;
-    QPushButton* m_save = nullptr;
+    QLabel* m_targetedBy = nullptr;
+    std::vector<QAction*> m_pairActions;
+    std::vector<QAction*> m_entityActions;
+    QAction* m_addEntity = nullptr;
+    QAction* m_paste = nullptr;
+    QAction* m_back = nullptr;
+    QAction* m_forward = nullptr;
+    QAction* m_save = nullptr;
+    // The entities chosen together while the table shows their shared keys; else empty.
+    std::vector<std::int64_t> m_chosen;
+    // The entities shown before and after the one shown, as links were followed.
+    std::vector<std::int64_t> m_history;
+    std::vector<std::int64_t> m_ahead;
 };
 
 }  // namespace vantor::app

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "app/bsp_editor_dlg.h"
+#include "app/entity_document.h"
+#include "app/entity_view_dlg.h"
 #include "app/export_stamps.h"
 #include "app/full_path.h"
 #include "app/purge_step.h"
@@ -124,6 +126,12 @@ void CBspEditorDlg::PurgeClassname() {
         return;
     }
     const CWaitCursor wait;
+    if (EntityDocument* document = g_entityViewDlg.Document();
+        document != nullptr && document->holds(m_strEntitiesPath)) {
+        // The editor holds this file: the purge is a step on its entities, never a second writer.
+        purgeInEditor(*document);
+        return;
+    }
     // Whether the file is as the last step on it left it, or someone else wrote it since.
     const auto last = m_stepStamps.find(m_strEntitiesPath);
     const bool follows =
@@ -151,6 +159,29 @@ void CBspEditorDlg::PurgeClassname() {
     }
     const int selected = m_comboClassnames->currentIndex();
     if (selected >= 0) {
+        m_comboClassnames->SetItemText("0", 1, selected, 15, 0);
+    }
+    const MessageBoxText box = entities::purgeMessageBox(result, m_strClassname);
+    MessageBox(box.text, box.caption, MB_OK | iconStyle(box.icon));
+}
+
+void CBspEditorDlg::purgeInEditor(EntityDocument& document) {
+    const bool wasUnsaved = document.unsaved();
+    entities::PurgeResult result;
+    result.outcome = entities::PurgeResult::Outcome::Purged;
+    result.purged = document.purgeClassname(m_strClassname);
+    result.kept = static_cast<std::int64_t>(document.edits()->size());
+    if (result.purged > 0 && !wasUnsaved && document.unsaved()) {
+        // The file was as the editor had it, and the write failed: say why, as a purge does.
+        SetStatus(g_entityViewDlg.Editor()->status().toStdString());
+    } else if (result.purged > 0 && wasUnsaved) {
+        SetStatus("Purged the entities of <" + m_strClassname +
+                  "> in the entity editor, which "
+                  "has unsaved edits of [" +
+                  m_strEntitiesPath + "]: its Save writes them.");
+    }
+    const int selected = m_comboClassnames->currentIndex();
+    if (selected >= 0 && result.purged > 0) {
         m_comboClassnames->SetItemText("0", 1, selected, 15, 0);
     }
     const MessageBoxText box = entities::purgeMessageBox(result, m_strClassname);

@@ -6,36 +6,68 @@
 #include <QPalette>
 
 #include "entities/entity_lines.h"
+#include "entities/key_roles.h"
 #include "platform/byte_text.h"
 
 namespace vantor::app {
 
-namespace {
-
-constexpr std::string_view kTargetKeys[] = {"target", "killtarget", "team"};
-
-}  // namespace
-
 EntityPairsModel::EntityPairsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
+void EntityPairsModel::showShared(std::vector<entities::Pair> pairs, std::vector<bool> mixed) {
+    beginResetModel();
+    m_provisional = false;
+    m_shared = true;
+    m_entity = -1;
+    m_pairs = std::move(pairs);
+    m_mixed = std::move(mixed);
+    endResetModel();
+}
+
 void EntityPairsModel::show(std::int64_t entity, std::vector<entities::Pair> pairs) {
+    m_provisional = false;
+    if (m_shared) {
+        m_entity = -2;  // never the same entity: the table is made anew
+    }
+    m_shared = false;
+    m_mixed.clear();
+    if (entity == m_entity && pairs.size() == m_pairs.size() && !pairs.empty()) {
+        // A change over more than one cell leaves an open cell's typing alone.
+        m_pairs = std::move(pairs);
+        emit dataChanged(index(0, 0), index(static_cast<int>(m_pairs.size()) - 1, kColumns - 1));
+        return;
+    }
     beginResetModel();
     m_entity = entity;
     m_pairs = std::move(pairs);
     endResetModel();
 }
 
+void EntityPairsModel::addProvisional(std::string key) {
+    dropProvisional();
+    const int row = static_cast<int>(m_pairs.size());
+    beginInsertRows({}, row, row);
+    m_pairs.push_back({std::move(key), {}});
+    m_provisional = true;
+    endInsertRows();
+}
+
+void EntityPairsModel::dropProvisional() {
+    if (!m_provisional) {
+        return;
+    }
+    const int row = static_cast<int>(m_pairs.size()) - 1;
+    beginRemoveRows({}, row, row);
+    m_pairs.pop_back();
+    m_provisional = false;
+    endRemoveRows();
+}
+
 bool EntityPairsModel::isTargetKey(int row) const {
     if (row < 0 || row >= static_cast<int>(m_pairs.size())) {
         return false;
     }
-    const std::string key = entities::lowerAscii(m_pairs[static_cast<std::size_t>(row)].key);
-    for (const std::string_view target : kTargetKeys) {
-        if (key == target) {
-            return true;
-        }
-    }
-    return false;
+    // The keys the check follows as links, so that the window and the check agree.
+    return entities::isLinkKey(m_pairs[static_cast<std::size_t>(row)].key);
 }
 
 std::int64_t EntityPairsModel::linkOf(int row) const {
@@ -66,9 +98,16 @@ QVariant EntityPairsModel::data(const QModelIndex& index, int role) const {
     const bool value = index.column() == kValueColumn;
     switch (role) {
         case Qt::DisplayRole:
+            if (value && isMixed(index.row())) {
+                return QStringLiteral("(mixed)");
+            }
+            return platform::toDisplay(value ? pair.value : pair.key);
         case Qt::EditRole:
             return platform::toDisplay(value ? pair.value : pair.key);
         case Qt::ForegroundRole:
+            if (value && isMixed(index.row())) {
+                return QGuiApplication::palette().brush(QPalette::PlaceholderText);
+            }
             if (value && linkOf(index.row()) >= 0) {
                 return QGuiApplication::palette().brush(QPalette::Link);
             }
@@ -77,6 +116,11 @@ QVariant EntityPairsModel::data(const QModelIndex& index, int role) const {
             }
             return {};
         case Qt::FontRole:
+            if (value && isMixed(index.row())) {
+                QFont font;
+                font.setItalic(true);
+                return font;
+            }
             if (value && linkOf(index.row()) >= 0) {
                 QFont font;
                 font.setUnderline(true);
@@ -114,8 +158,9 @@ Qt::ItemFlags EntityPairsModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) {
         return Qt::NoItemFlags;
     }
+    const bool editable = m_onEdit && !(m_shared && index.column() == kKeyColumn);
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable |
-           (m_onEdit ? Qt::ItemIsEditable : Qt::NoItemFlags);
+           (editable ? Qt::ItemIsEditable : Qt::NoItemFlags);
 }
 
 }  // namespace vantor::app

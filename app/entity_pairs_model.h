@@ -27,8 +27,24 @@ public:
     void setLinks(LinkLookup lookup) { m_links = std::move(lookup); }
     void setEditHandler(EditHandler handler) { m_onEdit = std::move(handler); }
 
-    // entity -1 shows nothing.
+    // entity -1 shows nothing. The same entity shown again keeps the table's open cell, its
+    // current cell and its selection where its number of pairs stays.
     void show(std::int64_t entity, std::vector<entities::Pair> pairs);
+    // A row for a pair about to be added, shown until its key is typed (and then made a step by
+    // the edit handler) or dropped; the next show drops it too.
+    // The keys several entities share, one row each; mixed[row] where their values differ. Only
+    // values are edited then.
+    void showShared(std::vector<entities::Pair> pairs, std::vector<bool> mixed);
+    bool shared() const { return m_shared; }
+    bool isMixed(int row) const {
+        return m_shared && row >= 0 && row < static_cast<int>(m_mixed.size()) &&
+               m_mixed[static_cast<std::size_t>(row)];
+    }
+    void addProvisional(std::string key);
+    void dropProvisional();
+    bool isProvisional(int row) const {
+        return m_provisional && row == static_cast<int>(m_pairs.size()) - 1;
+    }
     std::int64_t entity() const { return m_entity; }
     const std::vector<entities::Pair>& pairs() const { return m_pairs; }
 
@@ -47,6 +63,9 @@ public:
 private:
     std::int64_t m_entity = -1;
     std::vector<entities::Pair> m_pairs;
+    bool m_provisional = false;
+    bool m_shared = false;
+    std::vector<bool> m_mixed;
     LinkLookup m_links;
     EditHandler m_onEdit;
 };

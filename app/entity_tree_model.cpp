@@ -9,6 +9,8 @@ using entities::TreeItem;
 
 namespace {
 
+const QString kClassnamePrefix = QStringLiteral("classname = ");
+
 // An index's id tells its level in the top two bits and, below them, the ordinal of its
 // classname or entity; a line is known by its entity's ordinal and its row.
 enum class Level : quintptr { None = 0, Classname = 1, Entity = 2, Line = 3 };
@@ -235,7 +237,11 @@ QVariant EntityTreeModel::data(const QModelIndex& index, int role) const {
         }
         return {};
     }
-    const QString text = shown(m_tree.text(itemOf(index)));
+    QString text = shown(m_tree.text(itemOf(index)));
+    if (level == Level::Classname && text.startsWith(kClassnamePrefix)) {
+        // The row is the classname: its key need not stand on every row.
+        text.remove(0, kClassnamePrefix.size());
+    }
     if (role == Qt::ToolTipRole && level == Level::Classname) {
         return QStringLiteral("%1 (%2 of %3)")
             .arg(text, QString::number(m_index.shownEntities(ordinal)),

@@ -2,9 +2,11 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QGridLayout>
 #include <QPointer>
+#include <QSplitter>
 #include <QUndoStack>
 
 #include "app/entity_editor_panel.h"
@@ -30,10 +32,8 @@ public:
     std::string m_strBspPath;
     // The main window's undo stack, for the steps taken here; null when there is none.
     QUndoStack* m_pUndoStack = nullptr;
-    // How the main window runs an undo (true) or a redo on that stack; and what it does after a
-    // save wrote a file.
+    // How the main window runs an undo (true) or a redo on that stack.
     std::function<void(bool undo)> m_runStep;
-    std::function<void(const std::string& path)> m_onSaved;
 
     // Opens the viewer without a modal loop, or brings it forward when it already shows this
     // map; with unsaved edits of another file it asks first. False when the user kept them.
@@ -45,9 +45,24 @@ public:
     // Unsaved edits of the file at path (any spelling of it).
     bool HasUnsavedEditsOf(const std::string& path) const;
     EntityEditorPanel* Editor() const { return m_editor.data(); }
+    // The document of the file being edited here; null when the viewer edits none.
+    EntityDocument* Document() const;
     ProblemsList* Problems() const { return m_problems.data(); }
     // Shows the editor beside the tree, the window growing for it.
     void RevealEditor();
+
+    // The viewer's own way in, for a map of any variant the core reads: its entities exported
+    // into "entities.txt" beside it, asked as Extract asks, then shown for editing. False when
+    // nothing was opened (the status line says why).
+    bool OpenMap(const std::string& map);
+    void OnOpenMap();
+    // The map the entities came from, rebuilt with the entities file shown here into the new
+    // map's usual path; a text that fails the check is written only when the user says so.
+    void OnWriteNewMap();
+
+    bool OnDragFiles(const std::vector<std::string>& files) override;
+    void OnDragRefused(const std::vector<std::string>& files) override;
+    void OnDropFiles(const std::vector<std::string>& files) override;
 
 protected:
     void DoDataExchange(platform::CDataExchange* pDX) override;
@@ -64,10 +79,17 @@ private:
     void addKeys();
     // Down or Enter in Find: the first shown entity, at its line that matched.
     void enterTree();
+    // Open Map and Write New Map, in a tool bar above the rest.
+    QWidget* addMapActions();
+    void say(const std::string& text);
+    // Keeps where the splitters stand, for the next time the viewer opens.
+    void keepSplitters();
 
     QPointer<EntityEditorPanel> m_editor;
     QPointer<EntityFilterField> m_findField;
     QPointer<ProblemsList> m_problems;
+    QPointer<QSplitter> m_besideSplitter;
+    QPointer<QSplitter> m_belowSplitter;
     std::string m_shownBspPath;
     QGridLayout* m_grid = nullptr;
 };

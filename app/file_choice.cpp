@@ -11,6 +11,7 @@
 #include "app/bsp_editor_dlg.h"
 #include "app/dropped_files.h"
 #include "app/full_path.h"
+#include "app/map_of_any_variant.h"
 #include "app/window_texts.h"
 #include "bsp/new_map_path.h"
 #include "platform/desktop.h"
@@ -23,6 +24,10 @@ using namespace vantor::platform;
 void CBspEditorDlg::ChooseBspFile(const std::string& path) {
     m_strBspPath = path;
     const int result = ProbeBspFile();
+    if (result != 1 && readMapVariant(m_strBspPath).readable) {
+        // Read but not extracted here: say where it can be edited.
+        SetStatus(m_strStatus + " " + kEditorOpensItText);
+    }
     m_btnExtractEntities.EnableWindow(result == 1 ? TRUE : FALSE);
     m_btnVerifyEntities.EnableWindow(result == 1 ? TRUE : FALSE);
     if (result == 1) {
@@ -46,11 +51,15 @@ void CBspEditorDlg::ChooseEntitiesFile(const std::string& path) {
 void CBspEditorDlg::OpenStartFiles() {
     const std::string map = std::exchange(m_strStartBsp, {});
     const std::string entities = std::exchange(m_strStartEntities, {});
+    const std::string edit = std::exchange(m_strStartEdit, {});
     if (!map.empty()) {
         ChooseBspFile(fullPath(map));
     }
     if (!entities.empty()) {
         ChooseEntitiesFile(fullPath(entities));
+    }
+    if (!edit.empty()) {
+        EditInViewer(fullPath(edit));
     }
 }
 

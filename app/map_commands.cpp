@@ -1,7 +1,11 @@
 // The main window's map operations: probe, export, Extract Entities, rebuild, Insert Entities.
 
+#include <QDialog>
+
 #include "app/bsp_editor_dlg.h"
+#include "app/entity_document.h"
 #include "app/entity_view_dlg.h"
+#include "app/export_choice.h"
 #include "app/export_stamps.h"
 #include "app/full_path.h"
 #include "app/window_status.h"
@@ -32,7 +36,7 @@ bsp::ExportOutcome CBspEditorDlg::exportEntities(bool openAfter) {
     const bsp::ExportOutcome outcome =
         bsp::ExportEntityLump(m_strBspPath, kExportedEntitiesFile, g_bspLayout, status);
     if (outcome.written) {
-        rememberExport(kExportedEntitiesFile);
+        rememberExport(kExportedEntitiesFile, m_strBspPath);
     }
     if (openAfter && outcome.shouldOpen()) {
         OpenExportedEntities();
@@ -53,27 +57,53 @@ void CBspEditorDlg::OnExtractEntities() {
     if (!g_entityViewDlg.AskToKeepEdits("Extract Entities", "extracting the entities of a map")) {
         return;
     }
-    bsp::ExportOutcome outcome;
-    const std::string exported = fullPath(kExportedEntitiesFile);
-    if (exportTargetOf(kExportedEntitiesFile) != ExportTarget::Edited ||
-        MessageBox(extractQuestion(exported), "Extract Entities",
-                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES) {
-        outcome = exportEntities(true);
+    const ExportChoice choice =
+        chooseExport(GetSafeHwnd(), kExportedEntitiesFile, m_strBspPath, "Extract Entities");
+    bool showFile = choice.show;
+    if (choice.exportIt) {
+        showFile = exportEntities(true).written;
     } else {
-        SetStatus(extractDeclinedText(exported));
+        SetStatus(choice.status);
     }
     g_entityViewDlg.m_strBspPath = m_strBspPath;
     g_entityViewDlg.m_pUndoStack = &m_undoStack;
     g_entityViewDlg.m_runStep = [this](bool undo) { runStep(undo); };
-    g_entityViewDlg.m_onSaved = [this](const std::string& path) {
-        if (fileio::isSameFile(path, m_strEntitiesPath)) {
-            CensusClassnames();
-        }
-    };
-    // An "entities.txt" that this export did not write belongs to another map: the viewer shows
-    // nothing rather than a stale tree under this map's path.
-    g_entityViewDlg.m_strEntitiesPath = outcome.written ? kExportedEntitiesFile : "";
+    // An "entities.txt" that may belong to another map: the viewer shows nothing rather than a
+    // stale tree under this map's path, and says so.
+    g_entityViewDlg.m_strEntitiesPath = showFile ? kExportedEntitiesFile : "";
     g_entityViewDlg.Show();
+    followDocument();
+    if (!showFile && g_entityViewDlg.Editor() != nullptr) {
+        g_entityViewDlg.Editor()->setStatus(QString::fromStdString(m_strStatus));
+    }
+}
+
+void CBspEditorDlg::EditInViewer(const std::string& map) {
+    g_entityViewDlg.m_pUndoStack = &m_undoStack;
+    g_entityViewDlg.m_runStep = [this](bool undo) { runStep(undo); };
+    if (!g_entityViewDlg.IsOpen()) {
+        g_entityViewDlg.m_strBspPath = map;
+        g_entityViewDlg.m_strEntitiesPath.clear();
+        g_entityViewDlg.Show();
+    }
+    followDocument();
+    g_entityViewDlg.OpenMap(map);
+}
+
+void CBspEditorDlg::followDocument() {
+    EntityEditorPanel* editor = g_entityViewDlg.Editor();
+    if (editor == nullptr || m_followedDocument == &editor->document()) {
+        return;
+    }
+    m_followedDocument = &editor->document();
+    // The classnames are counted again after a save of the chosen entities file.
+    QObject::connect(
+        m_followedDocument.data(), &EntityDocument::saved, GetSafeHwnd(),
+        [this](const QString& path) {
+            if (fileio::isSameFile(path.toLocal8Bit().toStdString(), m_strEntitiesPath)) {
+                CensusClassnames();
+            }
+        });
 }
 
 void CBspEditorDlg::RebuildBspWithEntities() {
@@ -96,6 +126,15 @@ void CBspEditorDlg::OnInsertEntities() {
         verifyFile(m_strEntitiesPath, entities::VerifyCommand::Verify);
     if (!check.readable()) {
         // The status line says why; the rebuild could read no more of it.
+        return;
+    }
+    // One map's entities written into another map's geometry: only when asked.
+    const ExportRecord record = exportRecordOf(m_strEntitiesPath);
+    if (record.target == ExportTarget::AsWritten && !record.map.empty() &&
+        !fileio::isSameFile(record.map, m_strBspPath) &&
+        MessageBox(otherMapQuestion(m_strEntitiesPath, record.map, m_strBspPath), "Insert Entities",
+                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
+        SetStatus(otherMapDeclinedText(m_strEntitiesPath, m_strNewBspPath));
         return;
     }
     // A map whose text fails the check is one the engine cannot load: written only when asked.

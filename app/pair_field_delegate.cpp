@@ -1,5 +1,6 @@
 #include "app/pair_field_delegate.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QValidator>
 
@@ -54,6 +55,37 @@ QWidget* PairDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
             new PairFieldValidator(index.column() == EntityPairsModel::kKeyColumn, m_say, field));
     }
     return editor;
+}
+
+bool PairDelegate::eventFilter(QObject* watched, QEvent* event) {
+    auto* editor = qobject_cast<QWidget*>(watched);
+    if (editor != nullptr && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            // A value the validator does not take yet stays open, as typing goes on.
+            if (auto* field = qobject_cast<QLineEdit*>(editor);
+                field == nullptr || field->hasAcceptableInput()) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
+            }
+            return true;
+        }
+        if (plain && key->key() == Qt::Key_Escape) {
+            emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+            return true;
+        }
+    }
+    if (editor != nullptr && event->type() == QEvent::ShortcutOverride) {
+        // The window's keys for Enter and Esc wait while a cell is open.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+            key->key() == Qt::Key_Escape) {
+            event->accept();
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(watched, event);
 }
 
 }  // namespace vantor::app

@@ -15,6 +15,10 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
 
+protected:
+    // Enter commits the cell and Esc drops its typing; neither goes on to the window.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     std::function<void(const QString&)> m_say;
 };

@@ -45,9 +45,9 @@ ProblemsList::ProblemsList(QWidget* parent) : QWidget(parent) {
     m_choose = new QPushButton(QStringLiteral("Definitions..."), this);
     m_choose->setObjectName(QStringLiteral("chooseDefinitions"));
     m_choose->setAutoDefault(false);
-    m_choose->setToolTip(
-        QStringLiteral("The game's entity definitions (.def or .fgd) to check classes, keys and "
-                       "flags against"));
+    m_choose->setToolTip(QStringLiteral(
+        "The game's entity definitions (.def, .fgd or .ent) to check classes, keys and "
+        "flags against"));
     QObject::connect(m_choose, &QPushButton::clicked, this, [this] { chooseDefinitions(); });
 
     m_model = new ProblemsModel(this);
@@ -145,9 +145,9 @@ void ProblemsList::clear() {
 }
 
 void ProblemsList::chooseDefinitions() {
-    CFileDialog dialog(TRUE, "*.def", nullptr, OFN_HIDEREADONLY,
-                       "Entity Definitions (*.def;*.fgd)|*.def;*.fgd|All Files (*.*)|*.*|",
-                       window());
+    CFileDialog dialog(
+        TRUE, "*.def", nullptr, OFN_HIDEREADONLY,
+        "Entity Definitions (*.def;*.fgd;*.ent)|*.def;*.fgd;*.ent|All Files (*.*)|*.*|", window());
     if (!m_definitionsPath.empty()) {
         dialog.m_ofn.initialDirectory =
             QFileInfo(QString::fromStdString(m_definitionsPath)).absolutePath().toStdString();

@@ -35,6 +35,33 @@ inline std::string extractDeclinedText(const std::string& path) {
     return "Nothing was exported: [" + path + "] is kept as it is.";
 }
 
+// A map of a variant this window does not extract.
+inline constexpr const char* kEditorOpensItText =
+    "The entity editor window opens it: Open Map there, or vantor-bsp-editor --edit MAP.";
+
+// The export file holds edits of this map that the editor saved.
+inline std::string savedEditsQuestion(const std::string& path, const std::string& map) {
+    return "The file [" + path + "] holds the edits of [" + map +
+           "] saved in the entity editor.\n\nYes: open them as they are.\nNo: replace them with "
+           "the entities of the map.";
+}
+
+inline std::string savedEditsOpenedText(const std::string& path) {
+    return "Opened the saved edits in [" + path + "] as they are.";
+}
+
+// The entities file was exported by this program from another map than the one it goes into.
+inline std::string otherMapQuestion(const std::string& entities, const std::string& from,
+                                    const std::string& into) {
+    return "The entities file [" + entities + "] holds the entities of [" + from + "], not of [" +
+           into + "]. Write the new map from [" + into + "] with them anyway?";
+}
+
+inline std::string otherMapDeclinedText(const std::string& entities, const std::string& newMap) {
+    return "The new map was not written: the entities file [" + entities +
+           "] holds another map's entities. [" + newMap + "] is as it was.";
+}
+
 inline constexpr const char* kInsertQuestion =
     "The entities file does not pass the check. Write the new map anyway?";
 

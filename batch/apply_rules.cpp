@@ -54,6 +54,31 @@ bool modify(const Rule& rule, std::vector<KeyValue>& pairs, RuleLog& log) {
         pairs.push_back({inserted.key, inserted.value});
         changed = true;
     }
+    for (const LiteralPair& setting : rule.set) {
+        const auto withKey = [&](const KeyValue& pair) {
+            return equalsIgnoringAsciiCase(pair.key, setting.key);
+        };
+        if (setting.value.empty()) {
+            const auto removed = std::remove_if(pairs.begin(), pairs.end(), withKey);
+            changed = changed || removed != pairs.end();
+            pairs.erase(removed, pairs.end());
+            continue;
+        }
+        bool found = false;
+        for (KeyValue& pair : pairs) {
+            if (withKey(pair)) {
+                found = true;
+                if (pair.value != setting.value) {
+                    pair.value = setting.value;
+                    changed = true;
+                }
+            }
+        }
+        if (!found) {
+            pairs.push_back({setting.key, setting.value});
+            changed = true;
+        }
+    }
     return changed;
 }
 
@@ -74,6 +99,8 @@ struct Fate {
     bool modified = false;  // some modify: changed it, perhaps back to what it was
 };
 
+constexpr std::size_t kIndexWorkPerRule = 4;
+
 // Takes one entity through the rules from first on. Entities do not meet each other, so running
 // each entity through the blocks in turn gives what running each block over all entities does.
 class Runner {
@@ -83,12 +110,32 @@ public:
 
     Fate run(std::vector<KeyValue>& pairs, std::size_t first, std::int64_t number) {
         Fate fate;
-        m_index.candidates(pairs, first, m_candidates);
+        // The index's work for one entity is held to a few times the rules: past that, each
+        // rule after the last change is tried in turn, as servers do, so that blocks that keep
+        // changing one entity cost the blocks times the entities at worst.
+        const std::size_t budget = kIndexWorkPerRule * m_rules.size();
+        std::size_t work = m_index.candidates(pairs, first, m_candidates);
         std::size_t next = 0;
-        while (next < m_candidates.size()) {
-            const std::uint32_t r = m_candidates[next++];
+        bool everyRule = false;
+        std::size_t nextRule = 0;
+        while (true) {
+            std::uint32_t r = 0;
+            if (everyRule) {
+                if (nextRule >= m_rules.size()) {
+                    break;
+                }
+                r = static_cast<std::uint32_t>(nextRule++);
+                if (m_rules.rules[r].section == RuleSection::Add) {
+                    continue;
+                }
+            } else {
+                if (next >= m_candidates.size()) {
+                    break;
+                }
+                r = m_candidates[next++];
+            }
             const Rule& rule = m_rules.rules[r];
-            if (!matchesPattern(rule.match, pairs)) {
+            if (!ruleMatches(rule, pairs)) {
                 continue;
             }
             RuleLog& log = m_report.perRule[r];
@@ -105,8 +152,13 @@ public:
                 ++log.changed;
                 fate.modified = true;
                 // Its pairs are others now, and so are the rules after this one that may match.
-                m_index.candidates(pairs, r + 1, m_candidates);
-                next = 0;
+                if (!everyRule && work + m_rules.size() - r <= budget) {
+                    work += m_index.candidates(pairs, r + 1, m_candidates);
+                    next = 0;
+                } else {
+                    everyRule = true;
+                    nextRule = r + 1;
+                }
             }
         }
         return fate;
@@ -120,6 +172,24 @@ private:
 };
 
 }  // namespace
+
+bool modifyPairs(const Rule& rule, std::vector<KeyValue>& pairs) {
+    RuleLog unused;
+    return modify(rule, pairs, unused);
+}
+
+bool ruleMatches(const Rule& rule, const std::vector<KeyValue>& pairs) {
+    if (rule.dialect == RuleDialect::Modify) {
+        return matchesPattern(rule.match, pairs);
+    }
+    return std::all_of(rule.match.begin(), rule.match.end(), [&](const PairPattern& wanted) {
+        if (wanted.absent) {
+            return !hasKey(pairs, wanted.key);
+        }
+        return std::any_of(pairs.begin(), pairs.end(),
+                           [&](const KeyValue& pair) { return pairMatches(wanted, pair); });
+    });
+}
 
 bool matchesPattern(const EntityPattern& pattern, const std::vector<KeyValue>& pairs) {
     std::size_t hits = 0;
@@ -167,6 +237,12 @@ struct RuleApplier::State {
         lastByte = made.back();
     }
 
+    void makeFirst(const std::vector<KeyValue>& entityPairs) {
+        const std::size_t begin = made.size();
+        appendEntity(made, entityPairs);
+        front.push_back({true, begin, made.size()});
+    }
+
     const RuleSet& rules;
     const bool makesOutput;
     ApplyReport report;
@@ -174,7 +250,9 @@ struct RuleApplier::State {
     std::vector<KeyValue> pairs;
     std::int64_t number = 0;
     std::vector<Piece> pieces;
+    std::vector<Piece> front;  // entities added before every other
     std::string made;
+    ResultSink results;
     char lastByte = '\0';
     bool any = false;  // output so far
 };
@@ -183,6 +261,10 @@ RuleApplier::RuleApplier(const RuleSet& rules, bool makesOutput)
     : m_state(std::make_unique<State>(rules, makesOutput)) {}
 
 RuleApplier::~RuleApplier() = default;
+
+void RuleApplier::onResult(ResultSink sink) {
+    m_state->results = std::move(sink);
+}
 
 void RuleApplier::entity(std::size_t begin, std::string_view bytes,
                          const std::vector<KeyValue>& original) {
@@ -199,6 +281,9 @@ void RuleApplier::entity(std::size_t begin, std::string_view bytes,
     const bool changed = fate.modified && s.pairs != original;
     if (changed) {
         ++s.report.changed;
+    }
+    if (s.results) {
+        s.results(false, s.pairs);
     }
     if (!s.makesOutput) {
         return;
@@ -227,6 +312,13 @@ ApplyReport RuleApplier::finish() {
         }
         if (s.runner.run(s.pairs, r + 1, s.number++).removed) {
             ++s.report.removed;
+            continue;
+        }
+        if (s.results) {
+            s.results(rule.atStart, s.pairs);
+        }
+        if (s.makesOutput && rule.atStart) {
+            s.makeFirst(s.pairs);
         } else if (s.makesOutput) {
             // A last entity whose "}" ends the text, or stands before the export's zero byte,
             // has no line end: an added entity needs one before its "{".
@@ -247,8 +339,11 @@ std::vector<std::string_view> RuleApplier::outputParts(std::string_view text,
                                                        std::string_view tail) const {
     const State& s = *m_state;
     std::vector<std::string_view> parts;
-    parts.reserve(s.pieces.size() + 1);
+    parts.reserve(s.front.size() + s.pieces.size() + 1);
     const std::string_view made = s.made;
+    for (const Piece& piece : s.front) {
+        parts.push_back(made.substr(piece.begin, piece.end - piece.begin));
+    }
     for (const Piece& piece : s.pieces) {
         parts.push_back((piece.made ? made : text).substr(piece.begin, piece.end - piece.begin));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,6 +61,11 @@ public:
     // After the text's last entity: runs the add: blocks and settles the counts.
     ApplyReport finish();
 
+    // Receives each entity of the output once it is settled: those of the text as they are
+    // read, added ones from finish(); atStart for one added before every other entity.
+    using ResultSink = std::function<void(bool atStart, const std::vector<KeyValue>& pairs)>;
+    void onResult(ResultSink sink);
+
     // The output's pieces in order, the input text's bytes and tail given: text must be the text
     // the entities were read from.
     std::vector<std::string_view> outputParts(std::string_view text, std::string_view tail) const;
@@ -75,6 +81,12 @@ private:
 // with its bytes as they were read, a changed one as "key" "value" lines in its own order with
 // inserted pairs last, added ones after the last whole entity, then the text's tail.
 ApplyReport applyRules(const RuleSet& rules, const EntityText& text, std::string* output);
+
+// Runs a modify: block's changes on pairs as apply does; true when they came out different.
+bool modifyPairs(const Rule& rule, std::vector<KeyValue>& pairs);
+
+// Whether the rule's pattern matches the pairs, as its form reads a pattern.
+bool ruleMatches(const Rule& rule, const std::vector<KeyValue>& pairs);
 
 // The pattern's test: the pairs that match some pair of the pattern (the key equal ignoring
 // ASCII case, the value matching) number at least the pattern's size.

@@ -12,7 +12,10 @@
 #include <set>
 #include <variant>
 
+#include "archive/archive_path.h"
+#include "archive/input_file.h"
 #include "batch/memory_budget.h"
+#include "bsp/navigation_file.h"
 #include "bsp/rebuild.h"
 #include "entities/ascii_case.h"
 #include "fileio/byte_source.h"
@@ -27,6 +30,9 @@ namespace {
 
 // A rule file is a few pages of text; this keeps a mistaken argument (a map) from being read.
 constexpr std::int64_t kMaxRuleFile = 16 << 20;
+// The two forms' server layouts: the file every map reads, and each map's own by its name.
+constexpr const char* kGlobalRuleFiles[] = {"global_filters.cfg", "global.ini"};
+constexpr const char* kMapRuleFileExtensions[] = {".cfg", ".ini"};
 // As the system's own limit on links followed in one path.
 constexpr int kMaxLinks = 40;
 
@@ -107,7 +113,9 @@ std::optional<std::string> readRules(const ApplyRequest& request, ApplyRun& run)
         if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
             return "the rules folder [" + folder + "] is not a folder that exists.";
         }
-        common.push_back({folder + "/global_filters.cfg", true});
+        for (const char* global : kGlobalRuleFiles) {
+            common.push_back({folder + "/" + global, true});
+        }
     }
     for (const std::string& path : request.rulesPaths) {
         common.push_back({path, false});
@@ -135,53 +143,61 @@ std::optional<std::string> readRules(const ApplyRequest& request, ApplyRun& run)
     run.commonRuleTexts = run.ruleTexts.size();
     auto rules = std::make_shared<RuleSet>();
     for (const RuleText& read : run.ruleTexts) {
-        readRuleText(read.path, read.text, *rules, run.warnings);
+        readRuleText(read.path, read.text, *rules, run.warnings, run.dialect);
     }
     run.rules = std::move(rules);
 
-    run.ownRuleText.assign(run.inputs.size(), std::nullopt);
+    run.ownRuleTexts.assign(run.inputs.size(), {});
     if (folder.empty()) {
         return std::nullopt;
     }
     std::map<std::string, std::optional<std::size_t>> byPath;
     for (std::size_t i = 0; i < run.inputs.size(); ++i) {
-        const std::string path = folder + "/maps/" + mapName(run.inputs[i]) + ".cfg";
-        if (const auto known = byPath.find(path); known != byPath.end()) {
-            run.ownRuleText[i] = known->second;
-            continue;
-        }
-        const std::size_t before = run.ruleTexts.size();
-        if (auto failure = take({path, true})) {
-            return failure;
-        }
-        if (run.ruleTexts.size() > before) {
-            run.ownRuleText[i] = before;
-            // Read alone for its warnings, which then name it by its place among the texts.
-            RuleSet alone;
-            std::vector<RuleWarning> warnings;
-            readRuleText(path, run.ruleTexts[before].text, alone, warnings);
-            for (RuleWarning& warning : warnings) {
-                warning.place.file = before;
-                run.warnings.push_back(std::move(warning));
+        for (const char* extension : kMapRuleFileExtensions) {
+            const std::string path = folder + "/maps/" + mapName(run.inputs[i]) + extension;
+            if (const auto known = byPath.find(path); known != byPath.end()) {
+                if (known->second) {
+                    run.ownRuleTexts[i].push_back(*known->second);
+                }
+                continue;
             }
+            const std::size_t before = run.ruleTexts.size();
+            if (auto failure = take({path, true})) {
+                return failure;
+            }
+            std::optional<std::size_t> own;
+            if (run.ruleTexts.size() > before) {
+                own = before;
+                run.ownRuleTexts[i].push_back(before);
+                // Read alone for its warnings, which then name it by its place among the texts.
+                RuleSet alone;
+                std::vector<RuleWarning> warnings;
+                readRuleText(path, run.ruleTexts[before].text, alone, warnings, run.dialect);
+                for (RuleWarning& warning : warnings) {
+                    warning.place.file = before;
+                    run.warnings.push_back(std::move(warning));
+                }
+            }
+            byPath.emplace(path, own);
         }
-        byPath.emplace(path, run.ownRuleText[i]);
     }
     return std::nullopt;
 }
 
 // The rules an input meets: the common ones, then its own file's, read as one.
 std::shared_ptr<const RuleSet> rulesFor(const ApplyRun& run, std::size_t index) {
-    const auto own = run.ownRuleText[index];
-    if (!own) {
+    const std::vector<std::size_t>& own = run.ownRuleTexts[index];
+    if (own.empty()) {
         return run.rules;
     }
     auto rules = std::make_shared<RuleSet>();
     std::vector<RuleWarning> said;  // when the run was prepared
     for (std::size_t t = 0; t < run.commonRuleTexts; ++t) {
-        readRuleText(run.ruleTexts[t].path, run.ruleTexts[t].text, *rules, said);
+        readRuleText(run.ruleTexts[t].path, run.ruleTexts[t].text, *rules, said, run.dialect);
     }
-    readRuleText(run.ruleTexts[*own].path, run.ruleTexts[*own].text, *rules, said);
+    for (const std::size_t t : own) {
+        readRuleText(run.ruleTexts[t].path, run.ruleTexts[t].text, *rules, said, run.dialect);
+    }
     return rules;
 }
 
@@ -221,16 +237,31 @@ Replaced replacedBy(const std::string& path) {
 }
 
 std::optional<std::string> planOutputs(const ApplyRequest& request, ApplyRun& run) {
+    // A map inside an archive is read from the archive, which no output may be.
+    std::vector<fileio::FileIdentity> files;
+    std::set<std::string> members;
     for (const std::string& input : run.inputs) {
-        if (const auto identity = fileio::identityOf(input)) {
+        const auto member = archive::splitMemberPath(input);
+        if (const auto identity = fileio::identityOf(member ? member->archive : input)) {
             run.read.inputs.push_back(*identity);
+            if (!member) {
+                files.push_back(*identity);
+            } else if (!members
+                            .insert(std::to_string(identity->device) + ":" +
+                                    std::to_string(identity->inode) + ":" + member->member)
+                            .second &&
+                       run.mode != ApplyMode::DryRun) {
+                return "the map [" + input +
+                       "] is named twice; it would be written twice. "
+                       "Nothing was written.";
+            }
         }
     }
     if (run.mode == ApplyMode::DryRun) {
         return std::nullopt;
     }
     if (run.mode == ApplyMode::InPlace) {
-        std::vector<fileio::FileIdentity> seen = run.read.inputs;
+        std::vector<fileio::FileIdentity> seen = files;
         std::sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) {
             return std::tie(a.device, a.inode) < std::tie(b.device, b.inode);
         });
@@ -258,8 +289,15 @@ std::optional<std::string> planOutputs(const ApplyRequest& request, ApplyRun& ru
                    "] is not a folder that exists. Nothing was written.";
         }
         std::set<std::string> names;
+        std::set<std::string> archives;
         for (const std::string& input : run.inputs) {
-            const std::string name = baseName(input);
+            // The maps of one archive go into one new archive of its name.
+            const auto member = archive::splitMemberPath(input);
+            const std::string name = baseName(member ? member->archive : input);
+            if (member && !archives.insert(member->archive).second) {
+                run.outputs.push_back(folder + "/" + name);
+                continue;
+            }
             if (!names.insert(name).second) {
                 return "two inputs are named " + name + "; --out-dir would write both to [" +
                        folder + "/" + name + "]. Nothing was written.";
@@ -270,8 +308,13 @@ std::optional<std::string> planOutputs(const ApplyRequest& request, ApplyRun& ru
     run.mayShareFile.assign(run.outputs.size(), false);
     std::vector<Replaced> replaced;
     std::map<std::string, std::size_t> folded;
+    std::set<std::string> archiveOutputs;
     for (std::size_t i = 0; i < run.outputs.size(); ++i) {
         const std::string& output = run.outputs[i];
+        if (run.mode == ApplyMode::OutDir && archive::splitMemberPath(run.inputs[i]) &&
+            !archiveOutputs.insert(output).second) {
+            continue;
+        }
         const auto identity = fileio::identityOf(output);
         if (identity && std::find(run.read.rules.begin(), run.read.rules.end(), *identity) !=
                             run.read.rules.end()) {
@@ -333,6 +376,7 @@ void OutputClaims::record(const std::string& path) {
 std::optional<std::string> prepareApply(const ApplyRequest& request, ApplyRun& run) {
     run.inputs = request.inputs;
     run.mode = request.mode;
+    run.dialect = request.dialect;
     if (auto failure = readRules(request, run)) {
         return failure;
     }
@@ -343,7 +387,21 @@ std::optional<std::string> prepareApply(const ApplyRequest& request, ApplyRun& r
                "done.";
     }
     run.memoryPerInput = memoryBudget();
-    return planOutputs(request, run);
+    run.navigation = request.navigation;
+    if (auto failure = planOutputs(request, run)) {
+        return failure;
+    }
+    if (run.mode == ApplyMode::InPlace || run.mode == ApplyMode::OutDir) {
+        if (auto failure = run.archives.open(
+                run.inputs, run.mode == ApplyMode::OutDir ? request.destination : std::string())) {
+            return *failure + " Nothing was written.";
+        }
+    }
+    return std::nullopt;
+}
+
+archive::ArchiveEdits::Written finishApply(ApplyRun& run) {
+    return run.archives.writeAll();
 }
 
 InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
@@ -354,7 +412,18 @@ InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
     std::optional<fileio::InputFile> lock;
     bool locked = false;
     fileio::IoError lockError;
-    if (run.mode == ApplyMode::InPlace) {
+    // A map inside an archive comes from the archive opened, and locked, for the whole run.
+    const bool inArchive = run.archives.holds(path);
+    EntityInput input;
+    if (inArchive) {
+        auto unpacked = run.archives.unpack(path);
+        if (auto* failure = std::get_if<std::string>(&unpacked)) {
+            outcome.error = *failure;
+            return outcome;
+        }
+        input.file = std::move(std::get<fileio::InputFile>(unpacked));
+        locked = true;
+    } else if (run.mode == ApplyMode::InPlace) {
         fileio::FileStamp stampLocked;
         switch (fileio::lockForChange(path, lock, stampLocked, lockError)) {
             case fileio::ChangeLock::Locked:
@@ -373,7 +442,6 @@ InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
     const std::shared_ptr<const RuleSet> rules = rulesFor(run, index);
     const bool dryRun = run.mode == ApplyMode::DryRun;
     RuleApplier applier(*rules, !dryRun);
-    EntityInput input;
     if (!loadEntityInput(path, input, outcome.error, run.memoryPerInput, applier,
                          dryRun ? entities::KeptBytes::None : entities::KeptBytes::All)) {
         return outcome;
@@ -396,12 +464,36 @@ InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
     }
 
     const bool inPlace = run.mode == ApplyMode::InPlace;
+    // A map file written anew takes the bots' navigation file beside it along.
+    const auto carryNavigation = [&](const std::string& from,
+                                     const std::string& to) -> std::optional<std::string> {
+        if (!run.navigation) {
+            return std::nullopt;
+        }
+        const bsp::NavigationCarried carried = archive::carryNavigation(from, to);
+        switch (carried.result) {
+            case bsp::NavigationCarried::Result::NoneBeside:
+                return std::nullopt;
+            case bsp::NavigationCarried::Result::Written:
+                outcome.statuses.push_back(carried.text);
+                return std::nullopt;
+            case bsp::NavigationCarried::Result::Unnamed:
+            case bsp::NavigationCarried::Result::Failed:
+                break;
+        }
+        return carried.text;
+    };
     if (inPlace && !outcome.report.changesAnything()) {
         outcome.statuses.push_back("No entity changed; [" + path + "] is unchanged.");
         outcome.ok = true;
         return outcome;
     }
     const auto write = [&]() -> std::optional<std::string> {
+        if (input.kind == EntityInput::Kind::Text && inArchive) {
+            return "[" + path +
+                   "] is entity text inside an archive; only maps are written into "
+                   "archives. Nothing was written.";
+        }
         if (input.kind == EntityInput::Kind::Text) {
             const std::string& target = inPlace ? path : run.outputs[index];
             auto failure =
@@ -432,18 +524,29 @@ InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
         }
         input.text = entities::EntityText();
         CollectingStatus status(outcome.statuses);
+        if (inArchive) {
+            request.newBspPath = path;
+            request.unnamedFolder = run.archives.stagingFolder(path);
+            bsp::RebuildOutcome rebuilt = bsp::RebuildBspWithEntityText(request, text, status);
+            if (!rebuilt.finished) {
+                return "The map [" + path + "] is unchanged.";
+            }
+            return run.archives.stage(
+                path, std::move(*rebuilt.newMap),
+                run.navigation ? archive::navigationBeside(path) : std::nullopt, outcome.statuses);
+        }
         if (inPlace) {
             if (!bsp::RebuildBspInPlace(request, text, stampRead, status).finished) {
                 return "The map [" + path + "] is unchanged.";
             }
             outcome.statuses.push_back("Replaced [" + path + "].");
-            return std::nullopt;
+            return carryNavigation(path, path);
         }
         request.newBspPath = run.outputs[index];
         if (!bsp::RebuildBspWithEntityText(request, text, status).finished) {
             return "The new map [" + request.newBspPath + "] was not written.";
         }
-        return std::nullopt;
+        return carryNavigation(path, request.newBspPath);
     };
     const std::optional<std::string> failure = !inPlace && run.mayShareFile[index]
                                                    ? run.claims.writeOnce(run.outputs[index], write)

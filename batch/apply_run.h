@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "archive/archive_edits.h"
 #include "batch/apply_rules.h"
 #include "batch/entity_input.h"
 #include "batch/rule_file.h"
@@ -21,13 +22,18 @@ enum class ApplyMode { DryRun, Output, OutDir, InPlace };
 // What the command line asks of apply.
 struct ApplyRequest {
     std::vector<std::string> rulesPaths;  // read in this order, as one file
-    // When set, read before them as servers lay their files out: DIR/global_filters.cfg, and for
-    // each input DIR/maps/<its name without extension>.cfg; a file missing there is none.
+    // When set, read before them as servers lay their files out: DIR/global_filters.cfg and
+    // DIR/global.ini, and for each input DIR/maps/<its name without extension>.cfg and .ini; a
+    // file missing there is none.
     std::string rulesDir;
+    // How a rule file whose lines are of both forms is read (one of a single form is read so).
+    RuleDialect dialect = RuleDialect::Modify;
     bool strict = false;  // a warning about a rule file refuses the run
     std::vector<std::string> inputs;
     ApplyMode mode = ApplyMode::DryRun;
     std::string destination;  // Output: the output file; OutDir: the folder
+    // A map written anew takes the bots' navigation file beside it along, with its checksum.
+    bool navigation = true;
 };
 
 // The outputs that may turn out to be one file only once written (names that differ in case
@@ -68,8 +74,9 @@ struct ApplyRun {
     // Every rule file read, those that every input reads first; then the inputs' own.
     std::vector<RuleText> ruleTexts;
     std::size_t commonRuleTexts = 0;
-    std::vector<std::optional<std::size_t>> ownRuleText;  // per input, in ruleTexts
-    std::shared_ptr<const RuleSet> rules;                 // of the common files
+    std::vector<std::vector<std::size_t>> ownRuleTexts;  // per input, in ruleTexts
+    RuleDialect dialect = RuleDialect::Modify;
+    std::shared_ptr<const RuleSet> rules;  // of the common files
     // Of every file read once, place.file indexing ruleTexts.
     std::vector<RuleWarning> warnings;
     std::vector<std::string> inputs;
@@ -79,6 +86,10 @@ struct ApplyRun {
     ReadFiles read;
     OutputClaims claims;
     std::int64_t memoryPerInput = 0;  // what one input may take to be read
+    bool navigation = true;
+    // In place and into a folder: the archives whose maps are inputs, each written once at the
+    // end by finishApply().
+    archive::ArchiveEdits archives;
 };
 
 // Reads the rule files and plans the outputs; refuses, before anything is written, an output
@@ -98,7 +109,11 @@ struct InputOutcome {
     std::string error;                  // why the input failed
 };
 
-// Applies the rules to one input and writes its result. Safe to call for several inputs at once.
+// Applies the rules to one input and writes its result (a map inside an archive: gathers it for
+// finishApply). Safe to call for several inputs at once.
 InputOutcome applyToInput(ApplyRun& run, std::size_t index);
+
+// Writes every archive that the inputs changed, once all inputs are done.
+archive::ArchiveEdits::Written finishApply(ApplyRun& run);
 
 }  // namespace vantor::batch

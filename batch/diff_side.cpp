@@ -187,4 +187,13 @@ std::uint32_t DiffSide::find(const DiffSide& other, std::uint32_t otherId) const
     }
 }
 
+DiffSide diffSideOf(const entities::EntityText& text) {
+    DiffSide side;
+    for (const auto& entity : text.entities()) {
+        side.entity(entity.begin, text.bytesOf(entity), text.pairsOf(entity));
+    }
+    side.attach(text.text());
+    return side;
+}
+
 }  // namespace vantor::batch

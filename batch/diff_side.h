@@ -101,4 +101,7 @@ private:
     std::size_t m_waiting = 0;
 };
 
+// The side of a text read whole, attached to it.
+DiffSide diffSideOf(const entities::EntityText& text);
+
 }  // namespace vantor::batch

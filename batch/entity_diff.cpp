@@ -121,16 +121,8 @@ std::vector<KeyChange> diffKeys(const std::vector<KeyValue>& a, const std::vecto
 }
 
 EntityDiff diffEntities(const EntityText& a, const EntityText& b) {
-    const auto sideOf = [](const EntityText& text) {
-        DiffSide side;
-        for (const auto& entity : text.entities()) {
-            side.entity(entity.begin, text.bytesOf(entity), text.pairsOf(entity));
-        }
-        side.attach(text.text());
-        return side;
-    };
-    const DiffSide sideA = sideOf(a);
-    DiffSide sideB = sideOf(b);
+    const DiffSide sideA = diffSideOf(a);
+    DiffSide sideB = diffSideOf(b);
     return diffEntities(sideA, sideB);
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <new>
+#include <variant>
 
+#include "archive/input_file.h"
 #include "batch/memory_budget.h"
 #include "bsp/bsp_variants.h"
 #include "bsp/cut_short.h"
@@ -100,12 +102,13 @@ bool loadInput(const std::string& path, EntityInput& input, std::string& why,
         why = "There is not enough memory to read the entity text of [" + path + "].";
         return false;
     };
-    fileio::IoError openError;
-    input.file = fileio::InputFile::open(path, &openError);
     if (!input.file) {
-        why = "Could not read the file [" + path + "]: " + fileio::systemMessage(openError.code) +
-              ".";
-        return false;
+        archive::OpenedInput opened = archive::openInput(path);
+        if (!std::holds_alternative<fileio::InputFile>(opened)) {
+            why = archive::openFailureText(opened);
+            return false;
+        }
+        input.file = std::move(std::get<fileio::InputFile>(opened));
     }
     const fileio::InputFile& file = *input.file;
     input.stamp = fileio::stampOfOpen(file.fd());

@@ -26,7 +26,9 @@ struct EntityInput {
     std::optional<fileio::FileStamp> stamp;
 };
 
-// Reads the input at path through one descriptor: what it is, its text, its identity and its
+// Reads the input at path (a file, or a member of an archive, "ARCHIVE.pk3:maps/NAME.bsp",
+// unpacked into memory) through one descriptor; when input.file holds a file already, that file
+// is read and path only names it. It gives what it is, its text, its identity and its
 // stamp. On failure why is a sentence that names the file and says what is wrong with it; a map
 // cut short inside its directory or its entity lump is such a failure. A text that would not fit
 // in memoryBudget bytes once read (by default, all this process may take) is refused before it

@@ -4,6 +4,8 @@
 #include <array>
 #include <optional>
 
+#include "batch/replace_rule_file.h"
+#include "batch/rule_lines.h"
 #include "entities/ascii_case.h"
 
 namespace vantor::batch {
@@ -12,10 +14,6 @@ using entities::asciiLower;
 using entities::equalsIgnoringAsciiCase;
 
 namespace {
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
 
 bool isLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -39,7 +37,7 @@ std::vector<Token> tokensOf(std::string_view line) {
     std::size_t pos = 0;
     while (true) {
         const std::size_t start = pos;
-        while (pos < line.size() && isBlank(line[pos])) {
+        while (pos < line.size() && isRuleBlank(line[pos])) {
             ++pos;
         }
         const bool afterBlank = pos > start;
@@ -75,7 +73,7 @@ std::vector<Token> tokensOf(std::string_view line) {
                 token.text = rest.substr(0, end);
                 pos += end + 1;
             } else {
-                while (end < rest.size() && !isBlank(rest[end]) && rest[end] != '{' &&
+                while (end < rest.size() && !isRuleBlank(rest[end]) && rest[end] != '{' &&
                        rest[end] != '}' && rest[end] != '"') {
                     ++end;
                 }
@@ -86,14 +84,6 @@ std::vector<Token> tokensOf(std::string_view line) {
         }
         tokens.push_back(token);
     }
-}
-
-std::string quoted(std::string_view text) {
-    constexpr std::size_t kShown = 40;
-    if (text.size() > kShown) {
-        return "\"" + std::string(text.substr(0, kShown)) + "...\"";
-    }
-    return "\"" + std::string(text) + "\"";
 }
 
 constexpr std::array<std::string_view, 4> kSections = {"filter", "remove", "modify", "add"};
@@ -148,17 +138,11 @@ public:
                  "a UTF-8 byte-order mark, skipped; servers take it as part of the line, which "
                  "they then do not recognise");
         }
-        std::size_t pos = 0;
-        while (pos < text.size()) {
-            const std::size_t end = std::min(text.find('\n', pos), text.size());
-            std::string_view line = text.substr(pos, end - pos);
-            pos = end + 1;
-            ++m_line;
-            if (line.ends_with('\r')) {
-                line.remove_suffix(1);
-            }
+        forEachRuleLine(text, [this](int number, std::string_view line) {
+            m_line = number;
             readLine(line);
-        }
+            return true;
+        });
         if (m_state != State::Section) {
             unclosed();
         }
@@ -168,12 +152,7 @@ private:
     enum class State { Section, Block, Modify, SubHeader, SubBlock };
 
     void warn(int line, std::string message) {
-        // One warning a line: the first thing wrong with it says what happens to it.
-        if (!m_warnings.empty() && m_warnings.back().place.file == m_file &&
-            m_warnings.back().place.line == line) {
-            return;
-        }
-        m_warnings.push_back({{m_file, line}, std::move(message)});
+        warnOnce(m_warnings, m_file, line, std::move(message));
     }
     // A block's own fault, said even when its first line had one of its own.
     void warnBlock(int line, std::string message) {
@@ -211,10 +190,11 @@ private:
                     return;
                 case Token::Kind::Word:
                     if (k + 1 < tokens.size() && tokens[k + 1].kind == Token::Kind::String) {
-                        warn("the key " + quoted(token.text) +
+                        warn("the key " + quotedInWarning(token.text) +
                              " is not quoted; servers skip the line");
                     } else {
-                        warn(quoted(token.text) + " is not part of a rule; servers skip the line");
+                        warn(quotedInWarning(token.text) +
+                             " is not part of a rule; servers skip the line");
                     }
                     return;
                 case Token::Kind::String:
@@ -225,7 +205,7 @@ private:
                     if (k + 1 == tokens.size() || tokens[k + 1].kind != Token::Kind::String) {
                         const bool unquoted =
                             k + 1 < tokens.size() && tokens[k + 1].kind == Token::Kind::Word;
-                        warn("the value of the key " + quoted(token.text) +
+                        warn("the value of the key " + quotedInWarning(token.text) +
                              (unquoted ? " is not quoted" : " is missing") +
                              "; servers skip the line");
                         return;
@@ -302,24 +282,31 @@ private:
         }
         if (const auto sub = indexOf(kSubs, text, false)) {
             if (m_state == State::Section || m_state == State::Block) {
-                warn(quoted(std::string(text) + ":") + " stands outside a modify: block; " +
-                     "servers skip it");
+                warn(quotedInWarning(std::string(text) + ":") +
+                     " stands outside a modify: block; " + "servers skip it");
                 return false;
             }
             if (m_state == State::SubBlock) {
                 unclosedSub();
             } else if (m_state == State::SubHeader) {
                 warn("expected \"{\" after " + subLabel(m_sub) + ", found " +
-                     quoted(std::string(text) + ":"));
+                     quotedInWarning(std::string(text) + ":"));
             }
             beginSub(static_cast<Sub>(*sub));
             return true;
         }
         if (indexOf(kSections, text, true) || indexOf(kSubs, text, true)) {
-            warn(quoted(std::string(text) + ":") + " is not recognised: servers know only " +
-                 quoted(lower(text) + ":") + " in lower case, and skip the line");
+            warn(quotedInWarning(std::string(text) + ":") +
+                 " is not recognised: servers know only " + quotedInWarning(lower(text) + ":") +
+                 " in lower case, and skip the line");
+            // Servers stay in the sub-block they were in, so the block after it is read as that.
+            if (indexOf(kSubs, text, true) && anySubSeen() &&
+                (m_state == State::Modify || m_state == State::SubHeader)) {
+                m_state = State::SubHeader;
+            }
         } else {
-            warn(quoted(std::string(text) + ":") + " is not a section name; servers skip the line");
+            warn(quotedInWarning(std::string(text) + ":") +
+                 " is not a section name; servers skip the line");
         }
         return false;
     }
@@ -329,7 +316,11 @@ private:
             warn("a pair outside any block; servers skip it");
             return;
         }
-        if (m_state == State::Modify || m_state == State::SubHeader) {
+        if (m_state == State::Modify && anySubSeen()) {
+            warn("a pair after the " + subLabel(m_sub) +
+                 " block, outside it; servers read it as part of that block, and so does this "
+                 "tool");
+        } else if (m_state == State::Modify || m_state == State::SubHeader) {
             warn(
                 "a pair in a modify: block outside match:, replace:, delete: and insert:; "
                 "servers skip it");
@@ -345,16 +336,16 @@ private:
             return;
         }
         Rule& rule = m_current;
-        const bool pattern = m_state == State::Block ? rule.section == RuleSection::Filter
-                                                     : m_sub == Sub::Match || m_sub == Sub::Delete;
+        const bool inSub = m_state != State::Block;
+        const bool pattern = inSub ? m_sub == Sub::Match || m_sub == Sub::Delete
+                                   : rule.section == RuleSection::Filter;
         if (!pattern) {
             std::vector<LiteralPair>& out =
-                m_state == State::SubBlock && m_sub == Sub::Replace ? rule.replace : rule.insert;
+                inSub && m_sub == Sub::Replace ? rule.replace : rule.insert;
             out.push_back({std::string(key.text), std::string(value.text)});
             return;
         }
-        EntityPattern& out =
-            m_state == State::SubBlock && m_sub == Sub::Delete ? rule.remove : rule.match;
+        EntityPattern& out = inSub && m_sub == Sub::Delete ? rule.remove : rule.match;
         const std::string_view text = value.text;
         if (text.size() >= 2 && text.front() == '/' && text.back() == '/') {
             std::string why;
@@ -471,6 +462,10 @@ private:
         m_rules.rules.push_back(std::move(rule));
     }
 
+    bool anySubSeen() const {
+        return std::find(m_seenSubs.begin(), m_seenSubs.end(), true) != m_seenSubs.end();
+    }
+
     static std::string lower(std::string_view text) {
         std::string out(text);
         std::transform(out.begin(), out.end(), out.begin(), asciiLower);
@@ -494,16 +489,47 @@ private:
 
 }  // namespace
 
-void readRuleText(std::string_view name, std::string_view text, RuleSet& rules,
-                  std::vector<RuleWarning>& warnings) {
+void readRuleTextAs(RuleDialect dialect, std::string_view name, std::string_view text,
+                    RuleSet& rules, std::vector<RuleWarning>& warnings) {
+    if (dialect == RuleDialect::Replace) {
+        readReplaceRuleText(name, text, rules, warnings);
+        return;
+    }
     Reader(name, rules, warnings).read(text);
 }
 
-RuleSet parseRules(std::string_view text, std::vector<RuleWarning>* warnings) {
+void readRuleText(std::string_view name, std::string_view text, RuleSet& rules,
+                  std::vector<RuleWarning>& warnings, RuleDialect assumed) {
+    const DialectEvidence evidence = dialectEvidence(text);
+    if (evidence.modify != evidence.replace) {
+        readRuleTextAs(evidence.modify ? RuleDialect::Modify : RuleDialect::Replace, name, text,
+                       rules, warnings);
+        return;
+    }
+    const std::size_t file = rules.files.size();
+    std::vector<RuleWarning> own;
+    readRuleTextAs(assumed, name, text, rules, own);
+    if (evidence.modify) {
+        warnings.push_back(
+            {{file, evidence.firstConflict},
+             std::string("the file has lines of both rule forms (\"key\" \"value\" and "
+                         "key=value); read as the ") +
+                 (assumed == RuleDialect::Modify ? "\"key\" \"value\" form (--dialect modify)"
+                                                 : "key=value form (--dialect replace)") +
+                 ", whose lines of the other form are skipped"});
+    }
+    warnings.insert(warnings.end(), own.begin(), own.end());
+}
+
+RuleSet parseRules(std::string_view text, std::vector<RuleWarning>* warnings, RuleDialect assumed) {
     RuleSet rules;
     std::vector<RuleWarning> ignored;
-    readRuleText("", text, rules, warnings ? *warnings : ignored);
+    readRuleText("", text, rules, warnings ? *warnings : ignored, assumed);
     return rules;
+}
+
+const char* dialectName(RuleDialect dialect) {
+    return dialect == RuleDialect::Modify ? "modify" : "replace";
 }
 
 }  // namespace vantor::batch

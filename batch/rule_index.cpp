@@ -49,28 +49,32 @@ bool repeats(std::vector<std::uint64_t>& keys) {
     return std::adjacent_find(keys.begin(), keys.end()) != keys.end();
 }
 
-void addRule(std::vector<std::uint32_t>& filed, std::uint32_t rule) {
+bool addRule(std::vector<std::uint32_t>& filed, std::uint32_t rule) {
     // Rules come in order, so a rule that names one pair twice is filed once.
     if (filed.empty() || filed.back() != rule) {
         filed.push_back(rule);
+        return true;
     }
+    return false;
 }
 
 }  // namespace
 
-void RuleIndex::Filing::file(const PairPattern& wanted, std::uint32_t rule) {
+bool RuleIndex::Filing::file(const PairPattern& wanted, std::uint32_t rule) {
     const std::uint64_t key = keyHash(wanted.key);
     if (!wanted.value.isRegex()) {
-        addRule(rulesByPair[pairHash(key, wanted.value.text())], rule);
-        return;
+        return addRule(rulesByPair[pairHash(key, wanted.value.text())], rule);
     }
     KeyExpressions& expressions = expressionsByKey[key];
-    auto [known, added] = expressions.byText.emplace(wanted.value.text(), expressions.rules.size());
+    // An expression of the whole value and one searched for in it are two, whatever their text.
+    std::string text = wanted.value.text();
+    text += wanted.value.isWhole() ? '\x01' : '\x00';
+    auto [known, added] = expressions.byText.emplace(std::move(text), expressions.rules.size());
     if (added) {
         expressions.set.add(wanted.value);
         expressions.rules.emplace_back();
     }
-    addRule(expressions.rules[known->second], rule);
+    return addRule(expressions.rules[known->second], rule);
 }
 
 void RuleIndex::Filing::compile() {
@@ -90,17 +94,42 @@ RuleIndex::RuleIndex(const RuleSet& rules)
         if (rule.section == RuleSection::Add) {
             continue;
         }
-        m_everyPair.needed[r] = static_cast<std::uint32_t>(rule.match.size());
-        for (const PairPattern& wanted : rule.match) {
-            if (canHit(wanted)) {
-                m_everyPair.file(wanted, static_cast<std::uint32_t>(r));
+        const auto id = static_cast<std::uint32_t>(r);
+        if (rule.dialect == RuleDialect::Modify) {
+            m_everyPair.needed[r] = static_cast<std::uint32_t>(rule.match.size());
+            for (const PairPattern& wanted : rule.match) {
+                if (canHit(wanted)) {
+                    m_everyPair.file(wanted, id);
+                }
             }
+            continue;
+        }
+        // A mask needs each of its pairs, and a key it wants absent is found by no pair. An
+        // entity pair hits each distinct pair of the mask it meets once.
+        if (!std::all_of(rule.match.begin(), rule.match.end(), [&](const PairPattern& wanted) {
+                return wanted.absent || canHit(wanted);
+            })) {
+            continue;
+        }
+        std::uint32_t distinct = 0;
+        for (const PairPattern& wanted : rule.match) {
+            if (!wanted.absent && m_everyPair.file(wanted, id)) {
+                ++distinct;
+            }
+        }
+        m_everyPair.needed[r] = distinct;
+        if (distinct == 0) {
+            m_always.push_back(id);
         }
     }
     for (std::size_t r = 0; r < rules.size(); ++r) {
         const Rule& rule = rules.rules[r];
-        if (rule.section == RuleSection::Add || !keysDiffer(rule.match) ||
-            !std::all_of(rule.match.begin(), rule.match.end(), canHit)) {
+        const bool everyPairNeeded = rule.dialect == RuleDialect::Modify;
+        if (rule.section == RuleSection::Add || (everyPairNeeded && !keysDiffer(rule.match)) ||
+            m_everyPair.needed[r] == 0 ||
+            !std::all_of(rule.match.begin(), rule.match.end(), [&](const PairPattern& wanted) {
+                return (!everyPairNeeded && wanted.absent) || canHit(wanted);
+            })) {
             continue;
         }
         // The literal filed with the fewest rules; an expression only when there is none.
@@ -108,6 +137,9 @@ RuleIndex::RuleIndex(const RuleSet& rules)
         std::size_t fewest = std::numeric_limits<std::size_t>::max();
         for (const PairPattern& wanted : rule.match) {
             std::size_t filed = fewest - 1;
+            if (wanted.absent) {
+                continue;
+            }
             if (!wanted.value.isRegex()) {
                 filed = m_everyPair.rulesByPair[pairHash(keyHash(wanted.key), wanted.value.text())]
                             .size();
@@ -128,9 +160,10 @@ RuleIndex::RuleIndex(const RuleSet& rules)
     m_onePair.compile();
 }
 
-void RuleIndex::hit(const Filing& filing, const std::vector<std::uint32_t>& filed,
-                    std::size_t first, std::vector<std::uint32_t>& out) {
-    for (auto it = std::lower_bound(filed.begin(), filed.end(), first); it != filed.end(); ++it) {
+std::size_t RuleIndex::hit(const Filing& filing, const std::vector<std::uint32_t>& filed,
+                           std::size_t first, std::vector<std::uint32_t>& out) {
+    const auto from = std::lower_bound(filed.begin(), filed.end(), first);
+    for (auto it = from; it != filed.end(); ++it) {
         const std::uint32_t r = *it;
         if (m_countedFor[r] != m_round) {
             m_countedFor[r] = m_round;
@@ -142,11 +175,18 @@ void RuleIndex::hit(const Filing& filing, const std::vector<std::uint32_t>& file
             out.push_back(r);
         }
     }
+    return static_cast<std::size_t>(filed.end() - from);
 }
 
-void RuleIndex::candidates(const std::vector<entities::KeyValue>& pairs, std::size_t first,
-                           std::vector<std::uint32_t>& out) {
+std::size_t RuleIndex::candidates(const std::vector<entities::KeyValue>& pairs, std::size_t first,
+                                  std::vector<std::uint32_t>& out) {
     out.clear();
+    std::size_t work = pairs.size();
+    for (auto it = std::lower_bound(m_always.begin(), m_always.end(), first); it != m_always.end();
+         ++it) {
+        out.push_back(*it);
+        ++work;
+    }
     if (++m_round == 0) {
         std::fill(m_countedFor.begin(), m_countedFor.end(), 0);
         m_round = 1;
@@ -160,7 +200,7 @@ void RuleIndex::candidates(const std::vector<entities::KeyValue>& pairs, std::si
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         const auto found = filing.rulesByPair.find(pairHash(m_keys[i], pairs[i].value));
         if (found != filing.rulesByPair.end()) {
-            hit(filing, found->second, first, out);
+            work += hit(filing, found->second, first, out);
         }
         if (filing.expressionsByKey.empty()) {
             continue;
@@ -171,10 +211,11 @@ void RuleIndex::candidates(const std::vector<entities::KeyValue>& pairs, std::si
         }
         expressions->second.set.matching(pairs[i].value, m_matching);
         for (const int e : m_matching) {
-            hit(filing, expressions->second.rules[static_cast<std::size_t>(e)], first, out);
+            work += hit(filing, expressions->second.rules[static_cast<std::size_t>(e)], first, out);
         }
     }
     std::sort(out.begin(), out.end());
+    return work;
 }
 
 }  // namespace vantor::batch

@@ -26,9 +26,10 @@ class RuleIndex {
 public:
     explicit RuleIndex(const RuleSet& rules);
 
-    // The rules from first on that may match pairs, in order, into out.
-    void candidates(const std::vector<entities::KeyValue>& pairs, std::size_t first,
-                    std::vector<std::uint32_t>& out);
+    // The rules from first on that may match pairs, in order, into out. Returns the work it took,
+    // in rules looked at, so that a caller can tell when trying every rule would cost less.
+    std::size_t candidates(const std::vector<entities::KeyValue>& pairs, std::size_t first,
+                           std::vector<std::uint32_t>& out);
 
 private:
     struct KeyExpressions {
@@ -41,15 +42,19 @@ private:
         std::unordered_map<std::uint64_t, KeyExpressions> expressionsByKey;
         std::vector<std::uint32_t> needed;  // hits a rule needs; 0 for one never filed
 
-        void file(const PairPattern& wanted, std::uint32_t rule);
+        // True when the pair was filed for the rule for the first time.
+        bool file(const PairPattern& wanted, std::uint32_t rule);
         void compile();
     };
 
-    void hit(const Filing& filing, const std::vector<std::uint32_t>& filed, std::size_t first,
-             std::vector<std::uint32_t>& out);
+    std::size_t hit(const Filing& filing, const std::vector<std::uint32_t>& filed,
+                    std::size_t first, std::vector<std::uint32_t>& out);
 
     Filing m_everyPair;
     Filing m_onePair;
+    // Masks of the replace form that need no pair (empty, or of keys the entity lacks): every
+    // entity is a candidate.
+    std::vector<std::uint32_t> m_always;
     // Hits of the current entity, valid where m_countedFor holds the current round.
     std::vector<std::uint32_t> m_hits;
     std::vector<std::uint32_t> m_countedFor;

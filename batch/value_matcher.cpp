@@ -31,7 +31,8 @@ ValueMatcher ValueMatcher::literal(std::string text) {
     return matcher;
 }
 
-std::unique_ptr<ValueMatcher> ValueMatcher::regex(std::string pattern, std::string& why) {
+std::unique_ptr<ValueMatcher> ValueMatcher::regex(std::string pattern, std::string& why,
+                                                  bool whole) {
     const RE2::Options options = expressionOptions();
     auto compiled = std::make_unique<RE2>(pattern, options);
     if (!compiled->ok()) {
@@ -41,6 +42,7 @@ std::unique_ptr<ValueMatcher> ValueMatcher::regex(std::string pattern, std::stri
     auto matcher = std::unique_ptr<ValueMatcher>(new ValueMatcher());
     matcher->m_text = std::move(pattern);
     matcher->m_regex = std::move(compiled);
+    matcher->m_whole = whole;
     return matcher;
 }
 
@@ -57,7 +59,7 @@ ValueMatcher::~ValueMatcher() = default;
 
 bool ValueMatcher::matches(std::string_view value) const {
     if (m_regex != nullptr) {
-        return RE2::PartialMatch(value, *m_regex);
+        return m_whole ? RE2::FullMatch(value, *m_regex) : RE2::PartialMatch(value, *m_regex);
     }
     return !m_nothing && equalsIgnoringAsciiCase(value, m_text);
 }

@@ -12,13 +12,14 @@ class RE2;
 namespace vantor::batch {
 
 // A rule's value: text that a value must equal ignoring ASCII case, or a regular expression
-// (written between slashes) searched for anywhere in it, ignoring case. Matching takes time
-// linear in the value, so no rule can hang the tool on a hostile map.
+// (written between slashes) searched for anywhere in it, or matching it whole, ignoring case.
+// Matching takes time linear in the value, so no rule can hang the tool on a hostile map.
 class ValueMatcher {
 public:
     static ValueMatcher literal(std::string text);
     // Nothing, with why set, when the expression does not compile.
-    static std::unique_ptr<ValueMatcher> regex(std::string pattern, std::string& why);
+    static std::unique_ptr<ValueMatcher> regex(std::string pattern, std::string& why,
+                                               bool whole = false);
     // Matches no value: what an expression that does not compile stands for.
     static ValueMatcher nothing(std::string written);
 
@@ -30,6 +31,8 @@ public:
     // True for an expression: it may match any value, so it cannot be looked up by its text.
     bool isRegex() const { return m_regex != nullptr; }
     bool matchesNothing() const { return m_nothing; }
+    // True for an expression that must match the whole value, not some part of it.
+    bool isWhole() const { return m_whole; }
     // The literal's text; an expression's without its slashes.
     const std::string& text() const { return m_text; }
     // The text as the rule file wrote it, slashes included for an expression.
@@ -41,6 +44,7 @@ private:
     std::string m_text;
     std::unique_ptr<re2::RE2> m_regex;
     bool m_nothing = false;
+    bool m_whole = false;
 };
 
 // Expressions tested together: one pass over a value tells which of them match it, however

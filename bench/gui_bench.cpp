@@ -8,7 +8,10 @@
 //       paint, target 20 ms;
 //   (e) Save of the edited entities against cp of the file plus sync of the copy, target 1.5x;
 //   (f) an edit until the Problems list shows its text's problems: the longest single step of
-//       the window meanwhile, target 100 ms.
+//       the window meanwhile, target 100 ms;
+//   (g) one value typed for the entities of a classname chosen together, to the tree's next
+//       paint, target 50 ms;
+//   (h) a paste of 1 000 entities as text, to the tree's next paint, target 50 ms.
 // One run each; it prints the figures and exits 0 either way: it is a report, not a test.
 // Usage: gui_bench [FOLDER]  (FOLDER receives the map; default: a fresh folder in /tmp)
 
@@ -26,9 +29,12 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -154,6 +160,9 @@ struct ViewerFigures {
     double editMs = -1;
     double undoMs = -1;
     double redoMs = -1;
+    double manyMs = -1;  // one value typed for several entities chosen together
+    int many = 0;
+    double pasteMs = -1;  // 1 000 entities pasted as text
     double saveMs = -1;
     double copyMs = -1;          // cp of the file and sync of the copy
     double openedMs = 0;         // when Extract was clicked
@@ -313,6 +322,42 @@ ViewerFigures measureViewer(const std::filesystem::path& folder) {
             });
             figures.undoMs = timeToPaint(*tree, [&] { dialog.UndoStack().undo(); });
             figures.redoMs = timeToPaint(*tree, [&] { dialog.UndoStack().redo(); });
+            // The entities of the chosen one's classname shown in the tree, chosen together.
+            {
+                const QModelIndex entity = tree->currentIndex();
+                const QModelIndex classname = entity.parent().isValid() ? entity.parent() : entity;
+                QItemSelection chosen;
+                const int rows = std::min(tree->model()->rowCount(classname), 200);
+                for (int r = 0; r < rows; ++r) {
+                    const QModelIndex each = tree->model()->index(r, 0, classname);
+                    chosen.select(each, each);
+                }
+                tree->selectionModel()->select(
+                    chosen, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                QCoreApplication::processEvents();
+                figures.many = rows;
+                int shared = 0;
+                while (shared + 1 < pairs->rowCount({}) &&
+                       pairs->pairs()[static_cast<std::size_t>(shared)].key == "classname") {
+                    ++shared;
+                }
+                if (pairs->shared() && shared < pairs->rowCount({})) {
+                    figures.manyMs = timeToPaint(*tree, [&] {
+                        pairs->setData(pairs->index(shared, app::EntityPairsModel::kValueColumn),
+                                       QStringLiteral("all the same"), Qt::EditRole);
+                    });
+                }
+                editor->selectEntity(50000);
+            }
+            {
+                std::string copied;
+                for (int i = 0; i < 1000; ++i) {
+                    copied += "{\n\"classname\" \"info_null\"\n\"targetname\" \"pasted" +
+                              std::to_string(i) + "\"\n}\n";
+                }
+                QGuiApplication::clipboard()->setText(QString::fromStdString(copied));
+                figures.pasteMs = timeToPaint(*tree, [&] { editor->pasteEntities(); });
+            }
             if (app::ProblemsList* list = app::g_entityViewDlg.Problems()) {
                 measureProblems(
                     *list,
@@ -411,6 +456,11 @@ int main(int argc, char** argv) {
           std::pair{"    its redo to tree painted", viewer.redoMs}}) {
         std::printf("%-52s %10.1f %8d %s\n", label, ms, 20, verdict(ms, 20));
     }
+    std::printf("%-52s %10.1f %8d %s\n", "(g) one value for entities chosen together, painted",
+                viewer.manyMs, 50, verdict(viewer.manyMs, 50));
+    std::printf("    %d entities chosen\n", viewer.many);
+    std::printf("%-52s %10.1f %8d %s\n", "(h) a paste of 1 000 entities to tree painted",
+                viewer.pasteMs, 50, verdict(viewer.pasteMs, 50));
     const double saveRatio = viewer.copyMs > 0 ? viewer.saveMs / viewer.copyMs : -1;
     std::printf("%-52s %10.1f %8s %s\n", "(e) Save of the edited entities", viewer.saveMs, "1.5x",
                 saveRatio >= 0 && saveRatio <= 1.5 ? "PASS" : "MISS");

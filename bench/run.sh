@@ -105,6 +105,17 @@ awk -v classes=5000 -f "$here/definitions.awk" entities.txt >definitions-5000.fg
 timed check nothing check.out -- "$tool" check entities.txt
 timed check_large nothing /dev/null -- "$tool" check entities-large.txt
 timed check_defs nothing check-defs.out -- "$tool" check --defs definitions-5000.fgd entities.txt
+# A million distinct classnames the definitions do not know, each with its "did you mean"
+# search among the 5 000 classes, against the plain check of the same text.
+timed check_classnames nothing /dev/null -- "$tool" check classnames-1m.txt
+timed check_suggest nothing /dev/null -- "$tool" check --defs definitions-5000.fgd classnames-1m.txt
+# One entity of many distinct keys: a key given again is found at once, so ten times the pairs
+# cost ten times the time, not a hundred.
+for pairs in 100000 1000000; do
+    awk -v pairs=$pairs 'BEGIN { print "{"; print "\"classname\" \"worldspawn\""
+        for (i = 0; i < pairs; i++) printf "\"k%d\" \"v\"\n", i; print "}" }' >pairs-$pairs.txt
+    timed check_pairs_$pairs nothing /dev/null -- "$tool" check pairs-$pairs.txt
+done
 # apply over the large text, with nothing to write: its memory against the text's size.
 timed apply_large nothing /dev/null -- "$tool" apply "$here/apply_rules.txt" entities-large.txt \
     --dry-run
@@ -142,6 +153,12 @@ awk -v blocks=100 -f "$here/rule_blocks.awk" >rules-100.cfg
 awk -v blocks=10000 -f "$here/rule_blocks.awk" >rules-10000.cfg
 timed rules_100 nothing rules-100.out -- "$tool" apply rules-100.cfg entities.txt --dry-run
 timed rules_10000 nothing rules-10000.out -- "$tool" apply rules-10000.cfg entities.txt --dry-run
+# Modify blocks that all change the same 1 980 entities: four times the blocks should cost four
+# times as much, not sixteen.
+awk -v blocks=1000 -f "$here/modify_blocks.awk" >modify-1000.cfg
+awk -v blocks=4000 -f "$here/modify_blocks.awk" >modify-4000.cfg
+timed modify_1000 nothing /dev/null -- "$tool" apply modify-1000.cfg entities.txt --dry-run
+timed modify_4000 nothing /dev/null -- "$tool" apply modify-4000.cfg entities.txt --dry-run
 
 # diff of texts that differ in 1 % of their entities, and of two unrelated texts (the map's
 # entities come from another seed). cmp stops at the first difference, so its baseline is cmp of
@@ -150,6 +167,13 @@ awk -f "$here/one_percent.awk" entities.txt >entities-1pct.txt
 cp entities.txt entities-copy.txt
 timed cmp nothing /dev/null -- cmp entities.txt entities-copy.txt
 timed diff nothing diff.out -- "$tool" diff entities.txt entities-1pct.txt
+# The rule file that makes one of the other. New entities amid the text move every entity after
+# the first of them to the file's add: blocks; the second pair has them all at its end.
+timed diff_rules nothing diff-rules.out -- "$tool" diff entities.txt entities-1pct.txt --rules
+awk -v at_end=1 -f "$here/one_percent.awk" entities.txt >entities-1pct-end.txt
+timed diff_end nothing /dev/null -- "$tool" diff entities.txt entities-1pct-end.txt
+timed diff_rules_end nothing diff-rules-end.out -- \
+    "$tool" diff entities.txt entities-1pct-end.txt --rules
 timed diff_unrelated nothing diff-unrelated.out -- \
     "$tool" diff entities.txt entities-from-map.txt
 # And of the text of nothing but empty entities against a copy with one entity more in its
@@ -157,6 +181,24 @@ timed diff_unrelated nothing diff-unrelated.out -- \
 { head -n 12500000 braces.txt; printf '{\n"classname" "x"\n}\n'; tail -n +12500001 braces.txt; } \
     >braces-changed.txt
 timed diff_braces nothing /dev/null -- "$tool" diff braces.txt braces-changed.txt
+
+# One map edited inside a 100 MB archive as servers hold them: the real maps and navigation files
+# of openarena-oacmp1, deflated, beside 90 MB of stored textures (random bytes, which packing
+# cannot shrink). The edit writes the whole archive anew, so its baseline is cp + sync of it.
+pack=/usr/share/games/openarena/baseoa/z_oacmp-volume1-v3.pk3
+if [ -f "$pack" ]; then
+    rm -rf pk3-src archive.pk3 && mkdir -p pk3-src/textures
+    (cd pk3-src && unzip -q "$pack" 'maps/*')
+    for i in 1 2 3 4 5 6 7 8 9; do
+        head -c 10000000 /dev/urandom >"pk3-src/textures/wall$i.jpg"
+    done
+    (cd pk3-src && zip -q -0 -r ../archive.pk3 textures && zip -q -r ../archive.pk3 maps)
+    rm -rf pk3-src
+    fresh_pk3() { cp archive.pk3 edit.pk3 && rm -f x.pk3; }
+    timed cp_pk3 fresh_pk3 /dev/null -- sh -c 'cp archive.pk3 x.pk3 && sync x.pk3'
+    timed apply_pk3 fresh_pk3 apply-pk3.out -- "$tool" apply "$here/apply_rules.txt" \
+        edit.pk3:maps/oacmpctf3.bsp --in-place
+fi
 
 calc() { awk "BEGIN { printf \"$1\", ($2) }"; }
 ratio() { calc "%.2f" "${seconds[$1]} / (${seconds[$2]} > 0 ? ${seconds[$2]} : 0.0005)"; }
@@ -206,6 +248,10 @@ done
 row check "vantor-bsp check entities.txt" wc "wc -l entities.txt"
 row check_large "vantor-bsp check entities-large.txt" wc_large "wc -l entities-large"
 row check_defs "vantor-bsp check --defs definitions-5000.fgd entities.txt" wc "wc -l entities.txt"
+row check_suggest "vantor-bsp check --defs definitions-5000.fgd classnames-1m" check_classnames \
+    "check classnames-1m"
+row check_pairs_1000000 "vantor-bsp check pairs-1000000.txt (one entity)" check_pairs_100000 \
+    "the same, 100 000 pairs"
 row apply_large "vantor-bsp apply apply_rules.txt entities-large.txt --dry-run" wc_large \
     "wc -l entities-large"
 row apply "vantor-bsp apply apply_rules.txt $copies maps --out-dir" cp_many \
@@ -213,9 +259,19 @@ row apply "vantor-bsp apply apply_rules.txt $copies maps --out-dir" cp_many \
 row rules_10000 "vantor-bsp apply rules-10000.cfg entities.txt --dry-run" rules_100 \
     "the same, rules-100.cfg"
 row diff "vantor-bsp diff entities.txt entities-1pct.txt" cmp "cmp entities.txt copy"
+row diff_rules "vantor-bsp diff entities.txt entities-1pct.txt --rules" diff \
+    "vantor-bsp diff of the same"
+row diff_rules_end "vantor-bsp diff entities.txt entities-1pct-end.txt --rules" diff_end \
+    "vantor-bsp diff of the same"
+row modify_4000 "vantor-bsp apply modify-4000.cfg entities.txt --dry-run" modify_1000 \
+    "the same, modify-1000.cfg"
 row diff_unrelated "vantor-bsp diff entities.txt entities-from-map.txt" cmp \
     "cmp entities.txt copy"
 row diff_braces "vantor-bsp diff braces.txt braces-changed.txt" cmp "cmp entities.txt copy"
+if [ -n "${seconds[apply_pk3]:-}" ]; then
+    row apply_pk3 "vantor-bsp apply apply_rules.txt edit.pk3:maps/oacmpctf3.bsp --in-place" \
+        cp_pk3 "cp + sync of the archive"
+fi
 echo "baselines' RSS MB: cp ${rss[cp]}, cp + sync x ${rss[cp_sync]}, wc -l ${rss[wc]}," \
     "census.awk ${rss[census_awk]}, purge.awk ${rss[purge_awk]}," \
     "cp $copies maps + sync ${rss[cp_many]}, cmp ${rss[cmp]}"
@@ -285,8 +341,25 @@ target "$(ratio check_large wc_large) <= 3" "check of 10x the entities <= 3x wc 
     "$(ratio check_large wc_large)x"
 target "$(ratio check_defs wc) <= 4" "check with 5 000 classes of definitions <= 4x wc -l" \
     "$(ratio check_defs wc)x"
+target "$(ratio check_suggest check_classnames) <= 3" \
+    "check of 1 000 000 unknown classnames with definitions <= 3x without" \
+    "$(ratio check_suggest check_classnames)x"
+target "$(ratio check_pairs_1000000 check_pairs_100000) <= 20" \
+    "check of one entity of 10x the pairs <= 20x the time" \
+    "$(ratio check_pairs_1000000 check_pairs_100000)x"
 target "${rss[tree]} <= $tree_limit" "tree peak memory <= 4x entities.txt ($tree_limit MB)" \
     "${rss[tree]} MB"
+if [ -n "${seconds[apply_pk3]:-}" ]; then
+    # The map read is unpacked into a file in memory, which RSS does not count: it is added.
+    archive_map_mb=$(mb "$(unzip -Zl archive.pk3 maps/oacmpctf3.bsp | awk '{ print $4 }')")
+    largest_member_mb=$(mb "$(unzip -Zl archive.pk3 | awk '/^-/ && $4 > m { m = $4 } END { print m }')")
+    archive_memory=$(calc "%.1f" "${rss[apply_pk3]} + $archive_map_mb")
+    target "$(ratio apply_pk3 cp_pk3) <= 1.5" "one map edited in a 100 MB archive <= 1.5x cp + sync" \
+        "$(ratio apply_pk3 cp_pk3)x"
+    target "$archive_memory <= $largest_member_mb + $headroom_mb" \
+        "its memory <= the largest member + ${headroom_mb} MB ($(calc "%.1f" "$largest_member_mb + $headroom_mb") MB)" \
+        "$archive_memory MB (${rss[apply_pk3]} MB RSS + the map's $archive_map_mb MB in memory)"
+fi
 target "${rss[rebuild]} <= $rebuild_limit" \
     "rebuild peak memory <= largest lump + text + ${headroom_mb} MB ($rebuild_limit MB)" \
     "${rss[rebuild]} MB"
@@ -295,6 +368,12 @@ target "$(ratio apply cp_many) <= 1.5" "apply to $copies maps <= 1.5x cp + sync"
 target "$(ratio rules_10000 rules_100) <= 2" "a 10 000-block rule file <= 2x a 100-block one" \
     "$(ratio rules_10000 rules_100)x"
 target "$(ratio diff cmp) <= 10" "diff of texts 1 % apart <= 10x cmp" "$(ratio diff cmp)x"
+target "$(ratio diff_rules diff) <= 3" "diff --rules of texts 1 % apart <= 3x their diff" \
+    "$(ratio diff_rules diff)x"
+target "$(ratio diff_rules_end diff_end) <= 3" \
+    "diff --rules, new entities at the end, <= 3x their diff" "$(ratio diff_rules_end diff_end)x"
+target "$(ratio modify_4000 modify_1000) <= 5" \
+    "4 000 modify blocks on 1 980 entities <= 5x 1 000 blocks" "$(ratio modify_4000 modify_1000)x"
 target "${seconds[diff_unrelated]} <= 3" "diff of unrelated texts <= 3 seconds" \
     "${seconds[diff_unrelated]} s"
 echo

@@ -49,19 +49,18 @@ std::optional<ExportFailure> writeEntityFile(EntityLumpSource& lump,
     return ExportFailure(Cause::EntityFileUnwritten, out.error().code);
 }
 
-}  // namespace
-
-ExportOutcome ExportEntityLump(const std::string& bspPath, const std::string& entitiesPath,
-                               const BspLayout& layout, StatusSink& status) {
+// The export once the lump is opened (or not: opened says why).
+ExportOutcome exportOpened(EntityLumpSource& lump, const std::optional<ExportFailure>& opened,
+                           const std::string& bspPath, const std::string& entitiesPath,
+                           StatusSink& status) {
     ExportOutcome outcome;
     const auto fail = [&](const ExportFailure& failure) {
         status.status(exportFailureText(failure, bspPath, entitiesPath));
         outcome.failure = failure;
         return outcome;
     };
-    EntityLumpSource lump;
-    if (const auto failure = lump.open(bspPath, layout)) {
-        return fail(*failure);
+    if (opened) {
+        return fail(*opened);
     }
     // Writing the text over the map itself would lose the map.
     if (const auto target = fileio::identityOf(entitiesPath);
@@ -84,6 +83,22 @@ ExportOutcome ExportEntityLump(const std::string& bspPath, const std::string& en
     }
     status.status(exported);
     return outcome;
+}
+
+}  // namespace
+
+ExportOutcome ExportEntityLump(const std::string& bspPath, const std::string& entitiesPath,
+                               const BspLayout& layout, StatusSink& status) {
+    EntityLumpSource lump;
+    const auto opened = lump.open(bspPath, layout);
+    return exportOpened(lump, opened, bspPath, entitiesPath, status);
+}
+
+ExportOutcome ExportEntityLump(const fileio::InputFile& map, const std::string& entitiesPath,
+                               const BspLayout& layout, StatusSink& status) {
+    EntityLumpSource lump;
+    const auto opened = lump.open(map, layout);
+    return exportOpened(lump, opened, map.path(), entitiesPath, status);
 }
 
 }  // namespace vantor::bsp

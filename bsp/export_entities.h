@@ -6,6 +6,7 @@
 
 #include "bsp/cut_short.h"
 #include "bsp/export_failure.h"
+#include "fileio/binary_file.h"
 #include "report/status_sink.h"
 
 namespace vantor::bsp {
@@ -28,6 +29,10 @@ struct ExportOutcome {
 // text goes to status in order; when the map is cut short, the last one says so after its own
 // sentence.
 ExportOutcome ExportEntityLump(const std::string& bspPath, const std::string& entitiesPath,
+                               const BspLayout& layout, StatusSink& status);
+// The same from a map the caller has opened (a member unpacked from an archive), named in the
+// texts by its path().
+ExportOutcome ExportEntityLump(const fileio::InputFile& map, const std::string& entitiesPath,
                                const BspLayout& layout, StatusSink& status);
 
 }  // namespace vantor::bsp

@@ -61,13 +61,13 @@ public:
             return refuse(*failed);
         }
         m_status.status("Finished writing new BSP file.");
-        return RebuildOutcome{true, std::nullopt};
+        return RebuildOutcome{true, std::nullopt, std::move(m_newMap)};
     }
 
 private:
     RebuildOutcome refuse(const RebuildFailure& failed) {
         m_status.status(rebuildFailureText(failed, m_request));
-        return RebuildOutcome{false, failed};
+        return RebuildOutcome{false, failed, std::nullopt};
     }
 
     std::optional<RebuildFailure> open();
@@ -108,6 +108,7 @@ private:
     std::optional<fileio::FileStamp> m_originalStamp;
     std::vector<unsigned char> m_header;  // the header as read, checksum word and all
     BspDirectory m_directory{};
+    std::optional<fileio::InputFile> m_newMap;
 };
 
 std::optional<RebuildFailure> Rebuild::open() {
@@ -152,7 +153,9 @@ std::optional<RebuildFailure> Rebuild::open() {
     if (m_destination.overOriginal && originalChanged()) {
         return failure(Cause::OriginalChanged);
     }
-    if (auto refused = refusal(fileio::identityOf(m_request.newBspPath))) {
+    if (auto refused = !m_request.unnamedFolder.empty()
+                           ? std::nullopt
+                           : refusal(fileio::identityOf(m_request.newBspPath))) {
         return refused;
     }
     m_directory = readDirectory(*m_original, m_request.layout, &error);
@@ -169,9 +172,12 @@ std::optional<RebuildFailure> Rebuild::open() {
 std::optional<RebuildFailure> Rebuild::write(const RebuildPlan& plan) {
     // In place, the caller holds the map's lock from before it read the map.
     fileio::SafeReplacement out;
-    if (!out.begin(m_request.newBspPath, m_destination.overOriginal
-                                             ? fileio::TargetLock::HeldByCaller
-                                             : fileio::TargetLock::Take)) {
+    const bool begun = !m_request.unnamedFolder.empty()
+                           ? out.beginUnnamed(m_request.unnamedFolder, m_request.newBspPath)
+                           : out.begin(m_request.newBspPath, m_destination.overOriginal
+                                                                 ? fileio::TargetLock::HeldByCaller
+                                                                 : fileio::TargetLock::Take);
+    if (!begun) {
         return failure(Cause::NewUnopened, out.error().code);
     }
     // The file that will really be replaced, once links are followed, must be neither input.
@@ -214,6 +220,9 @@ std::optional<RebuildFailure> Rebuild::write(const RebuildPlan& plan) {
         return failure(Cause::OriginalChanged);
     }
     if (committed) {
+        if (out.unnamed() && !(m_newMap = out.takeUnnamedFile())) {
+            return failure(Cause::NewUnwritten, out.error().code);
+        }
         return std::nullopt;
     }
     const int code = out.error().code;

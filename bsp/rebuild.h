@@ -22,12 +22,18 @@ struct RebuildRequest {
     // The original as the caller has opened it, kept open for the call, so that the map it read
     // is the map that is rebuilt; without it the rebuild opens bspPath.
     const fileio::InputFile* original = nullptr;
+    // When set, the new map goes into a file that no path names in this folder, handed over in
+    // the outcome, for a caller that stores it elsewhere (inside an archive); newBspPath only
+    // names it.
+    std::string unnamedFolder = {};
 };
 
 struct RebuildOutcome {
     bool finished = false;  // the new map was written completely
     // Why not, as the last status text says it.
     std::optional<RebuildFailure> failure;
+    // With unnamedFolder: the new map, once finished.
+    std::optional<fileio::InputFile> newMap;
 };
 
 // Writes a new map: the original with its entity lump replaced by the entity file's text, the

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/input_file.h"
 #include "batch/apply_run.h"
 #include "cli/batch_commands.h"
 #include "cli/json_text.h"
@@ -162,7 +163,8 @@ Json jsonOf(const ApplyRun& run, std::size_t index, const InputOutcome& outcome)
 int runApply(const CommandLine& line, CliOutput io) {
     const std::string synopsis =
         "vantor-bsp apply (RULES | --rules FILE... | --rules-dir DIR) INPUT... [-o OUT | "
-        "--out-dir DIR | --in-place] [--dry-run] [--strict] [--json] [-j N]";
+        "--out-dir DIR | --in-place] [--dry-run] [--no-aas] [--strict] [--dialect modify|replace] "
+        "[--json] [-j N]";
     batch::ApplyRequest request;
     for (const auto& [name, value] : line.options) {
         if (name == "--rules") {
@@ -185,7 +187,16 @@ int runApply(const CommandLine& line, CliOutput io) {
         }
         request.inputs = line.operands;
     }
+    request.inputs = archive::expandArchives(request.inputs);
     request.strict = line.has("--strict");
+    if (const auto chosen = line.value("--dialect")) {
+        if (*chosen == "replace") {
+            request.dialect = batch::RuleDialect::Replace;
+        } else if (*chosen != "modify") {
+            return usageError(io, "--dialect takes modify or replace, not \"" + *chosen + "\".");
+        }
+    }
+    request.navigation = !line.has("--no-aas");
     unsigned jobs = defaultJobs();
     if (const auto value = line.value("-j")) {
         jobs = parseJobs(*value);
@@ -256,9 +267,22 @@ int runApply(const CommandLine& line, CliOutput io) {
         },
         bar ? &*bar : nullptr);
 
+    // Each archive is written once, with every map of it that changed.
+    const archive::ArchiveEdits::Written archives = batch::finishApply(run);
+    for (const std::string& status : archives.statuses) {
+        if (!json) {
+            printLine(io.out, status);
+        }
+    }
+    for (const std::string& failure : archives.failures) {
+        io.err << "vantor-bsp: " << failure << "\n";
+        io.err.flush();
+    }
     std::vector<std::string> failed;
     for (std::size_t i = 0; i < run.inputs.size(); ++i) {
-        if (!outcomes[i].ok) {
+        const bool lost = std::find(archives.lostInputs.begin(), archives.lostInputs.end(),
+                                    run.inputs[i]) != archives.lostInputs.end();
+        if (!outcomes[i].ok || lost) {
             failed.push_back(run.inputs[i]);
         }
     }
@@ -283,6 +307,18 @@ int runApply(const CommandLine& line, CliOutput io) {
             names.push_back(jsonText(name));
         }
         document["failed"] = std::move(names);
+        if (!archives.statuses.empty() || !archives.failures.empty()) {
+            Json written = Json::array();
+            for (const std::string& status : archives.statuses) {
+                written.push_back(jsonText(status));
+            }
+            Json refused = Json::array();
+            for (const std::string& failure : archives.failures) {
+                refused.push_back(jsonText(failure));
+            }
+            document["archives"] = {{"messages", std::move(written)},
+                                    {"errors", std::move(refused)}};
+        }
         printJson(io.out, document);
     } else if (run.inputs.size() > 1) {
         std::string summary = "apply: " + std::to_string(run.inputs.size()) +

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/input_file.h"
 #include "bsp/cut_short.h"
 #include "bsp/entity_lump_source.h"
 #include "bsp/export_failure.h"
@@ -13,8 +14,10 @@
 #include "cli/commands.h"
 #include "cli/input_list.h"
 #include "cli/json_text.h"
+#include "entities/check_limits.h"
 #include "entities/definitions_file.h"
 #include "entities/entity_text_file.h"
+#include "entities/key_roles.h"
 #include "entities/map_check.h"
 
 namespace vantor::cli {
@@ -24,7 +27,7 @@ namespace {
 constexpr int kProblemsFound = 1;
 constexpr int kNotReadable = 2;
 constexpr std::string_view kUsage =
-    "vantor-bsp check FILE|MAP... [--defs FILE] [--json] [-j N] [-W LEVEL] "
+    "vantor-bsp check FILE|MAP... [--defs FILE]... [--limits NAME] [--json] [-j N] [-W LEVEL] "
     "[--error=NAMES] [--warning=NAMES] [--note=NAMES] [--ignore=NAMES]";
 
 struct CheckedInput {
@@ -93,8 +96,11 @@ void printCheckHelp(std::ostream& out) {
            "FILE:LINE: error|warning|note: TEXT [NAME], in file order, then a summary on\n"
            "standard error. Exit status: 0 when at most notes are reported, 1 when an error or\n"
            "a warning is, 2 when an input or the definitions cannot be read.\n\n"
-           "  --defs FILE       check classes, keys, choices and spawnflags against a .def or\n"
-           "                    FGD file of entity definitions\n"
+           "  --defs FILE       check classes, keys, choices and spawnflags against a .def,\n"
+           "                    FGD or XML .ent file of entity definitions; several add up in\n"
+           "                    order, a later file's class replacing an earlier one's\n"
+           "  --limits NAME     the engine's limits to check against (see below); multiplayer\n"
+           "                    when not given\n"
            "  --json            the same records as JSON\n"
            "  -W LEVEL, -WLEVEL report only problems of LEVEL (error, warning, note) and above\n"
            "  --error=NAMES     report the named problems (a comma-separated list) as errors;\n"
@@ -107,12 +113,34 @@ void printCheckHelp(std::ostream& out) {
         out << "  " << name << entities::severityName(info.severity) << ": " << info.summary
             << "\n";
     }
+    out << "\nKeys every class knows whether its definition lists them or not:\n"
+           "  every map:          model (of brush classes), those that begin with _,";
+    for (const std::string_view key : entities::everyFamilyKeys()) {
+        out << " " << key;
+    }
+    out << "\n  versions 46 to 59:  also";
+    for (const std::string_view key : entities::familyKeys(entities::EngineFamily::Any)) {
+        out << " " << key;
+    }
+    out << " (an entity text gets these too)\n";
+    out << "\nLimits:\n";
+    for (const auto& profile : entities::limitProfiles()) {
+        std::string name(profile.name);
+        name.resize(22, ' ');
+        out << "  " << name << profile.summary << "\n";
+    }
 }
 
 CheckedInput checkInput(const std::string& path, const entities::EntityDefinitions* definitions,
-                        const entities::ProblemPolicy& policy) {
+                        const entities::ProblemPolicy& policy, entities::CheckSettings settings) {
     CheckedInput input;
-    const bsp::ProbeOutcome probe = bsp::ClassifyBspFile(path);
+    const archive::OpenedInput opened = archive::openInput(path);
+    if (std::holds_alternative<archive::ArchiveFailure>(opened)) {
+        input.unreadable = archive::openFailureText(opened);
+        return input;
+    }
+    const auto* file = std::get_if<fileio::InputFile>(&opened);
+    const bsp::ProbeOutcome probe = file ? bsp::ClassifyBspFile(*file) : bsp::ClassifyBspFile(path);
     // A header that cannot be read is no text to check either.
     if (probe.readError.isSet()) {
         input.map = true;
@@ -122,7 +150,7 @@ CheckedInput checkInput(const std::string& path, const entities::EntityDefinitio
     if (probe.recognised) {
         input.map = true;
         bsp::EntityLumpSource lump;
-        if (const auto failure = lump.open(path, probe.layout)) {
+        if (const auto failure = lump.open(*file, probe.layout)) {
             input.unreadable = bsp::exportFailureText(*failure, path);
             return input;
         }
@@ -135,9 +163,11 @@ CheckedInput checkInput(const std::string& path, const entities::EntityDefinitio
             input.unreadable = bsp::emptyEntityLumpText(path, lump.length());
             return input;
         }
-        input.result = entities::checkEntityText(lump, definitions, policy);
+        // A map says whose engine reads it, and so which keys every entity may carry.
+        settings.family = entities::familyOfVersion(probe.header.version);
+        input.result = entities::checkEntityText(lump, definitions, policy, settings);
     } else {
-        input.result = entities::checkEntityFile(path, definitions, policy);
+        input.result = entities::checkEntityFile(path, definitions, policy, settings);
     }
     if (!input.result.readable()) {
         input.unreadable = entities::readFailureText(input.result.readError);
@@ -191,7 +221,7 @@ Json jsonOf(const std::string& path, const CheckedInput& input) {
     Json problems = Json::array();
     for (const auto& problem : input.result.problems) {
         problems.push_back({{"line", problem.line},
-                            {"entity", problem.entity >= 0 ? Json(problem.entity) : Json()},
+                            {"entity", problem.entity >= 0 ? Json(problem.entity + 1) : Json()},
                             {"severity", entities::severityName(problem.severity)},
                             {"name", entities::infoOf(problem.kind).name},
                             {"text", jsonText(problem.text)}});
@@ -215,12 +245,30 @@ int runCheck(const CommandLine& line, CliOutput io) {
     if (const auto usage = readInputList(line, io, "check", std::string(kUsage), list)) {
         return *usage;
     }
+    list.files = archive::expandArchives(list.files);
 
+    entities::CheckSettings settings;
+    if (const auto limits = line.value("--limits")) {
+        const entities::CheckLimits* profile = entities::limitsNamed(*limits);
+        if (profile == nullptr) {
+            return usageError(
+                io, "--limits names no profile \"" + *limits +
+                        "\"; see vantor-bsp check --help for the names: " + std::string(kUsage));
+        }
+        settings.limits = *profile;
+    }
+    std::vector<std::string> defsFiles;
+    for (const auto& [option, value] : line.options) {
+        if (option == "--defs") {
+            defsFiles.push_back(value);
+        }
+    }
+    // Read once, before the inputs, however many there are.
     std::optional<entities::LoadedDefinitions> loaded;
-    if (const auto defs = line.value("--defs")) {
-        loaded = entities::loadDefinitionsFile(*defs);
+    if (!defsFiles.empty()) {
+        loaded = entities::loadDefinitionsFiles(defsFiles);
         if (loaded->readError.isSet()) {
-            io.err << "vantor-bsp: Could not read the definitions file [" << *defs
+            io.err << "vantor-bsp: Could not read the definitions file [" << loaded->readError.path
                    << "]: " << fileio::systemMessage(loaded->readError.code) << ".\n";
             return kNotReadable;
         }
@@ -241,7 +289,9 @@ int runCheck(const CommandLine& line, CliOutput io) {
     Json entries = Json::array();
     forEachInput(
         list.files.size(), list.jobs,
-        [&](std::size_t i) { inputs[i] = checkInput(list.files[i], definitions, policy); },
+        [&](std::size_t i) {
+            inputs[i] = checkInput(list.files[i], definitions, policy, settings);
+        },
         [&](std::size_t i) {
             CheckedInput& input = inputs[i];
             const std::string& path = list.files[i];

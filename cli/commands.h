@@ -43,6 +43,7 @@ int runExport(const CommandLine& line, CliOutput io);
 int runRebuild(const CommandLine& line, CliOutput io);
 int runPurge(const CommandLine& line, CliOutput io);
 int runTree(const CommandLine& line, CliOutput io);
+int runList(const CommandLine& line, CliOutput io);
 
 // Writes "vantor-bsp: <sentence>" to standard error and returns kUsageError.
 int usageError(CliOutput io, const std::string& sentence);

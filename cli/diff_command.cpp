@@ -1,6 +1,7 @@
 #include <string>
 
 #include "batch/diff_files.h"
+#include "batch/diff_rules.h"
 #include "batch/entity_diff.h"
 #include "batch/entity_input.h"
 #include "cli/batch_commands.h"
@@ -133,13 +134,114 @@ Json sideJson(const std::string& path, const batch::EntityInput& input,
         {"file", jsonText(path)}, {"kind", batch::kindName(input.kind)}, {"entities", side.size()}};
 }
 
+Json pairListJson(const std::vector<batch::KeyValue>& pairs) {
+    Json list = Json::array();
+    for (const auto& pair : pairs) {
+        list.push_back(Json::array({jsonText(pair.key), jsonText(pair.value)}));
+    }
+    return list;
+}
+
+Json blockJson(const batch::DiffRuleBlock& block, batch::RuleDialect dialect) {
+    using Kind = batch::DiffRuleBlock::Kind;
+    Json entry;
+    entry["op"] = block.kind == Kind::Filter   ? "filter"
+                  : block.kind == Kind::Modify ? "modify"
+                                               : "add";
+    entry["a_index"] = block.kind != Kind::Add ? Json(block.a) : Json(nullptr);
+    entry["b_index"] = block.kind != Kind::Filter ? Json(block.b) : Json(nullptr);
+    if (block.kind == Kind::Add) {
+        entry["pairs"] = pairListJson(block.insert);
+    } else {
+        entry["match"] = pairListJson(block.match);
+        entry["unique"] = block.unique;
+    }
+    if (block.kind == Kind::Modify && dialect == batch::RuleDialect::Modify) {
+        entry["delete"] = pairListJson(block.remove);
+        entry["replace"] = pairListJson(block.replace);
+        entry["insert"] = pairListJson(block.insert);
+    } else if (block.kind == Kind::Modify) {
+        entry["with"] = pairListJson(block.set);
+    }
+    entry["problem"] = block.problem.empty() ? Json(nullptr) : Json(jsonText(block.problem));
+    return entry;
+}
+
+// diff --rules: the rule file that makes B of A, checked by running it on A.
+int printRules(const std::string& pathA, const std::string& pathB, batch::DiffOutcome& outcome,
+               batch::RuleDialect dialect, bool json, CliOutput io) {
+    const batch::DiffSide& a = outcome.sideA;
+    const batch::DiffSide& b = outcome.sideB;
+    const batch::DiffRules rules = batch::planDiffRules(a, b, outcome.diff, dialect);
+    std::string text = batch::ruleFileText(rules, a, b, pathA, pathB);
+    const std::string fault = batch::checkDiffRules(text, dialect, a, b);
+    std::string said;
+    for (const batch::DiffRuleBlock& block : rules.blocks) {
+        if (!block.problem.empty()) {
+            const bool ofA = block.kind != batch::DiffRuleBlock::Kind::Add;
+            said += "vantor-bsp: entity " + std::to_string(ofA ? block.a : block.b) + " of " +
+                    (ofA ? pathA : pathB) + " has no block in the rules: " + block.problem + "\n";
+        }
+    }
+    std::string last;
+    if (fault.empty()) {
+        last = "checked: run on A, these rules give B, entity for entity and pair for pair (" +
+               std::to_string(b.size()) + " entities).";
+    } else if (rules.problems > 0) {
+        last = "checked: run on A, these rules do not give B (" + fault +
+               "): " + std::to_string(rules.problems) +
+               (rules.problems == 1 ? " block could" : " blocks could") + " not be written.";
+    } else {
+        // The rules were made to give B: a mismatch is this tool's fault, said as such.
+        last = "checked: run on A, these rules do not give B (" + fault +
+               "); this is a fault of "
+               "vantor-bsp.";
+        said += "vantor-bsp: the rules made do not give " + pathB + " when run on " + pathA + " (" +
+                fault + "); this is a fault of vantor-bsp, please report it.\n";
+    }
+    text += "; " + last + "\n";
+    if (json) {
+        Json document;
+        document["a"] = sideJson(pathA, outcome.a, a);
+        document["b"] = sideJson(pathB, outcome.b, b);
+        document["dialect"] = batch::dialectName(dialect);
+        document["same"] = outcome.diff.same();
+        document["problems"] = rules.problems;
+        document["checked"] = fault.empty();
+        document["check"] = jsonText(last);
+        document["text"] = jsonText(text);
+        printJson(io.out, std::move(document), "blocks", rules.blocks.size(),
+                  [&](std::size_t i) { return blockJson(rules.blocks[i], dialect); });
+    } else {
+        io.out << text;
+        io.out.flush();
+    }
+    io.err << said;
+    io.err.flush();
+    if (!fault.empty()) {
+        return kTrouble;
+    }
+    return outcome.diff.same() ? 0 : kDiffer;
+}
+
 }  // namespace
 
 int runDiff(const CommandLine& line, CliOutput io) {
     if (line.operands.size() != 2) {
         return usageError(io,
                           "diff takes two inputs, each a map or an entity text: vantor-bsp "
-                          "diff A B [--json]");
+                          "diff A B [--json] [--rules [--dialect modify|replace]]");
+    }
+    batch::RuleDialect dialect = batch::RuleDialect::Modify;
+    if (const auto chosen = line.value("--dialect")) {
+        if (!line.has("--rules")) {
+            return usageError(io, "--dialect chooses the form of --rules' output; add --rules.");
+        }
+        if (*chosen == "replace") {
+            dialect = batch::RuleDialect::Replace;
+        } else if (*chosen != "modify") {
+            return usageError(io, "--dialect takes modify or replace, not \"" + *chosen + "\".");
+        }
     }
     const std::string& pathA = line.operands[0];
     const std::string& pathB = line.operands[1];
@@ -150,6 +252,9 @@ int runDiff(const CommandLine& line, CliOutput io) {
             io.err << "vantor-bsp: " << failure << "\n";
         }
         return kTrouble;
+    }
+    if (line.has("--rules")) {
+        return printRules(pathA, pathB, outcome, dialect, line.has("--json"), io);
     }
     const batch::DiffSide& a = outcome.sideA;
     const batch::DiffSide& b = outcome.sideB;

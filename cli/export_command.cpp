@@ -1,3 +1,6 @@
+#include <variant>
+
+#include "archive/input_file.h"
 #include "bsp/bsp_variants.h"
 #include "bsp/cut_short.h"
 #include "bsp/export_entities.h"
@@ -18,13 +21,21 @@ int runExport(const CommandLine& line, CliOutput io) {
                           "export needs a map file and a file name to write: vantor-bsp "
                           "export MAP [-o FILE]");
     }
-    const bsp::ProbeOutcome probe = bsp::ProbeBspFile(map);
+    const archive::OpenedInput opened = archive::openInput(map);
+    if (std::holds_alternative<archive::ArchiveFailure>(opened)) {
+        io.err << "vantor-bsp: " << archive::openFailureText(opened) << "\n";
+        return 1;
+    }
+    const auto* file = std::get_if<fileio::InputFile>(&opened);
+    const bsp::ProbeOutcome probe = file ? bsp::ProbeBspFile(*file) : bsp::ProbeBspFile(map);
     printLine(io.out, probe.message);
     if (!probe.recognised) {
         return probe.readError.isSet() ? kReadFailed : 1;
     }
     PrintingStatus status(io.out);
-    const bsp::ExportOutcome outcome = bsp::ExportEntityLump(map, output, g_bspLayout, status);
+    const bsp::ExportOutcome outcome =
+        file ? bsp::ExportEntityLump(*file, output, g_bspLayout, status)
+             : bsp::ExportEntityLump(map, output, g_bspLayout, status);
     if (outcome.cutShort) {
         // The file holds zeros for what the map lacks: written, but not the map's whole text.
         io.err << "vantor-bsp: " << bsp::cutShortText(map, *outcome.cutShort) << "\n";

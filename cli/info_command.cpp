@@ -1,9 +1,13 @@
 #include <algorithm>
 #include <optional>
+#include <variant>
 
+#include "archive/archive_path.h"
+#include "archive/input_file.h"
 #include "bsp/bsp_directory.h"
 #include "bsp/bsp_variants.h"
 #include "bsp/cut_short.h"
+#include "bsp/navigation_file.h"
 #include "bsp/probe.h"
 #include "cli/commands.h"
 #include "cli/json_text.h"
@@ -47,6 +51,59 @@ Json cutShortJson(const bsp::CutShort& cut) {
     return piece;
 }
 
+// Whether the bots' navigation file beside the map was made for it.
+struct NavigationInfo {
+    std::string file;
+    std::variant<bsp::NavigationMatch, bsp::NavigationFailure> match;
+    std::string failureText;
+};
+
+std::optional<NavigationInfo> readNavigation(const std::string& mapInput,
+                                             const fileio::InputFile& map) {
+    const auto beside = archive::navigationBeside(mapInput);
+    if (!beside) {
+        return std::nullopt;
+    }
+    NavigationInfo info{*beside, bsp::NavigationFailure{}, {}};
+    archive::OpenedInput navigation = archive::openInput(*beside);
+    if (const auto* file = std::get_if<fileio::InputFile>(&navigation)) {
+        info.match = bsp::matchNavigation(map, *file);
+        if (const auto* failure = std::get_if<bsp::NavigationFailure>(&info.match)) {
+            info.failureText = bsp::navigationFailureText(*failure, *beside);
+        }
+    } else {
+        info.failureText = archive::openFailureText(navigation);
+    }
+    return info;
+}
+
+std::string navigationText(const NavigationInfo& info) {
+    const std::string file = "Bots' navigation file [" + info.file + "]: ";
+    const auto* match = std::get_if<bsp::NavigationMatch>(&info.match);
+    if (!match) {
+        return info.failureText;
+    }
+    if (match->matches()) {
+        return file + "made for this map (checksum " + std::to_string(match->mapChecksum) + ").";
+    }
+    return file + "made for another map (checksum " + std::to_string(match->navigationChecksum) +
+           ", this map's is " + std::to_string(match->mapChecksum) +
+           "); the engine calls it out of date and the bots do not move.";
+}
+
+Json navigationJson(const NavigationInfo& info) {
+    Json document;
+    document["file"] = jsonText(info.file);
+    if (const auto* match = std::get_if<bsp::NavigationMatch>(&info.match)) {
+        document["matches"] = match->matches();
+        document["map_checksum"] = match->mapChecksum;
+        document["navigation_checksum"] = match->navigationChecksum;
+    } else {
+        document["error"] = jsonText(info.failureText);
+    }
+    return document;
+}
+
 Json infoJson(const std::string& path, const bsp::ProbeOutcome& outcome,
               const std::optional<MapInfo>& info) {
     Json document;
@@ -88,11 +145,22 @@ int runInfo(const CommandLine& line, CliOutput io) {
     if (args.size() != 1) {
         return usageError(io, "info takes one map file: vantor-bsp info MAP");
     }
-    const auto map = fileio::InputFile::open(args[0]);
+    // A bare archive is shown as list shows it: its maps.
+    if (archive::isArchivePath(args[0]) && !archive::splitMemberPath(args[0])) {
+        return runList(line, io);
+    }
+    archive::OpenedInput opened = archive::openInput(args[0]);
+    if (std::holds_alternative<archive::ArchiveFailure>(opened)) {
+        io.err << "vantor-bsp: " << archive::openFailureText(opened) << "\n";
+        return 1;
+    }
+    const auto* map = std::get_if<fileio::InputFile>(&opened);
     const bsp::ProbeOutcome outcome = map ? bsp::ProbeBspFile(*map) : bsp::ProbeBspFile(args[0]);
     std::optional<MapInfo> info;
+    std::optional<NavigationInfo> navigation;
     if (outcome.readable() && map) {
         info = readInfo(*map, outcome.layout);
+        navigation = readNavigation(args[0], *map);
     }
     if (outcome.readError.isSet() || (info && info->readError.isSet())) {
         const fileio::IoError& error =
@@ -109,7 +177,11 @@ int runInfo(const CommandLine& line, CliOutput io) {
         }
     };
     if (line.has("--json")) {
-        printJson(io.out, infoJson(args[0], outcome, info));
+        Json document = infoJson(args[0], outcome, info);
+        if (navigation) {
+            document["navigation"] = navigationJson(*navigation);
+        }
+        printJson(io.out, document);
         sayCutShort();
         return status();
     }
@@ -130,6 +202,9 @@ int runInfo(const CommandLine& line, CliOutput io) {
     }
     if (info->cutShort) {
         printLine(io.out, bsp::cutShortText(args[0], *info->cutShort));
+    }
+    if (navigation) {
+        printLine(io.out, navigationText(*navigation));
     }
     io.out.flush();
     sayCutShort();

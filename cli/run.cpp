@@ -14,7 +14,7 @@ namespace vantor::cli {
 namespace {
 
 constexpr KnownOption kExportOptions[] = {{"-o", "a file name"}};
-constexpr KnownOption kRebuildOptions[] = {{"--force", ""}};
+constexpr KnownOption kRebuildOptions[] = {{"--force", ""}, {"--no-aas", ""}};
 constexpr KnownOption kJsonOptions[] = {{"--json", ""}};
 constexpr KnownOption kInputsOptions[] = {{"--json", ""}, {"-j", "a number of inputs"}};
 constexpr KnownOption kApplyOptions[] = {{"-o", "a file name"},
@@ -25,8 +25,13 @@ constexpr KnownOption kApplyOptions[] = {{"-o", "a file name"},
                                          {"-j", "a number of inputs"},
                                          {"--rules", "a rule file"},
                                          {"--rules-dir", "a folder"},
-                                         {"--strict", ""}};
+                                         {"--strict", ""},
+                                         {"--dialect", "a rule form"},
+                                         {"--no-aas", ""}};
+constexpr KnownOption kDiffOptions[] = {
+    {"--json", ""}, {"--rules", ""}, {"--dialect", "a rule form"}};
 constexpr KnownOption kCheckOptions[] = {{"--defs", "a definitions file"},
+                                         {"--limits", "a limits profile"},
                                          {"--json", ""},
                                          {"-j", "a number of inputs"},
                                          {"-W", "a level"},
@@ -49,8 +54,10 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"probe", "probe MAP", "identify the map's variant from its header version", runProbe},
-    {"info", "info MAP [--json]", "identify the map and list its lump directory", runInfo,
+    {"info", "info MAP|ARCHIVE [--json]", "identify the map and list its lump directory", runInfo,
      kJsonOptions},
+    {"list", "list ARCHIVE... [--json]", "list the maps inside .pk3 archives with their variants",
+     runList, kJsonOptions},
     {"export", "export MAP [-o FILE]", "write the entity lump as text (default entities.txt)",
      runExport, kExportOptions},
     {"verify", "verify FILE... [--json] [-j N]", "check entity text against the grammar", runVerify,
@@ -59,15 +66,16 @@ constexpr Command kCommands[] = {
      kInputsOptions},
     {"purge", "purge FILE CLASSNAME", "remove every entity of one classname from FILE", runPurge},
     {"tree", "tree FILE", "show the entities as a tree grouped by classname", runTree},
-    {"rebuild", "rebuild MAP ENTITIES [NEWMAP] [--force]",
+    {"rebuild", "rebuild MAP ENTITIES [NEWMAP] [--force] [--no-aas]",
      "write a new map whose entity lump is ENTITIES' text", runRebuild, kRebuildOptions},
     {"apply",
      "apply (RULES | --rules FILE... | --rules-dir DIR) INPUT... (-o OUT | --out-dir DIR | "
-     "--in-place | --dry-run) [--strict] [--json] [-j N]",
+     "--in-place | --dry-run) [--no-aas] [--strict] [--dialect FORM] [--json] [-j N]",
      "filter, modify and add entities of texts or maps by rule files", runApply, kApplyOptions},
-    {"diff", "diff A B [--json]", "the entities added, removed and changed from A to B", runDiff,
-     kJsonOptions},
-    {"check", "check FILE|MAP... [--defs FILE] [--json] [-j N]",
+    {"diff", "diff A B [--json] [--rules [--dialect FORM]]",
+     "the entities added, removed and changed from A to B, or rules making B", runDiff,
+     kDiffOptions},
+    {"check", "check FILE|MAP... [--defs FILE]... [--limits NAME] [--json] [-j N]",
      "list every problem of the entities at once (check --help)", runCheck, kCheckOptions},
 };
 
@@ -94,7 +102,9 @@ void printHelp(std::ostream& out) {
            "exact. JSON output escapes them as JSON does, on a terminal too.\n"
            "verify, census and apply take several inputs and run them at once, -j N at a time\n"
            "(one per core by default), then print a summary line; the README describes rule\n"
-           "files, diff's output and the fields of --json.\n";
+           "files, diff's output and the fields of --json.\n"
+           "A map inside an archive is named ARCHIVE.pk3:maps/NAME.bsp; a bare ARCHIVE.pk3 given\n"
+           "to a command that takes several inputs means every map in it.\n";
 }
 
 int runCommandLine(const Arguments& args, CliOutput io) {

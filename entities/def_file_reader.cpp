@@ -5,7 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "entities/ascii_case.h"
 #include "entities/definitions_reader.h"
+#include "entities/entity_lines.h"
 
 // A .def file is free text in which each class is a comment block:
 //
@@ -94,18 +96,6 @@ std::string_view keyOfLine(std::string_view line, bool inKeys) {
     return name;
 }
 
-// The bits' numbers as a flag's value gives them: "1", "2", "4", ...
-std::string_view bitValue(std::uint32_t bit) {
-    static const auto kValues = [] {
-        std::array<std::string, 32> values;
-        for (std::uint32_t b = 0; b < 32; ++b) {
-            values[b] = std::to_string(std::uint32_t{1} << b);
-        }
-        return values;
-    }();
-    return kValues[bit];
-}
-
 int lineOf(std::string_view text, std::size_t offset, std::size_t& countedTo, int& line) {
     for (; countedTo < offset; ++countedTo) {
         if (text[countedTo] == '\n') {
@@ -176,7 +166,7 @@ void readDefFile(std::string_view whole, const std::string& fileName,
             }
             // "-" and "x" hold the place of a bit the class does not use.
             if (name != "-" && name != "x" && name != "X" && name.front() != '(') {
-                flagChoices.push_back({bitValue(bit), name});
+                flagChoices.push_back({flagBitValue(bit), name});
             }
         }
         if (!flagChoices.empty()) {
@@ -195,8 +185,10 @@ void readDefFile(std::string_view whole, const std::string& fileName,
             from = end;
             if (bodyLine.starts_with("---")) {
                 sectioned = true;
-                inKeys = bodyLine.find("KEYS") != std::string_view::npos ||
-                         bodyLine.find("keys") != std::string_view::npos;
+                // Files name the keys' section KEYS or PROPERTIES.
+                const std::string section = lowerAscii(bodyLine);
+                inKeys = section.find("keys") != std::string::npos ||
+                         section.find("properties") != std::string::npos;
                 continue;
             }
             // Names in a flags or notes section are no keys.
@@ -209,7 +201,7 @@ void readDefFile(std::string_view whole, const std::string& fileName,
             }
             bool known = false;
             for (const KeyDefinition& each : definition.keys) {
-                known = known || each.name == key;
+                known = known || equalsIgnoringAsciiCase(each.name, key);
             }
             if (!known) {
                 definition.keys.push_back({key, "", "", {}, false});

@@ -30,4 +30,11 @@ void readDefFile(std::string_view text, const std::string& file, EntityDefinitio
 void readFgdFile(std::string_view text, const std::string& file, EntityDefinitions& definitions,
                  std::vector<DefinitionsFault>& faults, const IncludeLoader& load = {});
 
+// Reads an XML .ent file: <classes> holding <point> and <group> classes (a group is a brush
+// class), each with its keys as elements named for their type (<string key="message" .../>,
+// <integer>, <real>, <target>, <targetname>, ...), <flag key="NAME" bit="0"/> flags, and <list>
+// elements that name the choices a key of that list's name takes.
+void readEntFile(std::string_view text, const std::string& file, EntityDefinitions& definitions,
+                 std::vector<DefinitionsFault>& faults);
+
 }  // namespace vantor::entities

@@ -1,11 +1,17 @@
 #include "entities/entity_definitions.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <functional>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "entities/ascii_case.h"
+#include "entities/entity_lines.h"
 
 namespace vantor::entities {
 
@@ -20,10 +26,11 @@ constexpr std::size_t kChoiceBlock = 4096;
 
 constexpr std::size_t kNoClass = ~std::size_t{0};
 
+// Ignores ASCII case, as key names compare.
 std::size_t hashName(std::string_view name) {
     std::uint64_t h = 14695981039346656037ull;
     for (const char c : name) {
-        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        h = (h ^ static_cast<unsigned char>(asciiLower(c))) * 1099511628211ull;
     }
     return static_cast<std::size_t>(h ^ (h >> 29));
 }
@@ -36,7 +43,11 @@ std::size_t editDistance(std::string_view a, std::string_view b, std::size_t lim
     if ((n > m ? n - m : m - n) > limit) {
         return limit + 1;
     }
-    std::vector<std::size_t> before(m + 1), previous(m + 1), current(m + 1);
+    // The rows are kept for the thread's next call: a search compares thousands of names.
+    thread_local std::vector<std::size_t> before, previous, current;
+    before.assign(m + 1, 0);
+    previous.assign(m + 1, 0);
+    current.assign(m + 1, 0);
     for (std::size_t j = 0; j <= m; ++j) {
         previous[j] = j;
     }
@@ -63,7 +74,204 @@ std::size_t editDistance(std::string_view a, std::string_view b, std::size_t lim
     return previous[m];
 }
 
+std::size_t bucketOf(char c) {
+    const char lower = asciiLower(c);
+    if (lower >= 'a' && lower <= 'z') {
+        return static_cast<std::size_t>(lower - 'a');
+    }
+    if (lower >= '0' && lower <= '9') {
+        return static_cast<std::size_t>(lower - '0') + 26;
+    }
+    return 36 + static_cast<unsigned char>(lower) % (NameShape{}.counts.size() - 36);
+}
+
+// At least how many edits turn a name of shape a into any name whose counts lie between low's
+// and high's: an edit changes the counts by 2 at most (a substitution), a swap not at all, and
+// the lengths must meet too. For one name, low and high are its shape.
+std::size_t fewestEdits(const NameShape& a, const NameShape& low, const NameShape& high) {
+#if defined(__SSE2__)
+    // Sums of how far each count lies outside its range, 16 at once: a few cycles a name.
+    __m128i sums = _mm_setzero_si128();
+    for (std::size_t i = 0; i < a.counts.size(); i += 16) {
+        const auto load = [i](const NameShape& shape) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(shape.counts.data() + i));
+        };
+        const __m128i x = load(a);
+        const __m128i outside =
+            _mm_or_si128(_mm_subs_epu8(load(low), x), _mm_subs_epu8(x, load(high)));
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(outside, _mm_setzero_si128()));
+    }
+    const auto differ = static_cast<std::size_t>(_mm_cvtsi128_si32(sums) +
+                                                 _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+#else
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < a.counts.size(); ++i) {
+        differ += a.counts[i] < low.counts[i]    ? low.counts[i] - a.counts[i]
+                  : a.counts[i] > high.counts[i] ? a.counts[i] - high.counts[i]
+                                                 : 0;
+    }
+#endif
+    const std::size_t lengths = a.length < low.length    ? low.length - a.length
+                                : a.length > high.length ? a.length - high.length
+                                                         : 0;
+    return std::max(lengths, (differ + 1) / 2);
+}
+
+// Names in a block are alike (neighbours in sorted order), so that a far name is found far
+// from the whole block at once, and blocks are grouped likewise.
+constexpr std::size_t kNamesInBlock = 32;
+constexpr std::size_t kBlocksInGroup = 16;
+
+void widen(NameShape& low, NameShape& high, const NameShape& lowOf, const NameShape& highOf) {
+    for (std::size_t i = 0; i < low.counts.size(); ++i) {
+        low.counts[i] = std::min(low.counts[i], lowOf.counts[i]);
+        high.counts[i] = std::max(high.counts[i], highOf.counts[i]);
+    }
+    low.length = std::min(low.length, lowOf.length);
+    high.length = std::max(high.length, highOf.length);
+}
+
+NameShape emptyLow() {
+    NameShape low;
+    low.counts.fill(255);
+    low.length = ~std::size_t{0};
+    return low;
+}
+
 }  // namespace
+
+NameShape shapeOf(std::string_view name) {
+    NameShape shape;
+    shape.length = name.size();
+    for (const char c : name) {
+        std::uint8_t& count = shape.counts[bucketOf(c)];
+        count = count == 255 ? count : static_cast<std::uint8_t>(count + 1);  // a bound still
+    }
+    return shape;
+}
+
+void NameIndex::build(std::span<const std::string_view> names) {
+    m_names = names;
+    m_order.resize(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        m_order[i] = i;
+    }
+    std::sort(m_order.begin(), m_order.end(), [&](std::size_t a, std::size_t b) {
+        return lowerAscii(names[a]) < lowerAscii(names[b]);
+    });
+    m_shapes.clear();
+    for (const std::size_t index : m_order) {
+        m_shapes.push_back(shapeOf(names[index]));
+    }
+    // Runs of size items, each with the least and most counts of what it holds.
+    const auto runsOf = [](std::size_t items, std::size_t size, const auto& boundsOf) {
+        std::vector<Block> runs;
+        for (std::size_t first = 0; first < items; first += size) {
+            Block run;
+            run.first = first;
+            run.count = std::min(size, items - first);
+            run.low = emptyLow();
+            for (std::size_t k = first; k < first + run.count; ++k) {
+                const auto [low, high] = boundsOf(k);
+                widen(run.low, run.high, low, high);
+            }
+            runs.push_back(run);
+        }
+        return runs;
+    };
+    m_blocks = runsOf(m_shapes.size(), kNamesInBlock, [&](std::size_t k) {
+        return std::pair<const NameShape&, const NameShape&>(m_shapes[k], m_shapes[k]);
+    });
+    m_groups = runsOf(m_blocks.size(), kBlocksInGroup, [&](std::size_t b) {
+        return std::pair<const NameShape&, const NameShape&>(m_blocks[b].low, m_blocks[b].high);
+    });
+}
+
+std::optional<std::string> NameIndex::nearest(std::string_view name) const {
+    // As nearestName: the nearest within the limit, the first of the list among equals. Names
+    // are looked at out of the list's order, so an equal one earlier in the list still wins.
+    const std::size_t limit = std::max<std::size_t>(1, name.size() / 3);
+    std::size_t bestDistance = limit + 1;
+    std::size_t best = ~std::size_t{0};
+    const NameShape shape = shapeOf(name);
+    const auto worthTrying = [&](std::size_t fewest, std::size_t index) {
+        return fewest < bestDistance || (fewest == bestDistance && fewest <= limit && index < best);
+    };
+    for (const Block& group : m_groups) {
+        if (!worthTrying(fewestEdits(shape, group.low, group.high), 0)) {
+            continue;
+        }
+        for (std::size_t b = group.first; b < group.first + group.count; ++b) {
+            const Block& block = m_blocks[b];
+            if (!worthTrying(fewestEdits(shape, block.low, block.high), 0)) {
+                continue;
+            }
+            for (std::size_t k = block.first; k < block.first + block.count; ++k) {
+                const std::size_t index = m_order[k];
+                if (!worthTrying(fewestEdits(shape, m_shapes[k], m_shapes[k]), index)) {
+                    continue;
+                }
+                const std::size_t within =
+                    index < best ? std::min(bestDistance, limit) : bestDistance - 1;
+                const std::size_t distance = editDistance(name, m_names[index], within);
+                if (distance <= within && (distance < bestDistance || index < best)) {
+                    bestDistance = distance;
+                    best = index;
+                }
+            }
+        }
+    }
+    if (best == ~std::size_t{0}) {
+        return std::nullopt;
+    }
+    return std::string(m_names[best]);
+}
+
+// A key given again by a class over its base: a map may set a base's flag or choice as well as
+// the class's own, so both lists count; for a value in both, the class's label stands.
+KeyDefinition EntityDefinitions::joinKeys(const KeyDefinition& base, const KeyDefinition& own) {
+    KeyDefinition joined = own;
+    if (own.type.empty()) {
+        joined.type = base.type;
+    }
+    if (own.defaultValue.empty()) {
+        joined.defaultValue = base.defaultValue;
+    }
+    if (own.link == KeyLink::None) {
+        joined.link = base.link;
+    }
+    joined.unique = own.unique || base.unique;
+    if (joined.type != base.type) {
+        return joined;  // the class made it another kind of key
+    }
+    if (own.choices.empty() || base.choices.empty()) {
+        joined.choices = own.choices.empty() ? base.choices : own.choices;
+        return joined;
+    }
+    std::vector<KeyChoice> choices(base.choices.begin(), base.choices.end());
+    for (const KeyChoice& choice : own.choices) {
+        const auto same = std::find_if(choices.begin(), choices.end(),
+                                       [&](const KeyChoice& c) { return c.value == choice.value; });
+        if (same != choices.end()) {
+            same->label = choice.label;
+        } else {
+            choices.push_back(choice);
+        }
+    }
+    joined.choices = keep(choices);
+    return joined;
+}
+
+std::string_view flagBitValue(std::uint32_t bit) {
+    static const auto kValues = [] {
+        std::array<std::string, 32> values;
+        for (std::uint32_t b = 0; b < 32; ++b) {
+            values[b] = std::to_string(std::uint32_t{1} << b);
+        }
+        return values;
+    }();
+    return kValues[bit];
+}
 
 std::optional<std::string> nearestName(std::string_view name,
                                        std::span<const std::string_view> candidates) {
@@ -96,7 +304,7 @@ const KeyDefinition* ResolvedClass::key(std::string_view keyName) const {
         if (slot == 0) {
             return nullptr;
         }
-        if (keys[slot - 1]->name == keyName) {
+        if (equalsIgnoringAsciiCase(keys[slot - 1]->name, keyName)) {
             return keys[slot - 1];
         }
     }
@@ -144,8 +352,10 @@ void EntityDefinitions::forget() {
     m_resolvedKeys.clear();
     m_resolvedNames.clear();
     m_slots.clear();
+    m_mergedKeys.clear();
     m_entityClasses.clear();
     m_entityNames.clear();
+    m_nameIndex = {};
 }
 
 void EntityDefinitions::add(const ClassDefinition& definition) {
@@ -256,11 +466,13 @@ std::vector<DefinitionsFault> EntityDefinitions::resolve() {
                 const KeyDefinition& key = m_keys[stored.firstKey + k];
                 std::size_t at = hashName(key.name) & mask;
                 while (table[at] != 0 &&
-                       m_resolvedKeys[run.firstKey + table[at] - 1]->name != key.name) {
+                       !equalsIgnoringAsciiCase(m_resolvedKeys[run.firstKey + table[at] - 1]->name,
+                                                key.name)) {
                     at = (at + 1) & mask;
                 }
                 if (table[at] != 0) {
-                    m_resolvedKeys[run.firstKey + table[at] - 1] = &key;
+                    const KeyDefinition*& earlier = m_resolvedKeys[run.firstKey + table[at] - 1];
+                    earlier = &m_mergedKeys.emplace_back(joinKeys(*earlier, key));
                 } else {
                     m_resolvedKeys.push_back(&key);
                     table[at] = static_cast<std::uint32_t>(m_resolvedKeys.size() - run.firstKey);
@@ -295,6 +507,7 @@ std::vector<DefinitionsFault> EntityDefinitions::resolve() {
             m_entityNames.push_back(resolved.name);
         }
     }
+    m_nameIndex.build(m_entityNames);
     return faults;
 }
 
@@ -304,7 +517,7 @@ const ResolvedClass* EntityDefinitions::find(std::string_view classname) const {
 }
 
 std::optional<std::string> EntityDefinitions::nearestClass(std::string_view classname) const {
-    return nearestName(classname, m_entityNames);
+    return m_nameIndex.nearest(classname);
 }
 
 std::size_t EntityDefinitions::entityClassCount() const {

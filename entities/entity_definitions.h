@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -22,6 +23,14 @@ struct KeyChoice {
     std::string_view label;
 };
 
+// What a key's value says of other entities: a name they may point to, or a pointer to one.
+enum class KeyLink : std::uint8_t {
+    None,
+    Name,         // others point to the entity by this value (targetname)
+    Target,       // the value is another entity's name (target, killtarget)
+    NameOrClass,  // another entity's name or a classname: it points, but need name no entity
+};
+
 // A key a class knows. For the spawnflags key the choices are the bits: each value is a bit's
 // number (1, 2, 4, ...) and each label its name.
 struct KeyDefinition {
@@ -32,6 +41,7 @@ struct KeyDefinition {
     std::span<const KeyChoice> choices;  // kept by the definitions (EntityDefinitions::keep)
     // Two entities may not share the value (the file marks the key "unique").
     bool unique = false;
+    KeyLink link = KeyLink::None;
 
     bool isFlags() const { return type == "flags"; }
     bool isChoices() const { return type == "choices"; }
@@ -57,13 +67,14 @@ struct ClassDefinition {
 struct ResolvedClass {
     std::string_view name;
     ClassKind kind = ClassKind::Point;
-    // Bases' keys first; a class's own key replaces a base's. They point into the definitions,
-    // which keep them.
+    // Bases' keys first; a key a class gives again adds to its base's: their flags and choices
+    // add up, and what the class states (type, default, link) wins. They point into the
+    // definitions, which keep them.
     std::span<const KeyDefinition* const> keys;
     std::uint32_t knownFlags = 0;
     bool flagsDefined = false;  // some spawnflags bit is named (or implied) for the class
 
-    // The key's definition, or null.
+    // The key's definition, found ignoring ASCII case as engines do, or null.
     const KeyDefinition* key(std::string_view keyName) const;
     // The names of the keys, for suggestions.
     std::span<const std::string_view> keyNames() const { return m_keyNames; }
@@ -73,6 +84,37 @@ private:
     // Open addressing: each slot holds a key's index + 1, or 0; the size is a power of two.
     std::span<const std::uint32_t> m_slots;
     std::span<const std::string_view> m_keyNames;
+};
+
+// A name's letters counted, ignoring case, in a few buckets: how far apart two names must at
+// least be, found without comparing them letter by letter.
+struct NameShape {
+    std::array<std::uint8_t, 48> counts{};
+    std::size_t length = 0;
+};
+NameShape shapeOf(std::string_view name);
+
+// Finds the name nearest to another among many, as nearestName does, without comparing it with
+// each: names are kept in blocks of alike ones, and a block whose shapes are all too far is
+// passed over whole.
+class NameIndex {
+public:
+    // names must stay where they are while the index is used.
+    void build(std::span<const std::string_view> names);
+    std::optional<std::string> nearest(std::string_view name) const;
+
+private:
+    struct Block {
+        NameShape low;   // the least of each count in the block
+        NameShape high;  // the most
+        std::size_t first = 0;
+        std::size_t count = 0;
+    };
+    std::span<const std::string_view> m_names;
+    std::vector<std::size_t> m_order;  // the names' indexes, alike ones together
+    std::vector<NameShape> m_shapes;   // in that order
+    std::vector<Block> m_blocks;
+    std::vector<Block> m_groups;  // of blocks: first and count are blocks'
 };
 
 // What a definitions file states of a map as a whole.
@@ -135,6 +177,7 @@ private:
         std::size_t firstKey = 0;
         std::size_t keyCount = 0;
     };
+    KeyDefinition joinKeys(const KeyDefinition& base, const KeyDefinition& own);
     void gatherBases(std::size_t top, std::size_t index, int depth,
                      std::vector<DefinitionsFault>& faults);
     void forget();
@@ -147,6 +190,7 @@ private:
     std::vector<StoredClass> m_classes;
     std::vector<std::string_view> m_bases;
     std::vector<KeyDefinition> m_keys;
+    std::deque<KeyDefinition> m_mergedKeys;  // a key given by a class and its base, joined
     std::unordered_map<std::string_view, std::size_t> m_byName;
     MapLimits m_limits;
 
@@ -157,12 +201,16 @@ private:
     std::vector<std::uint32_t> m_slots;
     std::unordered_map<std::string_view, const ResolvedClass*> m_entityClasses;
     std::vector<std::string_view> m_entityNames;  // for suggestions
+    NameIndex m_nameIndex;                        // of m_entityNames
     // The gathering of one class's bases: marks by round, and the classes in their order.
     std::vector<char> m_onPath;
     std::vector<std::size_t> m_taken;
     std::size_t m_round = 0;
     std::vector<std::size_t> m_order;
 };
+
+// A spawnflags bit's value as a flag choice gives it: "1", "2", "4", ... for bits 0 to 31.
+std::string_view flagBitValue(std::uint32_t bit);
 
 // The candidate nearest to name, ignoring case, when it differs by at most a third of the name's
 // length (one edit at least): a slip such as "targetnmae" for "targetname". Swapping two

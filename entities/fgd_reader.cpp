@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "entities/ascii_case.h"
 #include "entities/definitions_reader.h"
+#include "entities/entity_lines.h"
 
 // An FGD file is a list of directives, each starting with "@":
 //
@@ -54,14 +56,23 @@ public:
     explicit Tokens(std::string_view text) : m_text(text) { advance(); }
 
     const Token& peek() const { return m_current; }
+    // The token after the next one.
+    Token peekNext() const {
+        Tokens ahead = *this;
+        ahead.advance();
+        return ahead.m_current;
+    }
     Token take() {
         Token taken = m_current;
+        m_takenLine = taken.line;
         advance();
         return taken;
     }
+    // The next token begins a line of its own: a new key, after a key that ended early.
+    bool atLineStart() const { return m_current.line > m_takenLine; }
     bool takePunct(char c) {
         if (m_current.kind == Token::Kind::Punct && m_current.text[0] == c) {
-            advance();
+            take();
             return true;
         }
         return false;
@@ -125,11 +136,19 @@ private:
         const char c = *at;
         const std::uint8_t kind = byteClass(c);
         if (c == '"') {
-            // A string ends at its quote; one left open ends at its line's end.
+            // A string ends at its quote, on a later line too (long descriptions are written
+            // over several); one never closed ends at its line's end.
             const char* const start = at + 1;
+            const void* const quote =
+                std::memchr(start, '"', static_cast<std::size_t>(end - start));
             const char* stop = start;
-            while (stop < end && *stop != '"' && *stop != '\n') {
-                ++stop;
+            if (quote != nullptr) {
+                stop = static_cast<const char*>(quote);
+                m_line += static_cast<int>(std::count(start, stop, '\n'));
+            } else {
+                while (stop < end && *stop != '\n') {
+                    ++stop;
+                }
             }
             const bool closed = stop < end && *stop == '"';
             if (m_unclosedLine == 0 && !closed) {
@@ -166,42 +185,37 @@ private:
     std::string_view m_text;
     std::size_t m_at = 0;
     int m_line = 1;
+    int m_takenLine = 0;
     int m_unclosedLine = 0;
     Token m_current;
 };
 
 // text lower-cased: the text itself when it is already, else a copy the definitions keep.
 std::string_view lower(std::string_view text, EntityDefinitions& definitions) {
-    if (std::none_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+    if (std::none_of(text.begin(), text.end(), [](char c) { return asciiLower(c) != c; })) {
         return text;
     }
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return definitions.keep(std::move(out));
-}
-
-// b is lower-case.
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const char c = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-        if (c != b[i]) {
-            return false;
-        }
-    }
-    return true;
+    return definitions.keep(lowerAscii(text));
 }
 
 struct Failure {
     int line;
     std::string message;
 };
+
+// What a key's type says of links between entities.
+KeyLink linkOfType(std::string_view type) {
+    if (type == "target_source") {
+        return KeyLink::Name;
+    }
+    if (type == "target_destination") {
+        return KeyLink::Target;
+    }
+    if (type == "target_name_or_class") {
+        return KeyLink::NameOrClass;
+    }
+    return KeyLink::None;
+}
 
 class FgdParser {
 public:
@@ -264,13 +278,13 @@ private:
 
     std::optional<Failure> directive(const Token& start) {
         const std::string_view name = start.text.substr(1);
-        if (equalsIgnoringCase(name, "include")) {
+        if (equalsIgnoringAsciiCase(name, "include")) {
             return include(start);
         }
-        if (equalsIgnoringCase(name, "mapsize")) {
+        if (equalsIgnoringAsciiCase(name, "mapsize")) {
             return mapSize();
         }
-        if (name.size() >= 5 && equalsIgnoringCase(name.substr(name.size() - 5), "class")) {
+        if (name.size() >= 5 && equalsIgnoringAsciiCase(name.substr(name.size() - 5), "class")) {
             return classDefinition(start, name);
         }
         // Directives that say nothing of entities (@MaterialExclusion, @AutoVisGroup, ...):
@@ -367,8 +381,48 @@ private:
         return std::nullopt;
     }
 
-    // A string, or strings joined by "+" (only these are copied, to join them).
-    std::optional<Failure> description(std::string_view* out) {
+    // Where a description stands, for where bare words end.
+    enum class Context { Class, Key, Choice };
+
+    // A word that begins what follows rather than continuing a bare-word label: one on a line
+    // of its own, a key's name (before "("), or in a list a number before ":" (the next
+    // choice's value).
+    bool startsNext(Context context) const {
+        if (m_tokens.atLineStart()) {
+            return true;
+        }
+        const Token after = m_tokens.peekNext();
+        if (after.kind != Token::Kind::Punct) {
+            return false;
+        }
+        if (after.text[0] == '(') {
+            return true;
+        }
+        if (context != Context::Choice || after.text[0] != ':') {
+            return false;
+        }
+        const std::string_view word = m_tokens.peek().text;
+        return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+            return (c >= '0' && c <= '9') || c == '-';
+        });
+    }
+
+    // A string, strings joined by "+" (only these are copied, to join them; a "+" with no
+    // string after it ends the text), or bare words, which some files give as labels: the
+    // words as the file has them, up to what begins the next part.
+    std::optional<Failure> description(std::string_view* out, Context context) {
+        if (m_tokens.peek().kind == Token::Kind::Word) {
+            const char* first = m_tokens.peek().text.data();
+            const char* last = first;
+            do {
+                const Token word = m_tokens.take();
+                last = word.text.data() + word.text.size();
+            } while (m_tokens.peek().kind == Token::Kind::Word && !startsNext(context));
+            if (out != nullptr) {
+                *out = std::string_view(first, static_cast<std::size_t>(last - first));
+            }
+            return std::nullopt;
+        }
         if (m_tokens.peek().kind != Token::Kind::String) {
             return expected("a string");
         }
@@ -385,15 +439,12 @@ private:
                     joined.append(part.text);
                 }
             }
-            if (!m_tokens.atPunct('+')) {
+            const bool joins = m_tokens.takePunct('+');
+            if (!joins || m_tokens.peek().kind != Token::Kind::String) {
                 if (out != nullptr && parts > 0) {
                     *out = m_definitions.keep(std::move(joined));
                 }
                 return std::nullopt;
-            }
-            m_tokens.take();
-            if (m_tokens.peek().kind != Token::Kind::String) {
-                return expected("a string after \"+\"");
             }
         }
     }
@@ -405,9 +456,9 @@ private:
         definition.keys.clear();
         definition.file = m_file;
         definition.line = start.line;
-        definition.kind = equalsIgnoringCase(type, "baseclass")    ? ClassKind::Base
-                          : equalsIgnoringCase(type, "solidclass") ? ClassKind::Solid
-                                                                   : ClassKind::Point;
+        definition.kind = equalsIgnoringAsciiCase(type, "baseclass")    ? ClassKind::Base
+                          : equalsIgnoringAsciiCase(type, "solidclass") ? ClassKind::Solid
+                                                                        : ClassKind::Point;
         // Attributes up to "=": base(A, B) is read, the rest (size, color, studio, ...) skipped.
         while (!m_tokens.atPunct('=')) {
             if (m_tokens.peek().kind != Token::Kind::Word) {
@@ -417,7 +468,7 @@ private:
             if (!m_tokens.takePunct('(')) {
                 continue;  // an attribute without arguments, such as halfgridsnap
             }
-            if (!equalsIgnoringCase(attribute.text, "base")) {
+            if (!equalsIgnoringAsciiCase(attribute.text, "base")) {
                 if (auto failure = skipGroup()) {
                     return failure;
                 }
@@ -436,21 +487,68 @@ private:
             return expected("a class name after \"=\"");
         }
         definition.name = m_tokens.take().text;
-        if (m_tokens.takePunct(':')) {
-            if (auto failure = description(nullptr)) {
+        // A description, and in some files a second string after it (a help page's address).
+        while (m_tokens.takePunct(':')) {
+            if (auto failure = description(nullptr, Context::Class)) {
                 return failure;
             }
         }
         if (!m_tokens.takePunct('[')) {
             return expected("\"[\" before the keys of " + std::string(definition.name));
         }
+        // A key that cannot be read is skipped up to the next one, so that one odd key costs
+        // no more than itself.
         while (!m_tokens.takePunct(']')) {
+            const Token next = m_tokens.peek();
+            if (next.kind == Token::Kind::End ||
+                (next.kind == Token::Kind::Word && next.text.starts_with("@"))) {
+                m_faults.push_back(
+                    {std::string(m_file), start.line,
+                     "class \"" + std::string(definition.name) +
+                         "\" is never closed with \"]\"; its keys up to " +
+                         (next.kind == Token::Kind::End ? "the end of the file"
+                                                        : "line " + std::to_string(next.line)) +
+                         " are read"});
+                break;
+            }
+            m_memberName = {};
+            m_inList = false;
             if (auto failure = member(definition)) {
-                return failure;
+                m_faults.push_back(
+                    {std::string(m_file), failure->line,
+                     "class \"" + std::string(definition.name) + "\": " + failure->message +
+                         (m_memberName.empty()
+                              ? std::string("; skipped up to the next key")
+                              : "; key \"" + std::string(m_memberName) + "\" is skipped")});
+                skipToNextKey();
             }
         }
         m_definitions.add(definition);
         return std::nullopt;
+    }
+
+    // After a key that could not be read: on to the next line that begins with a word (a key,
+    // an input or an output), or to the "]" that closes the class.
+    void skipToNextKey() {
+        int depth = m_inList ? 1 : 0;
+        for (;;) {
+            const Token& token = m_tokens.peek();
+            if (token.kind == Token::Kind::End ||
+                (token.kind == Token::Kind::Word && token.text.starts_with("@"))) {
+                return;
+            }
+            if (token.kind == Token::Kind::Punct && token.text[0] == ']') {
+                if (depth == 0) {
+                    return;
+                }
+                --depth;
+            } else if (token.kind == Token::Kind::Punct && token.text[0] == '[') {
+                ++depth;
+            } else if (depth == 0 && token.kind == Token::Kind::Word && m_tokens.atLineStart()) {
+                return;
+            }
+            m_tokens.take();
+        }
     }
 
     // One key, input or output of a class.
@@ -459,7 +557,9 @@ private:
             return expected("a key name or \"]\"");
         }
         const Token name = m_tokens.take();
-        if ((equalsIgnoringCase(name.text, "input") || equalsIgnoringCase(name.text, "output")) &&
+        m_memberName = name.text;
+        if ((equalsIgnoringAsciiCase(name.text, "input") ||
+             equalsIgnoringAsciiCase(name.text, "output")) &&
             m_tokens.peek().kind == Token::Kind::Word) {
             m_tokens.take();  // the input's or output's name; they are not keys
             if (!m_tokens.takePunct('(')) {
@@ -469,7 +569,7 @@ private:
                 return failure;
             }
             if (m_tokens.takePunct(':')) {
-                return description(nullptr);
+                return description(nullptr, Context::Key);
             }
             return std::nullopt;
         }
@@ -483,15 +583,16 @@ private:
             return expected("the type of key \"" + std::string(keyName) + "\"");
         }
         key.type = lower(m_tokens.take().text, m_definitions);
+        key.link = linkOfType(key.type);
         if (!m_tokens.takePunct(')')) {
             return expected("\")\" after the type of key \"" + std::string(keyName) + "\"");
         }
         // Flag words after the type: readonly, report, unique.
         while (m_tokens.peek().kind == Token::Kind::Word) {
             const std::string_view flag = m_tokens.peek().text;
-            const bool unique = equalsIgnoringCase(flag, "unique");
-            if (!unique && !equalsIgnoringCase(flag, "readonly") &&
-                !equalsIgnoringCase(flag, "report")) {
+            const bool unique = equalsIgnoringAsciiCase(flag, "unique");
+            if (!unique && !equalsIgnoringAsciiCase(flag, "readonly") &&
+                !equalsIgnoringAsciiCase(flag, "report")) {
                 break;
             }
             key.unique = key.unique || unique;
@@ -510,10 +611,10 @@ private:
                 }
                 return expected("the default of key \"" + std::string(keyName) + "\"");
             }
-            if (m_tokens.peek().kind == Token::Kind::Word) {
+            if (m_tokens.peek().kind == Token::Kind::Word && startsNext(Context::Key)) {
                 break;  // the next key: this one ended with an empty part
             }
-            if (auto failure = description(nullptr)) {
+            if (auto failure = description(nullptr, Context::Key)) {
                 return failure;
             }
         }
@@ -522,11 +623,13 @@ private:
                 return expected("\"[\" before the values of key \"" + std::string(keyName) + "\"");
             }
             m_choices.clear();
+            m_inList = true;
             while (!m_tokens.takePunct(']')) {
                 if (auto failure = choice(key, keyName)) {
                     return failure;
                 }
             }
+            m_inList = false;
             key.choices = m_definitions.keep(m_choices);
         }
         definition.keys.push_back(std::move(key));
@@ -544,7 +647,7 @@ private:
             return expected("\":\" after the value \"" + std::string(value.text) + "\"");
         }
         KeyChoice entry{value.text, {}};
-        if (auto failure = description(&entry.label)) {
+        if (auto failure = description(&entry.label, Context::Choice)) {
             return failure;
         }
         if (m_tokens.takePunct(':')) {
@@ -553,15 +656,24 @@ private:
                 return expected("whether the flag is set by default");
             }
             m_tokens.take();
+            // Some files describe a flag in a fourth field.
+            if (m_tokens.takePunct(':')) {
+                if (auto failure = description(nullptr, Context::Choice)) {
+                    return failure;
+                }
+            }
         }
         if (key.isFlags()) {
             std::uint32_t bit = 0;
             const auto [end, error] =
                 std::from_chars(value.text.data(), value.text.data() + value.text.size(), bit);
             if (error != std::errc() || end != value.text.data() + value.text.size()) {
-                return Failure{value.line, "the flag \"" + std::string(value.text) +
-                                               "\" of key \"" + std::string(keyName) +
-                                               "\" should be a number"};
+                // Only this flag is lost; the key's other flags stand.
+                m_faults.push_back({std::string(m_file), value.line,
+                                    "the flag \"" + std::string(value.text) + "\" of key \"" +
+                                        std::string(keyName) +
+                                        "\" should be a number; it is skipped"});
+                return std::nullopt;
             }
         }
         m_choices.push_back(entry);
@@ -570,6 +682,8 @@ private:
 
     Tokens m_tokens;
     std::string_view m_file;
+    std::string_view m_memberName;  // of the key being read
+    bool m_inList = false;          // within its list of choices or flags
     ClassDefinition m_definition;
     std::vector<KeyChoice> m_choices;  // of the key being read
     EntityDefinitions& m_definitions;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "entities/check_limits.h"
 #include "entities/entity_definitions.h"
 #include "entities/map_problems.h"
 #include "entities/text_parts.h"
@@ -31,7 +32,8 @@ class MapCheck {
 public:
     // definitions may be null: then classes, keys and flags are not checked against any. They
     // must outlive the check.
-    MapCheck(const EntityDefinitions* definitions, const ProblemPolicy& policy);
+    MapCheck(const EntityDefinitions* definitions, const ProblemPolicy& policy,
+             const CheckSettings& settings = {});
     ~MapCheck();
     MapCheck(const MapCheck&) = delete;
     MapCheck& operator=(const MapCheck&) = delete;
@@ -65,12 +67,12 @@ private:
 
 // Checks the entity text read from source with the grammar's rules, going on after each fault.
 MapCheckResult checkEntityText(fileio::ByteSource& source, const EntityDefinitions* definitions,
-                               const ProblemPolicy& policy);
+                               const ProblemPolicy& policy, const CheckSettings& settings = {});
 
 // The same for a file; when it cannot be opened, readError says why. A file of partsFrom bytes
 // or more is checked in parts at once, cut after "}" lines, with the problems of one reading.
 MapCheckResult checkEntityFile(const std::string& path, const EntityDefinitions* definitions,
-                               const ProblemPolicy& policy,
+                               const ProblemPolicy& policy, const CheckSettings& settings = {},
                                std::int64_t partsFrom = kReadInPartsFrom);
 
 }  // namespace vantor::entities

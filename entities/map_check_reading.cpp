@@ -79,13 +79,13 @@ private:
 
 MapCheckResult checkInParts(const fileio::InputFile& file, std::int64_t size,
                             std::int64_t partsFrom, const EntityDefinitions* definitions,
-                            const ProblemPolicy& policy) {
+                            const ProblemPolicy& policy, const CheckSettings& settings) {
     const std::vector<std::int64_t> starts =
         partStarts(file, size, partsFrom, PartBoundary::AfterClosingLine);
     const std::size_t count = starts.size() - 1;
     std::vector<std::unique_ptr<MapCheck>> checks;
     for (std::size_t i = 0; i < count; ++i) {
-        checks.push_back(std::make_unique<MapCheck>(definitions, policy));
+        checks.push_back(std::make_unique<MapCheck>(definitions, policy, settings));
     }
     std::vector<TextEnd> ends(count);
     std::vector<char> faulted(count, 0);
@@ -111,7 +111,7 @@ MapCheckResult checkInParts(const fileio::InputFile& file, std::int64_t size,
     // text is read again in one piece. Texts with faults are rare and most are small.
     if (std::find(faulted.begin(), faulted.end() - 1, 1) != faulted.end() - 1) {
         fileio::FileRangeSource whole(file, 0, size);
-        return checkEntityText(whole, definitions, policy);
+        return checkEntityText(whole, definitions, policy, settings);
     }
     std::vector<MapCheck*> parts;
     std::vector<std::int64_t> lines;
@@ -125,10 +125,10 @@ MapCheckResult checkInParts(const fileio::InputFile& file, std::int64_t size,
 }  // namespace
 
 MapCheckResult checkEntityText(fileio::ByteSource& source, const EntityDefinitions* definitions,
-                               const ProblemPolicy& policy) {
+                               const ProblemPolicy& policy, const CheckSettings& settings) {
     fileio::TextLineReader reader;
     reader.open(source);
-    MapCheck check(definitions, policy);
+    MapCheck check(definitions, policy, settings);
     CheckEvents events(check, false);
     const TextEnd end = readEntityEvents(reader, events);
     events.end();
@@ -138,12 +138,14 @@ MapCheckResult checkEntityText(fileio::ByteSource& source, const EntityDefinitio
 }
 
 MapCheckResult checkEntityFile(const std::string& path, const EntityDefinitions* definitions,
-                               const ProblemPolicy& policy, std::int64_t partsFrom) {
+                               const ProblemPolicy& policy, const CheckSettings& settings,
+                               std::int64_t partsFrom) {
     return onEntityFile<MapCheckResult>(path, [&](fileio::FileSource& file) {
         if (file.size() >= partsFrom && file.file() != nullptr) {
-            return checkInParts(*file.file(), file.size(), partsFrom, definitions, policy);
+            return checkInParts(*file.file(), file.size(), partsFrom, definitions, policy,
+                                settings);
         }
-        return checkEntityText(file, definitions, policy);
+        return checkEntityText(file, definitions, policy, settings);
     });
 }
 

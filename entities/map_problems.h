@@ -36,8 +36,12 @@ enum class ProblemKind {
     UnknownKey,
     BadChoice,
     UnknownSpawnflag,
+    TextTooLarge,
+    TooManyPairs,
+    LongKey,
+    LongValue,
 };
-inline constexpr std::size_t kProblemKindCount = 21;
+inline constexpr std::size_t kProblemKindCount = 25;
 
 struct ProblemKindInfo {
     ProblemKind kind;
@@ -54,7 +58,7 @@ std::string_view severityName(Severity severity);  // "error", "warning", "note"
 
 struct Problem {
     std::int64_t line = 0;     // 1 is the first line
-    std::int64_t entity = -1;  // the entity's number in file order from 0, or -1 for none
+    std::int64_t entity = -1;  // the entity's index in file order from 0, or -1 for none
     ProblemKind kind = ProblemKind::Syntax;
     Severity severity = Severity::Error;
     std::string text;

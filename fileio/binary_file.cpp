@@ -39,6 +39,10 @@ std::optional<InputFile> InputFile::open(const std::string& path, IoError* error
     if (!fd.valid()) {
         return std::nullopt;
     }
+    return adopt(std::move(fd), path, error);
+}
+
+std::optional<InputFile> InputFile::adopt(UniqueFd fd, const std::string& path, IoError* error) {
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) {
         if (error) {

@@ -15,6 +15,10 @@ namespace vantor::fileio {
 class InputFile {
 public:
     static std::optional<InputFile> open(const std::string& path, IoError* error = nullptr);
+    // A file this program made and holds open without a path (a member unpacked from an
+    // archive), named in messages as name.
+    static std::optional<InputFile> adopt(UniqueFd fd, const std::string& name,
+                                          IoError* error = nullptr);
 
     int fd() const { return m_fd.get(); }
     const std::string& path() const { return m_path; }

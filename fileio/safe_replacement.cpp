@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -265,7 +266,7 @@ bool SafeReplacement::openExisting(const std::string& targetPath, TargetLock loc
     }
 }
 
-bool SafeReplacement::begin(const std::string& targetPath, TargetLock lock) {
+void SafeReplacement::startAgain() {
     abandon();
     m_error = {};
     m_sourceFailed = false;
@@ -274,6 +275,36 @@ bool SafeReplacement::begin(const std::string& targetPath, TargetLock lock) {
     m_writtenStamp = {};
     m_position = 0;
     m_writeBackFrom = 0;
+}
+
+bool SafeReplacement::beginUnnamed(const std::string& folder, const std::string& name) {
+    startAgain();
+    m_target = name;
+    m_unnamed = true;
+    m_fd.reset(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (!m_fd.valid() && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        return fail(name, errno);
+    }
+    if (!m_fd.valid()) {
+        m_fd.reset(::memfd_create("vantor-new-file", MFD_CLOEXEC));
+    }
+    if (!m_fd.valid()) {
+        return fail(name, errno);
+    }
+    m_buffer.reserve(kBufferSize);
+    return true;
+}
+
+std::optional<InputFile> SafeReplacement::takeUnnamedFile() {
+    if (!m_unnamed || !m_replaced || !m_fd.valid()) {
+        return std::nullopt;
+    }
+    return InputFile::adopt(std::move(m_fd), m_target, &m_error);
+}
+
+bool SafeReplacement::begin(const std::string& targetPath, TargetLock lock) {
+    startAgain();
+    m_unnamed = false;
     if (!openExisting(targetPath, lock)) {
         m_existing.reset();
         return false;
@@ -395,6 +426,29 @@ bool SafeReplacement::truncateTo(std::int64_t position) {
     return true;
 }
 
+bool SafeReplacement::overwrite(std::int64_t offset, const char* data, std::size_t size) {
+    if (failed() || !m_fd.valid() || offset < 0 ||
+        offset + static_cast<std::int64_t>(size) > m_position) {
+        return fail(m_target, failed() ? m_error.code : EINVAL);
+    }
+    if (!flushBuffer()) {
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t put = ::pwrite(m_fd.get(), data + done, size - done,
+                                     static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            return fail(m_target, put < 0 ? errno : EIO);
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
 bool SafeReplacement::writeZeros(std::int64_t count) {
     static const std::vector<char> zeros(64 * 1024, '\0');
     while (count > 0) {
@@ -509,6 +563,10 @@ bool SafeReplacement::commitChecked(const FileStamp* stamp) {
         fail(m_target, EBADF);
         abandon();
         return false;
+    }
+    if (m_unnamed) {
+        m_replaced = flushBuffer();
+        return m_replaced;
     }
     // Everything that takes time (the flush above all) comes before the file is named, so that a
     // kill leaves a named file only for the moment of the last check and the rename; and the

@@ -53,6 +53,15 @@ public:
     // its lock for the whole wait (kFileBusy), or the file cannot be made.
     [[nodiscard]] bool begin(const std::string& targetPath, TargetLock lock = TargetLock::Take);
 
+    // Writes into a file that no path names, in folder (in memory where the folder's file system
+    // has no such files), instead: for a caller that puts the bytes somewhere else whole (a member
+    // of a new archive); name only names it in errors. commit() then only finishes the writes, and
+    // takeUnnamedFile() hands the file over. The file goes with the last descriptor of it.
+    [[nodiscard]] bool beginUnnamed(const std::string& folder, const std::string& name);
+    // After such a commit(): the file written, to be read from its start.
+    std::optional<InputFile> takeUnnamedFile();
+    bool unnamed() const { return m_unnamed; }
+
     // Each write returns whether it and every write before it succeeded: once one fails, every
     // later call fails and commit() returns false with the first error.
     [[nodiscard]] bool write(const char* data, std::size_t size);
@@ -62,6 +71,9 @@ public:
     // Takes back what was written after position, so that a writer can hand over text it may
     // still drop without holding it all in memory.
     [[nodiscard]] bool truncateTo(std::int64_t position);
+    // Writes size bytes over what was written from offset on, which must end by position(): for
+    // a writer that fills in a header once it knows what follows it.
+    [[nodiscard]] bool overwrite(std::int64_t offset, const char* data, std::size_t size);
 
     // Bytes written so far: the size the new file will have.
     std::int64_t position() const { return m_position; }
@@ -98,6 +110,8 @@ public:
     std::optional<FileIdentity> targetIdentity() const { return m_identity; }
 
 private:
+    // Forgets any earlier file and its outcome, for a new begin.
+    void startAgain();
     bool openExisting(const std::string& targetPath, TargetLock lock);
     bool commitChecked(const FileStamp* stamp);
     bool flushBuffer();
@@ -121,6 +135,7 @@ private:
     std::int64_t m_position = 0;
     std::int64_t m_writeBackFrom = 0;
     bool m_replaced = false;
+    bool m_unnamed = false;
     bool m_sourceFailed = false;
     FileStamp m_writtenStamp;
     IoError m_error;

@@ -9,14 +9,9 @@
 
 #include "batch/entity_diff.h"
 #include "entities/entity_model.h"
+#include "fuzz/two_texts.h"
 
 namespace {
-
-bool readText(std::string_view bytes, vantor::entities::EntityText& text) {
-    vantor::fileio::MemorySource source(bytes);
-    vantor::entities::EntityTextError error;
-    return vantor::entities::readEntityText(source, bytes.size(), text, error);
-}
 
 bool samePairs(const vantor::entities::EntityText& a, const vantor::entities::EntityText& b) {
     if (a.entities().size() != b.entities().size()) {
@@ -35,11 +30,9 @@ bool samePairs(const vantor::entities::EntityText& a, const vantor::entities::En
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vantor;
     const std::string_view raw(reinterpret_cast<const char*>(data), size);
-    const std::size_t split = std::min(raw.find('\xFF'), raw.size());
     entities::EntityText a;
     entities::EntityText b;
-    if (!readText(raw.substr(0, split), a) ||
-        !readText(raw.substr(std::min(split + 1, raw.size())), b)) {
+    if (!fuzz::readTwoTexts(raw, a, b)) {
         return 0;
     }
     if (!batch::diffEntities(a, a).same()) {

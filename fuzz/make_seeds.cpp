@@ -1,10 +1,12 @@
 // Writes the small seed corpus of every fuzz target into the folder given on the command line.
 #include <sys/stat.h>
+#include <zip.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -76,6 +78,31 @@ void write(const std::string& folder, const std::string& name, const std::string
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// An archive of the members given (a name ending in "/" is a folder), deflated where asked.
+void writeArchive(const std::string& folder, const std::string& name,
+                  const std::vector<std::tuple<std::string, std::string, bool>>& members) {
+    ::mkdir(folder.c_str(), 0755);
+    int error = 0;
+    zip_t* zip = zip_open((folder + "/" + name).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!zip) {
+        return;
+    }
+    for (const auto& [member, bytes, deflated] : members) {
+        if (!member.empty() && member.back() == '/') {
+            zip_dir_add(zip, member.substr(0, member.size() - 1).c_str(), 0);
+            continue;
+        }
+        zip_source_t* source = zip_source_buffer(zip, bytes.data(), bytes.size(), 0);
+        const zip_int64_t index = zip_file_add(zip, member.c_str(), source, 0);
+        if (index >= 0) {
+            zip_set_file_compression(zip, static_cast<zip_uint64_t>(index),
+                                     deflated ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+        }
+    }
+    zip_set_archive_comment(zip, "seed", 4);
+    zip_close(zip);
+}
+
 const std::string kEntities =
     "{\n\"classname\" \"worldspawn\"\n\"message\" \"a map\"\n}\n"
     "{\n\"classname\" \"light\"\n\"origin\" \"64 128 0\"\n}\n"
@@ -107,6 +134,12 @@ int main(int argc, char** argv) {
         {"huge_length", "VBSP" + int32(46) + int32(0x7fffffff) + int32(144)},
         {"negative_length", "VBSP" + int32(46) + int32(-1) + int32(144)},
     };
+    const std::string archives = root + "/archive";
+    writeArchive(archives, "maps",
+                 {{"maps/", "", false},
+                  {"maps/dm.bsp", map(46, 17, 0, lump), true},
+                  {"maps/dm.aas", "EAAS" + int32(5) + std::string(20, 'n'), false}});
+    writeArchive(archives, "one_stored", {{"a.txt", "stored text", false}});
     const std::string probe = root + "/probe_export";
     for (const auto& [name, bytes] : maps) {
         write(probe, name, bytes);
@@ -149,6 +182,16 @@ int main(int argc, char** argv) {
     for (const auto& [name, bytes] : definitions) {
         write(root + "/definitions", name, bytes);
     }
+    // The XML .ent reader: lists, both kinds of class, keys, flags and some faults.
+    write(root + "/ent_definitions", "ent",
+          "<?xml version=\"1.0\"?>\n<classes>\n<list name=\"style\"><item name=\"Normal\" "
+          "value=\"0\"/><item value=\"1\"/></list>\n<group name=\"worldspawn\">World</group>\n"
+          "<point name=\"light\" box=\"-8 -8 -8 8 8 8\">A light\n<integer key=\"light\" "
+          "value=\"300\"/>\n<style key=\"style\"/><targetname key=\"targetname\"/>"
+          "<target key=\"target\"/>\n<flag key=\"OFF\" bit=\"0\"/><flag key=\"X\" bit=\"40\"/>"
+          "\n</point>\n<odd/>\n</classes>\n");
+    write(root + "/ent_definitions", "broken",
+          "<classes><point name=\"a\"><real key=\"k\"></point><!DOCTYPE x [<!ENTITY e \"&e;\">]>");
     // The purge's first byte picks the classname.
     for (const auto& [name, bytes] : texts) {
         write(root + "/purge", name + "_0", std::string(1, '\0') + bytes);
@@ -183,10 +226,16 @@ int main(int argc, char** argv) {
         write(root + "/diff", name + "_self", bytes + '\xFF' + bytes);
         write(root + "/diff", name + "_valid", bytes + '\xFF' + kEntities);
     }
-    write(root + "/diff", "changed",
-          kEntities + '\xFF' +
-              "{\n\"classname\" \"worldspawn\"\n\"message\" \"b map\"\n}\n"
-              "{\n\"origin\" \"0 0 0\"\n}\n{\n\"classname\" \"light\"\n}\n");
+    const std::string changed = kEntities + '\xFF' +
+                                "{\n\"classname\" \"worldspawn\"\n\"message\" \"b map\"\n}\n"
+                                "{\n\"origin\" \"0 0 0\"\n}\n{\n\"classname\" \"light\"\n}\n";
+    write(root + "/diff", "changed", changed);
+    // diff --rules takes the same two texts.
+    for (const auto& [name, bytes] : texts) {
+        write(root + "/diff_rules", name + "_valid", bytes + '\xFF' + kEntities);
+        write(root + "/diff_rules", name + "_reversed", kEntities + '\xFF' + bytes);
+    }
+    write(root + "/diff_rules", "changed", changed);
 
     // The rebuild's first byte picks the variant, the next two give the map's size.
     for (const auto& [mapName, mapBytes] : maps) {

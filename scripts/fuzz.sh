@@ -9,7 +9,8 @@ bash scripts/install-deps.sh
 build_dir="${FUZZ_BUILD_DIR:-build-fuzz}"
 CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVANTOR_BUILD_FUZZ=ON -DVANTOR_SANITIZE=ON -DVANTOR_BUILD_GUI=OFF -DBUILD_TESTING=OFF >/dev/null
-targets=(probe_export rebuild verify census purge tree rules apply diff definitions)
+targets=(probe_export rebuild verify census purge tree rules apply diff diff_rules definitions
+  ent_definitions archive)
 cmake --build "$build_dir" -j "$(nproc)" --target fuzz_make_seeds "${targets[@]/#/fuzz_}"
 "$build_dir/fuzz/fuzz_make_seeds" "$build_dir/corpus"
 status=0

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ make pkg-config
   libgtest-dev libgmock-dev
-  libre2-dev nlohmann-json3-dev
+  libre2-dev nlohmann-json3-dev libxml2-dev libzip-dev nettle-dev zip
   qt6-base-dev qt6-svg-dev libgl-dev
   xvfb xauth
   dpkg-dev lintian appstream desktop-file-utils groff-base man-db bash-completion tmux file

@@ -84,6 +84,7 @@ TEST(EditorCommandLineTest, TakesAMapThenAnEntitiesFileAndRefusesTheRest) {
         Action action;
         const char* map;
         const char* entities;
+        const char* edit = "";
     };
     const Case cases[] = {
         {{}, Action::Run, "", ""},
@@ -96,6 +97,10 @@ TEST(EditorCommandLineTest, TakesAMapThenAnEntitiesFileAndRefusesTheRest) {
         {{"--version"}, Action::Version, "", ""},
         {{"-x"}, Action::UsageError, "", ""},
         {{"a.bsp", "b.txt", "c.txt"}, Action::UsageError, "", ""},
+        {{"--edit", "dm.bsp"}, Action::Run, "", "", "dm.bsp"},
+        {{"--edit", "-x.bsp"}, Action::Run, "", "", "-x.bsp"},
+        {{"--edit"}, Action::UsageError, "", ""},
+        {{"--edit", "a.bsp", "b.txt"}, Action::UsageError, "", "", "a.bsp"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -103,6 +108,9 @@ TEST(EditorCommandLineTest, TakesAMapThenAnEntitiesFileAndRefusesTheRest) {
         EXPECT_EQ(line.action, c.action);
         EXPECT_EQ(line.map, c.map);
         EXPECT_EQ(line.entities, c.entities);
+        if (c.action != Action::UsageError) {
+            EXPECT_EQ(line.edit, c.edit);
+        }
         EXPECT_EQ(line.error.empty(), c.action != Action::UsageError);
     }
 }
@@ -204,6 +212,17 @@ TEST_F(DesktopHabitsTest, FilesFromTheCommandLineAreTakenAsIfChosenInTheirBrowse
         EXPECT_TRUE(std::all_of(seen.boxes.begin(), seen.boxes.end(),
                                 [](const Box& box) { return box.owned; }));
     }
+}
+
+TEST_F(DesktopHabitsTest, AMapToEditFromTheCommandLineOpensInTheEditorWindow) {
+    writeSampleMap(m_dir.file("dm.bsp"));
+    m_window.DestroyWindow();
+    m_window.m_strStartEdit = "dm.bsp";
+    ASSERT_TRUE(m_window.Create());
+    QApplication::processEvents();
+    EXPECT_EQ(app::g_entityViewDlg.m_strBspPath, m_dir.file("dm.bsp"));
+    EXPECT_EQ(app::g_entityViewDlg.m_strEntitiesPath, m_dir.file("entities.txt"));
+    EXPECT_TRUE(fileExists(m_dir.file("entities.txt")));
 }
 
 TEST_F(DesktopHabitsTest, ADroppedMapOrTextFileIsTakenAsIfChosenInItsBrowse) {

@@ -52,10 +52,8 @@ TEST(EntityTreeModelTest, ShowsTheFilledTreeLevelByLevelAndPassesTheModelChecks)
         model.beginFill();
         entities::FillEntityTree(dir.file("entities.txt"), model.tree());
         model.endFill();
-        EXPECT_EQ(
-            childTexts(model, {}),
-            (std::vector<std::string>{"classname = func_door", "classname = info_player_start",
-                                      "classname = light", "classname = worldspawn"}));
+        EXPECT_EQ(childTexts(model, {}), (std::vector<std::string>{"func_door", "info_player_start",
+                                                                   "light", "worldspawn"}));
         const QModelIndex light = model.index(2, 0, {});
         EXPECT_EQ(childTexts(model, light), (std::vector<std::string>{"1", "2"}));
         const QModelIndex second = model.index(1, 0, light);
@@ -106,8 +104,7 @@ TEST(EntityViewDlgTest, EachRunBuildsTheTreeAnewFromItsFile) {
         });
         viewer.DoModal();
     }
-    EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{"classname = light"},
-                                                           {"", "classname = info_null"}}));
+    EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{"light"}, {"", "info_null"}}));
     EXPECT_EQ(desktop.waitCursorDepth, 0);
     EXPECT_EQ(desktop.waitCursorDeepest, 1);
 }
@@ -167,24 +164,23 @@ protected:
 
 TEST_F(EntityViewerFilterTest, TypingNarrowsToTheEntitiesWithTheTextAndCountsThem) {
     using Rows = std::vector<std::string>;
-    EXPECT_EQ(shownRows(), (Rows{"classname = func_door | 3", "classname = light | 2",
-                                 "classname = worldspawn | 1"}));
+    EXPECT_EQ(shownRows(), (Rows{"func_door | 3", "light | 2", "worldspawn | 1"}));
 
     m_filter->setFocus();
     QTest::keyClicks(m_filter, "GATE");
-    EXPECT_EQ(shownRows(), (Rows{"classname = func_door | 1 of 3", "  1 | targetname = gate",
-                                 "classname = worldspawn | 1 of 1", "  1 | "}));
+    EXPECT_EQ(shownRows(), (Rows{"func_door | 1 of 3", "  1 | targetname = gate",
+                                 "worldspawn | 1 of 1", "  1 | "}));
     EXPECT_EQ(m_tree->model()->index(0, 0, {}).data(Qt::ToolTipRole).toString(),
-              QStringLiteral("classname = func_door (1 of 3)"));
+              QStringLiteral("func_door (1 of 3)"));
     // An entity that is shown keeps all its lines.
     const QModelIndex gate = m_tree->model()->index(0, 0, m_tree->model()->index(0, 0, {}));
     EXPECT_EQ(m_tree->model()->rowCount(gate), 2);
 
     // A classname's own line lets all its entities through; so does any value.
     m_filter->setText("light");
-    EXPECT_EQ(shownRows(), (Rows{"classname = light | 2 of 2", "  1 | origin = 8 8 8", "  2 | "}));
+    EXPECT_EQ(shownRows(), (Rows{"light | 2 of 2", "  1 | origin = 8 8 8", "  2 | "}));
     m_filter->setText(" 0 0");
-    EXPECT_EQ(shownRows(), (Rows{"classname = func_door | 1 of 3", "  1 | targetname = gate"}));
+    EXPECT_EQ(shownRows(), (Rows{"func_door | 1 of 3", "  1 | targetname = gate"}));
     m_filter->setText("no entity holds this");
     EXPECT_EQ(shownRows(), Rows{});
 }
@@ -223,10 +219,12 @@ TEST_F(EntityViewerFilterTest, TheFilterRowGoesAboveTheTemplatesRowsWhichStretch
         SCOPED_TRACE(size.width());
         window->resize(size);
         window->layout()->activate();
+        // The tree stands in a splitter: its place is taken in the window's coordinates.
+        const QRect treeRect(tree->mapTo(window, QPoint(0, 0)), tree->size());
         EXPECT_LE(m_filter->geometry().bottom(), path->y());
-        EXPECT_LE(path->geometry().bottom(), tree->y());
-        EXPECT_LE(tree->geometry().right(), exit->x());
-        EXPECT_GE(exit->geometry().bottom(), tree->geometry().bottom() - exit->height());
+        EXPECT_LE(path->geometry().bottom(), treeRect.y());
+        EXPECT_LE(treeRect.right(), exit->x());
+        EXPECT_GE(exit->geometry().bottom(), treeRect.bottom() - exit->height());
         // The tree takes what the window gains; Exit keeps its size.
         EXPECT_GT(tree->width(), window->width() - 2 * exit->width() - 40);
         EXPECT_GE(exit->width(), exit->sizeHint().width());

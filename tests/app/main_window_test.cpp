@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QTest>
 
+#include "app/window_texts.h"
 #include "bsp/bsp_variants.h"
+#include "bsp/probe.h"
 #include "platform/working_directory.h"
 #include "res/resource.h"
 #include "tests/app/main_window_fixture.h"
@@ -97,7 +99,10 @@ TEST_F(MainWindowTest, EachProbeOutcomeSetsExtractionAndTheNewPath) {
         if (const auto at = status.find("<path>"); at != std::string::npos) {
             status.replace(at, 6, path);
         }
-        EXPECT_EQ(field(IDC_STATUS), status);
+        // A map read but not extracted here is one the entity editor window opens.
+        const bool readOnlyHere = bsp::ClassifyBspFile(path).readable() && !c.enabled;
+        EXPECT_EQ(field(IDC_STATUS),
+                  readOnlyHere ? status + " " + app::kEditorOpensItText : status);
         EXPECT_EQ(m_desktop.boxes.back().text, status);
         EXPECT_EQ(m_desktop.boxes.back().type, c.enabled ? MB_ICONINFORMATION : MB_ICONEXCLAMATION);
         EXPECT_EQ(field(IDC_NEW_BSP_PATH), m_dir.file(c.newPath));

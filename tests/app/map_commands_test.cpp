@@ -62,8 +62,7 @@ protected:
 TEST_F(MapCommandsTest, ExtractEntitiesExportsOpensTheFileAndShowsTheViewer) {
     probe();
     click(IDC_EXTRACT_ENTITIES);
-    expectViewer(m_map, {"classname = func_door", "classname = info_player_start",
-                         "classname = light", "classname = worldspawn"});
+    expectViewer(m_map, {"func_door", "info_player_start", "light", "worldspawn"});
 
     EXPECT_EQ(readFile(m_dir.file("entities.txt")), withCrLf(sampleEntityLump()));
     EXPECT_EQ(field(IDC_STATUS), "Exported entities to [entities.txt], size " +
@@ -139,8 +138,7 @@ TEST_F(MapCommandsTest, VerifyEntitiesReportsTheMapsEntities) {
 TEST_F(MapCommandsTest, VerifyEntitiesNeverWritesOverTheEntitiesFileBeingEdited) {
     probe();
     click(IDC_EXTRACT_ENTITIES);
-    expectViewer(m_map, {"classname = func_door", "classname = info_player_start",
-                         "classname = light", "classname = worldspawn"});
+    expectViewer(m_map, {"func_door", "info_player_start", "light", "worldspawn"});
     const std::string edited = "{\r\n\"classname\" \"edited\"\r\n}\r\n";
     writeFile(m_dir.file("entities.txt"), edited);
     browseEntities(m_dir.file("entities.txt"));

@@ -90,11 +90,11 @@ protected:
 
 TEST_F(ProblemsListTest, ShowsEveryProblemOfTheTextInFileOrder) {
     EXPECT_EQ(rows(), (std::vector<std::string>{
-                          "6: warning: entity 1 (trigger_once): target \"nowhere\" names no "
+                          "6: warning: entity 2 (trigger_once): target \"nowhere\" names no "
                           "entity's targetname",
-                          "10: note: entity 2 (light): no target or killtarget names targetname "
+                          "10: note: entity 3 (light): no link key names targetname "
                           "\"lamp\"",
-                          "11: warning: entity 2 (light): origin \"0 0\" should be three numbers",
+                          "11: warning: entity 3 (light): origin \"0 0\" should be three numbers",
                       }));
     EXPECT_EQ(list().summary().toStdString(), "0 errors, 2 warnings, 1 note");
     EXPECT_EQ(list().model()->index(2, 0).data(Qt::ToolTipRole).toString().toStdString(),
@@ -106,8 +106,7 @@ TEST_F(ProblemsListTest, ActivatingAProblemSelectsItsEntityAndLine) {
     activate(2);
     // The origin line of the light, in the tree and in the editor's table.
     EXPECT_EQ(tree->currentIndex().data().toString().toStdString(), "origin = 0 0");
-    EXPECT_EQ(tree->currentIndex().parent().parent().data().toString().toStdString(),
-              "classname = light");
+    EXPECT_EQ(tree->currentIndex().parent().parent().data().toString().toStdString(), "light");
     EXPECT_EQ(m_viewer.Editor()->shownEntity(), 2);
     EXPECT_EQ(m_viewer.Editor()->table()->currentIndex().row(), 2);
 
@@ -134,7 +133,7 @@ TEST_F(ProblemsListTest, FollowsEditsAndTheirUndo) {
     settle();
     EXPECT_EQ(rows().size(), 3U);
     EXPECT_EQ(rows().back(),
-              "11: warning: entity 2 (light): origin \"0 0\" should be three numbers");
+              "11: warning: entity 3 (light): origin \"0 0\" should be three numbers");
 }
 
 TEST_F(ProblemsListTest, TheDefinitionsChosenOnceAreUsedAgainNextTime) {
@@ -144,7 +143,7 @@ TEST_F(ProblemsListTest, TheDefinitionsChosenOnceAreUsedAgainNextTime) {
     list().findChild<QPushButton*>(QStringLiteral("chooseDefinitions"))->click();
     settle();
     EXPECT_EQ(list().definitionsPath(), defs);
-    const std::string unknown = "9: warning: entity 2: the definitions know no class \"light\"";
+    const std::string unknown = "9: warning: entity 3: the definitions know no class \"light\"";
     EXPECT_EQ(rows().at(1), unknown);
 
     m_viewer.DestroyWindow();

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QEventLoop>
+#include <QHeaderView>
 #include <QImage>
 #include <QLayout>
 #include <QLineEdit>
@@ -77,6 +78,18 @@ bool fitsTheScreen(const QWidget& window, const char* name) {
     std::fprintf(stderr, "window_pictures: %s is %dx%d (at least %dx%d) on a screen of %dx%d\n",
                  name, window.width(), window.height(), least.width(), least.height(), area.width(),
                  area.height());
+    return false;
+}
+
+// The editor's table shows enough pairs to work in without scrolling at every step.
+bool showsRows(const QTableView& table, int rows, const char* name) {
+    QApplication::processEvents();
+    const int rowHeight = table.verticalHeader()->defaultSectionSize();
+    const int shown = rowHeight > 0 ? table.viewport()->height() / rowHeight : 0;
+    if (shown >= rows) {
+        return true;
+    }
+    std::fprintf(stderr, "window_pictures: %s shows %d rows of pairs, not %d\n", name, shown, rows);
     return false;
 }
 
@@ -210,6 +223,9 @@ int main(int argc, char** argv) {
         editor->table()->setCurrentIndex(editor->table()->model()->index(1, 1));
     }
     ok = save(*viewer.GetSafeHwnd(), folder, "entity-editor.png") && ok;
+    if (viewer.Editor() != nullptr) {
+        ok = showsRows(*viewer.Editor()->table(), 8, "entity-editor.png") && ok;
+    }
 
     // The Problems list under the editor, its first problem chosen.
     if (app::ProblemsList* problems = viewer.Problems()) {

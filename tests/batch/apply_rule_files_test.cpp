@@ -114,3 +114,26 @@ TEST_F(ApplyRuleFilesTest, RulesDirReadsTheGlobalFileThenEachMapsOwn) {
               "entity all the same, and so does this tool");
     EXPECT_EQ(readFile("in/dm.txt"), kWorld + kLight);
 }
+
+TEST_F(ApplyRuleFilesTest, RulesDirReadsTheKeyValueFormsLayoutToo) {
+    ASSERT_EQ(::mkdir("qmm", 0755), 0);
+    ASSERT_EQ(::mkdir("qmm/maps", 0755), 0);
+    writeFile("qmm/global.ini", "filter:\n{\nclassname=light\n}\n");
+    writeFile("qmm/maps/dm.ini", "add:\n{\nclassname=info_target\n}\n");
+    writeFile("dm.txt", kWorld + kLight);
+    const test::CommandRun done = run({"apply", "--rules-dir", "qmm", "dm.txt", "-o", "out.txt"});
+    EXPECT_EQ(done.status, 0) << done.err;
+    EXPECT_EQ(done.err, "");
+    EXPECT_EQ(readFile("out.txt"), kWorld + kTarget);
+
+    // A file of both forms is read as --dialect says, with a warning; --strict refuses it.
+    writeFile("qmm/maps/dm.ini", "add:\n{\nclassname=info_target\n}\n{\n\"classname\" \"x\"\n}\n");
+    const test::CommandRun strict = run(
+        {"apply", "--rules-dir", "qmm", "--dialect", "replace", "dm.txt", "--dry-run", "--strict"});
+    EXPECT_EQ(strict.status, cli::kUsageError);
+    EXPECT_NE(strict.err.find("qmm/maps/dm.ini:6: error: the file has lines of both rule forms"),
+              std::string::npos)
+        << strict.err;
+    EXPECT_EQ(run({"apply", "r.ini", "dm.txt", "--dialect", "other", "--dry-run"}).status,
+              cli::kUsageError);
+}

@@ -115,3 +115,60 @@ TEST_F(DiffCommandTest, JsonListsTheSameDifferences) {
     EXPECT_EQ(same["same"], true);
     EXPECT_TRUE(same["differences"].empty());
 }
+
+TEST_F(DiffCommandTest, RulesAreARuleFileThatApplyTurnsAIntoBInEitherForm) {
+    for (const std::string dialect : {"modify", "replace"}) {
+        SCOPED_TRACE(dialect);
+        const test::CommandRun rules =
+            test::runTool({"diff", "a.txt", "b.txt", "--rules", "--dialect", dialect});
+        EXPECT_EQ(rules.status, 1);
+        EXPECT_EQ(rules.err, "");
+        const std::string last = rules.out.substr(rules.out.rfind("\n;", rules.out.size() - 2) + 1);
+        EXPECT_EQ(last,
+                  "; checked: run on A, these rules give B, entity for entity and pair for pair "
+                  "(4 entities).\n");
+        writeFile("rules.cfg", rules.out);
+        const test::CommandRun apply =
+            test::runTool({"apply", "rules.cfg", "a.txt", "-o", "c.txt"});
+        EXPECT_EQ(apply.status, 0) << apply.err;
+        EXPECT_EQ(apply.err, "");
+        EXPECT_EQ(test::runTool({"diff", "c.txt", "b.txt"}).status, 0);
+    }
+    writeFile("same.txt", test::withCrLf(kA));
+    EXPECT_EQ(test::runTool({"diff", "a.txt", "same.txt", "--rules"}).status, 0);
+    EXPECT_EQ(test::runTool({"diff", "a.txt", "b.txt", "--dialect", "replace"}).status,
+              cli::kUsageError);
+}
+
+TEST_F(DiffCommandTest, RulesSayWhenAnEntityCannotBeToldApartAndExitTwo) {
+    const std::string twin = "{\n\"classname\" \"light\"\n\"origin\" \"0 0 8\"\n}\n";
+    writeFile("twins.txt", kA + twin + twin);
+    writeFile("changed.txt", kA + twin +
+                                 "{\n\"classname\" \"light\"\n\"origin\" \"0 0 8\"\n"
+                                 "\"style\" \"2\"\n}\n");
+    const test::CommandRun rules = test::runTool({"diff", "twins.txt", "changed.txt", "--rules"});
+    EXPECT_EQ(rules.status, 2);
+    EXPECT_EQ(rules.err,
+              "vantor-bsp: entity 5 of twins.txt has no block in the rules: its pairs match "
+              "entity 1 of A as well\n");
+    // The lamp has the twins' pairs and more, which a pattern cannot exclude.
+    EXPECT_NE(rules.out.find("; entity 5 of A, 5 of B: light: not applied: its pairs match entity "
+                             "1 of A as well\n; {\n"),
+              std::string::npos)
+        << rules.out;
+    EXPECT_NE(rules.out.find("; checked: run on A, these rules do not give B"), std::string::npos);
+
+    const test::CommandRun json =
+        test::runTool({"diff", "twins.txt", "changed.txt", "--rules", "--json"});
+    EXPECT_EQ(json.status, 2);
+    const auto document = nlohmann::json::parse(json.out);
+    EXPECT_EQ(document["dialect"], "modify");
+    EXPECT_EQ(document["checked"], false);
+    EXPECT_EQ(document["problems"], 1);
+    ASSERT_EQ(document["blocks"].size(), 1u);
+    EXPECT_EQ(document["blocks"][0]["op"], "modify");
+    EXPECT_EQ(document["blocks"][0]["a_index"], 5);
+    EXPECT_EQ(document["blocks"][0]["unique"], false);
+    EXPECT_EQ(document["blocks"][0]["insert"],
+              nlohmann::json::array({nlohmann::json::array({"style", "2"})}));
+}

@@ -189,3 +189,25 @@ TEST(RuleFileTest, FilesServersReadWithoutFaultGiveNoWarning) {
         EXPECT_TRUE(warnings.empty()) << warnings[0].place.line << ": " << warnings[0].message;
     }
 }
+
+// Servers stay in the sub-block they were in past a header they do not know, and past its "}".
+TEST(RuleFileTest, AModifyBlockReadsOnInItsLastSubBlockPastAnUnknownHeaderAndPastItsEnd) {
+    std::vector<RuleWarning> warnings;
+    const batch::RuleSet rules = batch::parseRules(
+        "modify:\n{\nmatch:\n{\n\"classname\" \"light\"\n}\nDelete:\n{\n\"style\" \"1\"\n}\n"
+        "\"targetname\" \"lamp\"\ninsert:\n{\n\"a\" \"b\"\n}\n}\n",
+        &warnings);
+    ASSERT_EQ(rules.size(), 1u);
+    const batch::Rule& rule = rules.rules[0];
+    ASSERT_EQ(rule.match.size(), 3u);
+    EXPECT_EQ(rule.match[1].key, "style");
+    EXPECT_EQ(rule.match[2].key, "targetname");
+    EXPECT_TRUE(rule.remove.empty());
+    EXPECT_EQ(rule.insert.size(), 1u);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0].place.line, 7);
+    EXPECT_NE(warnings[0].message.find("servers know only \"delete:\""), std::string::npos);
+    EXPECT_EQ(warnings[1].place.line, 11);
+    EXPECT_NE(warnings[1].message.find("servers read it as part of that block"), std::string::npos)
+        << warnings[1].message;
+}

@@ -32,10 +32,10 @@ TEST_F(CheckCommandTest, PrintsEachProblemAsCompilersDoAndTheSummaryOnStandardEr
     const test::CommandRun checked = run({"check", "e.txt"});
     EXPECT_EQ(checked.status, 1);
     EXPECT_EQ(checked.out,
-              "e.txt:6: warning: entity 1 (light): origin \"0 0\" should be three numbers "
+              "e.txt:6: warning: entity 2 (light): origin \"0 0\" should be three numbers "
               "[bad-vector]\n"
               "e.txt:7: error: Line should be of the format: \"<string>\" \"<string\" [syntax]\n"
-              "e.txt:11: note: entity 2 (lamp): no target or killtarget names targetname \"t\" "
+              "e.txt:11: note: entity 3 (lamp): no link key names targetname \"t\" "
               "[untargeted-name]\n");
     EXPECT_EQ(checked.err, "check: 1 error, 1 warning, 1 note in 1 file.\n");
 }
@@ -107,8 +107,8 @@ TEST_F(CheckCommandTest, ChecksAMapsEntityLumpInMemoryAndWritesNothing) {
     const test::CommandRun checked = run({"check", "dm.bsp"});
     EXPECT_EQ(checked.status, 1);
     EXPECT_EQ(checked.out,
-              "dm.bsp:4: warning: entity 1 has no classname [missing-classname]\n"
-              "dm.bsp:5: warning: entity 1: target \"x\" names no entity's targetname "
+              "dm.bsp:4: warning: entity 2 has no classname [missing-classname]\n"
+              "dm.bsp:5: warning: entity 2: target \"x\" names no entity's targetname "
               "[unknown-target]\n");
     EXPECT_EQ(test::listFolder("."), before);
 
@@ -132,14 +132,50 @@ TEST_F(CheckCommandTest, TheDefinitionsFileIsReadAndItsOwnFaultsGoToStandardErro
     const test::CommandRun checked = run({"check", "--defs", "game.fgd", "e.txt"});
     EXPECT_EQ(checked.status, 1);
     EXPECT_EQ(checked.out,
-              "e.txt:6: warning: entity 1 (light): class \"light\" has no key \"targetnmae\"; "
+              "e.txt:6: warning: entity 2 (light): class \"light\" has no key \"targetnmae\"; "
               "did you mean \"targetname\"? [unknown-key]\n");
     EXPECT_EQ(checked.err, "check: 0 errors, 1 warning, 0 notes in 1 file.\n");
     writeFile("bad.fgd", "@PointClass = light [ key(string ]\n");
     const test::CommandRun faulty = run({"check", "--defs", "bad.fgd", "e.txt"});
     EXPECT_EQ(faulty.err.substr(0, faulty.err.find('\n')),
-              "bad.fgd:1: warning: expected \")\" after the type of key \"key\", found \"]\" "
-              "[definitions]");
+              "bad.fgd:1: warning: class \"light\": expected \")\" after the type of key "
+              "\"key\", found \"]\"; key \"key\" is skipped [definitions]");
+}
+
+TEST_F(CheckCommandTest, SeveralDefinitionsFilesAddUpInOrderAndLimitsAreChosenByName) {
+    // A game ships a base file and an expansion's file that builds on it and redefines a class.
+    writeFile("base.def",
+              "/*QUAKED worldspawn (0 0 0) ?\n*/\n"
+              "/*QUAKED light (0 1 0) (-8 -8 -8) (8 8 8) START_OFF\n-------- KEYS --------\n"
+              "light : brightness\n*/\n");
+    writeFile("more.ent",
+              "<?xml version=\"1.0\"?>\n<classes>\n"
+              "<point name=\"light\" box=\"-8 -8 -8 8 8 8\">\n"
+              "<integer key=\"light\" name=\"Brightness\"/>\n<real key=\"wait\" name=\"Wait\"/>\n"
+              "</point>\n<point name=\"lamp\"/>\n</classes>\n");
+    writeFile("e.txt", kWorld +
+                           "{\n\"classname\" \"light\"\n\"wait\" \"1\"\n\"light\" \"x\"\n}\n"
+                           "{\n\"classname\" \"lamp\"\n\"" +
+                           std::string(40, 'k') + "\" \"1\"\n}\n");
+    const test::CommandRun both =
+        run({"check", "--defs", "base.def", "--defs", "more.ent", "--limits", "moraine", "e.txt"});
+    EXPECT_EQ(both.out,
+              "e.txt:7: warning: entity 2 (light): light \"x\" should be a whole number "
+              "[bad-number]\n"
+              "e.txt:11: warning: entity 3 (lamp): the key \"" +
+                  std::string(32, 'k') +
+                  "...\" is 40 bytes long; the moraine limits allow 31 [long-key]\n"
+                  "e.txt:11: warning: entity 3 (lamp): class \"lamp\" has no key \"" +
+                  std::string(40, 'k') + "\" [unknown-key]\n");
+    EXPECT_EQ(both.err, "check: 0 errors, 3 warnings, 0 notes in 1 file.\n");
+
+    const test::CommandRun unknown = run({"check", "--limits", "huge", "e.txt"});
+    EXPECT_EQ(unknown.status, 64);
+    EXPECT_NE(unknown.err.find("--limits names no profile \"huge\""), std::string::npos);
+    const test::CommandRun missing =
+        run({"check", "--defs", "base.def", "--defs", "no.fgd", "e.txt"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("[no.fgd]"), std::string::npos) << missing.err;
 }
 
 TEST_F(CheckCommandTest, JsonGivesTheSameRecords) {

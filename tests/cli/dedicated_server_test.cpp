@@ -47,8 +47,9 @@ int freePort() {
 
 // Starts the server on maps/NAME.bsp under home, reads its console until the game has loaded the
 // map or the server has shut it down (or stopped, or 30 seconds passed), then ends it by its
-// process id.
-std::string serverConsole(const std::string& home, const std::string& name) {
+// process id. With bots, the bots' navigation file is loaded with the map and one bot is added:
+// the console is read until it entered the game or the navigation file was refused.
+std::string serverConsole(const std::string& home, const std::string& name, bool bots = false) {
     int out[2];
     if (::pipe(out) != 0) {
         return "pipe failed";
@@ -61,9 +62,16 @@ std::string serverConsole(const std::string& home, const std::string& name) {
         ::close(out[0]);
         const int devNull = ::open("/dev/null", O_RDONLY);
         ::dup2(devNull, 0);
-        ::execl(kServer, kServer, "+set", "fs_homepath", home.c_str(), "+set", "net_port",
-                port.c_str(), "+set", "dedicated", "1", "+set", "sv_pure", "0", "+set",
-                "bot_enable", "0", "+map", name.c_str(), static_cast<char*>(nullptr));
+        std::vector<const char*> argv = {kServer,     "+set",      "fs_homepath", home.c_str(),
+                                         "+set",      "net_port",  port.c_str(),  "+set",
+                                         "dedicated", "1",         "+set",        "sv_pure",
+                                         "0",         "+set",      "bot_enable",  bots ? "1" : "0",
+                                         "+map",      name.c_str()};
+        if (bots) {
+            argv.insert(argv.end(), {"+addbot", "sarge"});
+        }
+        argv.push_back(nullptr);
+        ::execv(kServer, const_cast<char* const*>(argv.data()));
         ::_exit(127);
     }
     ::close(out[1]);
@@ -73,9 +81,14 @@ std::string serverConsole(const std::string& home, const std::string& name) {
     // map it cannot load shuts the server down, which then waits for another map.
     const auto loaded = [&] {
         const std::size_t items = console.find("items registered\n");
-        return (items != std::string::npos &&
-                console.find("-----\n", items) != std::string::npos) ||
-               console.find("Server Shutdown") != std::string::npos;
+        if (console.find("Server Shutdown") != std::string::npos) {
+            return true;
+        }
+        if (bots) {
+            return console.find("entered the game") != std::string::npos ||
+                   console.find("out of date") != std::string::npos;
+        }
+        return items != std::string::npos && console.find("-----\n", items) != std::string::npos;
     };
     while (!loaded() && std::chrono::steady_clock::now() < deadline) {
         pollfd ready{out[0], POLLIN, 0};
@@ -165,8 +178,10 @@ TEST_F(DedicatedServerTest, LoadsEveryRebuiltMapAndShowsThatAPurgeOfWeaponsTookE
         const std::string unchangedHome = homeWith(name + ".rebuilt.bsp", "vantor_" + name);
         const std::string purgedHome = homeWith(name + ".noweapons.bsp", "vantor_nw_" + name);
         loads.push_back(
-            {name, std::async(std::launch::async, serverConsole, unchangedHome, "vantor_" + name),
-             std::async(std::launch::async, serverConsole, purgedHome, "vantor_nw_" + name)});
+            {name,
+             std::async(std::launch::async, serverConsole, unchangedHome, "vantor_" + name, false),
+             std::async(std::launch::async, serverConsole, purgedHome, "vantor_nw_" + name,
+                        false)});
     }
     for (Load& load : loads) {
         SCOPED_TRACE(load.name);
@@ -201,4 +216,40 @@ TEST_F(DedicatedServerTest, ATextThatBreaksTheGrammarNeverReachesAMapWithoutForc
     const std::string console =
         serverConsole(homeWith("forced.bsp", "vantor_forced"), "vantor_forced");
     EXPECT_NE(errorLines(console), "") << console;
+}
+
+TEST_F(DedicatedServerTest,
+       BotsPlayOnEveryMapEditedInsideItsArchiveAndAMapWithoutItsNavigationIsOutOfDate) {
+    const char* const pack = "/usr/share/games/openarena/baseoa/z_oacmp-volume1-v3.pk3";
+    writeFile("mark.cfg", "add:\n{\n\"classname\" \"info_null\"\n\"targetname\" \"vantor\"\n}\n");
+    // Under a name that sorts after the pack's, in the home folder, which the server searches
+    // first: its maps are the ones loaded.
+    const auto homeWithPack = [&](const std::string& home) {
+        ::mkdir(home.c_str(), 0755);
+        ::mkdir((home + "/baseoa").c_str(), 0755);
+        writeFile(home + "/baseoa/zzz-vantor.pk3", readFile(pack));
+        return home + "/baseoa/zzz-vantor.pk3";
+    };
+    const std::string edited = homeWithPack(m_dir.file("home-edited"));
+    const test::CommandRun applied = run({"apply", "mark.cfg", edited, "--in-place"});
+    ASSERT_EQ(applied.status, 0) << applied.err;
+    const std::string stale = homeWithPack(m_dir.file("home-stale"));
+    ASSERT_EQ(
+        run({"apply", "mark.cfg", stale + ":maps/oacmpdm1.bsp", "--in-place", "--no-aas"}).status,
+        0);
+
+    std::vector<std::pair<std::string, std::future<std::string>>> loads;
+    for (const std::string& name : m_names) {
+        loads.emplace_back(name, std::async(std::launch::async, serverConsole,
+                                            m_dir.file("home-edited"), name, true));
+    }
+    for (auto& [name, load] : loads) {
+        SCOPED_TRACE(name);
+        const std::string console = load.get();
+        EXPECT_EQ(errorLines(console), "") << console;
+        EXPECT_NE(console.find("entered the game"), std::string::npos) << console;
+    }
+    const std::string console = serverConsole(m_dir.file("home-stale"), "oacmpdm1", true);
+    EXPECT_NE(console.find("aas file maps/oacmpdm1.aas is out of date"), std::string::npos)
+        << console;
 }

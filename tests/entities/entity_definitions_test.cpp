@@ -213,26 +213,34 @@ TEST(FgdReader, KeepsWhatItReadsAfterTheTextsAreGoneAndTheDefinitionsMove) {
     EXPECT_EQ(mode->choices[1].label, "");
 }
 
-TEST(FgdReader, ReportsFaultsAndGoesOnAtTheNextDirective) {
+TEST(FgdReader, ReportsFaultsAndGoesOnAtTheNextKeyOrDirective) {
     const Read read = readFgd(
         "@PointClass = broken [ key(string : \"x\" ]\n"
         "junk\n"
         "@PointClass base(Missing) = a [ ]\n"
         "@BaseClass base(C) = B [ ]\n"
         "@BaseClass base(B) = C [ ]\n"
-        "@PointClass base(B) = d [ spawnflags(flags) = [ one : \"x\" ] ]\n"
+        "@PointClass base(B) = d [ spawnflags(flags) = [ one : \"x\" 2 : \"two\" ] ]\n"
         "@PointClass = e [ k(string) : \"open\n ]\n"
         "@PointClass = f [ ]\n");
     EXPECT_EQ(faultTexts(read),
               (std::vector<std::string>{
-                  "game.fgd:1: expected \")\" after the type of key \"key\", found \":\"",
-                  "game.fgd:6: the flag \"one\" of key \"spawnflags\" should be a number",
+                  "game.fgd:1: class \"broken\": expected \")\" after the type of key \"key\", "
+                  "found \":\"; key \"key\" is skipped",
+                  "game.fgd:2: expected a directive beginning with @, found \"junk\"",
+                  "game.fgd:6: the flag \"one\" of key \"spawnflags\" should be a number; it is "
+                  "skipped",
                   "game.fgd:7: a string is never closed",
                   "game.fgd:3: class \"a\" names the unknown base \"Missing\"",
                   "game.fgd:4: class \"B\" is its own base through \"C\"",
                   "game.fgd:5: class \"C\" is its own base through \"B\"",
               }));
-    EXPECT_EQ(read.definitions.find("broken"), nullptr);
+    // Only what could not be read is lost: the class without its broken key, the other flag.
+    const ResolvedClass* broken = read.definitions.find("broken");
+    ASSERT_NE(broken, nullptr);
+    EXPECT_TRUE(broken->keys.empty());
+    ASSERT_NE(read.definitions.find("d"), nullptr);
+    EXPECT_EQ(read.definitions.find("d")->knownFlags, 2u);
     EXPECT_NE(read.definitions.find("a"), nullptr);
     EXPECT_NE(read.definitions.find("e"), nullptr);
     EXPECT_NE(read.definitions.find("f"), nullptr);
@@ -291,6 +299,52 @@ TEST(NearestName, SuggestsOnlyCloseNames) {
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
         EXPECT_EQ(nearestName(each.name, candidates), each.expected);
+    }
+}
+
+TEST(NearestName, TheIndexOfManyNamesAnswersAsTheSearchOfEachDoes) {
+    // Names alike and unlike, in several cases, with equally near ones at both ends of the list
+    // and more than one block of them, so that the first of equals must win out of order.
+    std::vector<std::string> owned;
+    std::uint32_t seed = 12345;
+    const auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    const std::string letters = "abcdeLIGHT_0123";
+    for (int i = 0; i < 300; ++i) {
+        std::string name;
+        for (std::uint32_t n = 1 + next() % 14; n > 0; --n) {
+            name.push_back(letters[next() % letters.size()]);
+        }
+        owned.push_back(name);
+    }
+    owned.insert(owned.begin(), "light_b");
+    owned.push_back("LIGHT_A");
+    owned.push_back("light_a");
+    const std::vector<std::string_view> names(owned.begin(), owned.end());
+    NameIndex index;
+    index.build(names);
+    std::vector<std::string> queries = {"light_c", "light_a", "Light_A", "", "x", "lihgt_a"};
+    for (int i = 0; i < 2000; ++i) {
+        std::string query = owned[next() % owned.size()];
+        // One to four edits of a known name, or a name of its own.
+        for (std::uint32_t edits = next() % 5; edits > 0 && !query.empty(); --edits) {
+            const std::size_t at = next() % query.size();
+            switch (next() % 3) {
+                case 0:
+                    query[at] = letters[next() % letters.size()];
+                    break;
+                case 1:
+                    query.erase(at, 1);
+                    break;
+                default:
+                    query.insert(at, 1, letters[next() % letters.size()]);
+                    break;
+            }
+        }
+        queries.push_back(query);
+    }
+    for (const std::string& query : queries) {
+        SCOPED_TRACE(query);
+        ASSERT_EQ(index.nearest(query), nearestName(query, names));
     }
 }
 

@@ -39,6 +39,10 @@ struct Case {
 };
 
 TEST(MapCheck, FindsEveryProblemOfTheTextWithItsLine) {
+    std::string manyKeys;
+    for (int i = 0; i < 40; ++i) {
+        manyKeys += "\"k" + std::to_string(i) + "\" \"v\"\n";
+    }
     const std::vector<Case> cases = {
         {"a clean map", kWorld + "{\n\"classname\" \"light\"\n\"origin\" \"1 -2.5 3e1\"\n}\n", {}},
         {"an unedited export: the last line's zero byte ends the text",
@@ -52,9 +56,9 @@ TEST(MapCheck, FindsEveryProblemOfTheTextWithItsLine) {
           "11: error: Line should contain exactly 4 \"'s, it has 5 [syntax]"}},
         {"a { inside an entity opens the next one; the first is checked as far as it was read",
          kWorld + "{\n\"origin\" \"0\"\n{\n\"classname\" \"light\"\n\"origin\" \"0 0\"\n}\n",
-         {"5: warning: entity 1: origin \"0\" should be three numbers [bad-vector]",
+         {"5: warning: entity 2: origin \"0\" should be three numbers [bad-vector]",
           "6: error: Line should start with a \" [syntax]",
-          "8: warning: entity 2 (light): origin \"0 0\" should be three numbers [bad-vector]"}},
+          "8: warning: entity 3 (light): origin \"0 0\" should be three numbers [bad-vector]"}},
         {"a zero byte before the last line",
          kWorld + std::string("{\n\"classname\" \"li\0ght\"\n}\n", 26),
          {"5: error: Line should hold no zero byte: a map's entities would end there [zero-byte]",
@@ -64,47 +68,56 @@ TEST(MapCheck, FindsEveryProblemOfTheTextWithItsLine) {
          {"4: warning: text after the last entity [text-after-end]"}},
         {"an entity never closed",
          kWorld + "{\n\"classname\" \"light\"\n",
-         {"4: warning: entity 1 is never closed [unclosed-entity]"}},
+         {"4: warning: entity 2 is never closed [unclosed-entity]"}},
         {"an entity without classname",
          kWorld + "{\n\"origin\" \"0 0 0\"\n}\n",
-         {"4: warning: entity 1 has no classname [missing-classname]"}},
+         {"4: warning: entity 2 has no classname [missing-classname]"}},
         {"a key given twice",
          kWorld + "{\n\"classname\" \"light\"\n\"light\" \"1\"\n\"light\" \"2\"\n}\n",
-         {"7: warning: entity 1 (light) gives key \"light\" a second time (first on line 6) "
+         {"7: warning: entity 2 (light) gives key \"light\" a second time (first on line 6) "
+          "[duplicate-key]"}},
+        {"a key given again among many, ignoring case: before and after they are hashed",
+         kWorld + "{\n\"classname\" \"light\"\n" + manyKeys +
+             "\"K3\" \"v\"\n\"k39\" \"v\"\n\"Classname\" \"x\"\n}\n",
+         {"46: warning: entity 2 (light) gives key \"K3\" a second time (first on line 9) "
+          "[duplicate-key]",
+          "47: warning: entity 2 (light) gives key \"k39\" a second time (first on line 45) "
+          "[duplicate-key]",
+          "48: warning: entity 2 (light) gives key \"Classname\" a second time (first on line 5) "
           "[duplicate-key]"}},
         {"no worldspawn",
          "{\n\"classname\" \"light\"\n}\n",
          {"1: warning: the map has no worldspawn entity [missing-worldspawn]"}},
         {"worldspawn not first, and given twice",
          "{\n\"classname\" \"light\"\n}\n" + kWorld + kWorld,
-         {"5: warning: entity 1 (worldspawn) should be the first entity [worldspawn-not-first]",
-          "8: warning: entity 2 (worldspawn) is a second worldspawn; the first is entity 1 (line "
+         {"5: warning: entity 2 (worldspawn) should be the first entity [worldspawn-not-first]",
+          "8: warning: entity 3 (worldspawn) is a second worldspawn; the first is entity 2 (line "
           "5) [duplicate-worldspawn]"}},
         {"targets and targetnames",
          kWorld + "{\n\"classname\" \"trigger\"\n\"target\" \"door\"\n\"killtarget\" \"gone\"\n}\n"
                   "{\n\"classname\" \"door\"\n\"targetname\" \"door\"\n}\n"
                   "{\n\"classname\" \"door\"\n\"targetname\" \"door\"\n}\n"
                   "{\n\"classname\" \"lamp\"\n\"targetname\" \"lonely\"\n\"target\" \"\"\n}\n",
-         {"7: warning: entity 1 (trigger): killtarget \"gone\" names no entity's targetname "
+         {"7: warning: entity 2 (trigger): killtarget \"gone\" names no entity's targetname "
           "[unknown-target]",
-          "15: note: entity 3 (door): targetname \"door\" is also given to entity 2 (door) (line "
+          "15: note: entity 4 (door): targetname \"door\" is also given to entity 3 (door) (line "
           "11) [shared-targetname]",
-          "19: note: entity 4 (lamp): no target or killtarget names targetname \"lonely\" "
+          "19: note: entity 5 (lamp): no link key names targetname \"lonely\" "
           "[untargeted-name]"}},
         {"values of the usual keys",
          kWorld + "{\n\"classname\" \"x\"\n\"origin\" \"0 0\"\n\"angles\" \"0 90 0 0\"\n"
                   "\"mins\" \"-8 -8 a\"\n\"maxs\" \" 8  8 8 \"\n\"_color\" \"1 1 .5\"\n"
                   "\"color\" \"red\"\n\"angle\" \"east\"\n\"angle\" \"-90.\"\n"
                   "\"spawnflags\" \"1.0\"\n\"spawnflags\" \"-1\"\n}\n",
-         {"6: warning: entity 1 (x): origin \"0 0\" should be three numbers [bad-vector]",
-          "7: warning: entity 1 (x): angles \"0 90 0 0\" should be three numbers [bad-vector]",
-          "8: warning: entity 1 (x): mins \"-8 -8 a\" should be three numbers [bad-vector]",
-          "11: warning: entity 1 (x): color \"red\" should be three numbers [bad-vector]",
-          "12: warning: entity 1 (x): angle \"east\" should be a number [bad-number]",
-          "13: warning: entity 1 (x) gives key \"angle\" a second time (first on line 12) "
+         {"6: warning: entity 2 (x): origin \"0 0\" should be three numbers [bad-vector]",
+          "7: warning: entity 2 (x): angles \"0 90 0 0\" should be three numbers [bad-vector]",
+          "8: warning: entity 2 (x): mins \"-8 -8 a\" should be three numbers [bad-vector]",
+          "11: warning: entity 2 (x): color \"red\" should be three numbers [bad-vector]",
+          "12: warning: entity 2 (x): angle \"east\" should be a number [bad-number]",
+          "13: warning: entity 2 (x) gives key \"angle\" a second time (first on line 12) "
           "[duplicate-key]",
-          "14: warning: entity 1 (x): spawnflags \"1.0\" should be a whole number [bad-number]",
-          "15: warning: entity 1 (x) gives key \"spawnflags\" a second time (first on line 14) "
+          "14: warning: entity 2 (x): spawnflags \"1.0\" should be a whole number [bad-number]",
+          "15: warning: entity 2 (x) gives key \"spawnflags\" a second time (first on line 14) "
           "[duplicate-key]"}},
     };
     for (const Case& c : cases) {
@@ -166,25 +179,25 @@ TEST(MapCheck, ChecksClassesKeysChoicesAndFlagsAgainstTheDefinitions) {
         "\"speed\" \"fast\"\n\"spawnflags\" \"256\"\n}\n";
     EXPECT_EQ(problemLines(check(text, &definitions)),
               (std::vector<std::string>{
-                  "7: warning: entity 1: the definitions know no class \"ligth\"; did you mean "
+                  "7: warning: entity 2: the definitions know no class \"ligth\"; did you mean "
                   "\"light\"? [unknown-class]",
-                  "12: warning: entity 2 (light): class \"light\" has no key \"targetnmae\"; did "
+                  "12: warning: entity 3 (light): class \"light\" has no key \"targetnmae\"; did "
                   "you mean \"targetname\"? [unknown-key]",
-                  "13: warning: entity 2 (light): style \"7\" is not one of its values (0, 10) "
+                  "13: warning: entity 3 (light): style \"7\" is not one of its values (0, 10) "
                   "[bad-choice]",
-                  "14: warning: entity 2 (light) gives key \"style\" a second time (first on line "
+                  "14: warning: entity 3 (light) gives key \"style\" a second time (first on line "
                   "13) [duplicate-key]",
-                  "15: warning: entity 2 (light): spawnflags \"13\" sets bit 8, which class "
+                  "15: warning: entity 3 (light): spawnflags \"13\" sets bit 8, which class "
                   "\"light\" does not define [unknown-spawnflag]",
-                  "16: warning: entity 2 (light): light \"bright\" should be a whole number "
+                  "16: warning: entity 3 (light): light \"bright\" should be a whole number "
                   "[bad-number]",
-                  "17: warning: entity 2 (light): origin \"0 0 5000\" lies outside the map, whose "
+                  "17: warning: entity 3 (light): origin \"0 0 5000\" lies outside the map, whose "
                   "coordinates run from -4096 to 4096 [outside-map]",
-                  "24: warning: entity 3 (func_door): targetname \"d\" is also given to entity 2 "
+                  "24: warning: entity 4 (func_door): targetname \"d\" is also given to entity 3 "
                   "(light) (line 18), and must be unique [duplicate-targetname]",
-                  "25: warning: entity 3 (func_door): speed \"fast\" should be a number "
+                  "25: warning: entity 4 (func_door): speed \"fast\" should be a number "
                   "[bad-number]",
-                  "26: warning: entity 3 (func_door): spawnflags \"256\" sets bit 256, which "
+                  "26: warning: entity 4 (func_door): spawnflags \"256\" sets bit 256, which "
                   "class \"func_door\" does not define [unknown-spawnflag]",
               }));
 }
@@ -202,7 +215,7 @@ TEST(MapCheck, KnowsTheSkillFlagsOfDefClasses) {
                              "{\n\"classname\" \"item_health\"\n\"spawnflags\" \"4\"\n}\n";
     EXPECT_EQ(problemLines(check(text, &definitions)),
               (std::vector<std::string>{
-                  "10: warning: entity 2 (item_health): spawnflags \"4\" sets bit 4, which class "
+                  "10: warning: entity 3 (item_health): spawnflags \"4\" sets bit 4, which class "
                   "\"item_health\" does not define [unknown-spawnflag]"}));
 }
 
@@ -212,7 +225,7 @@ TEST(MapCheck, ThePolicyRaisesLowersAndSilencesProblemsByName) {
     policy.setSeverity(ProblemKind::UntargetedName, Severity::Error);
     policy.ignore(ProblemKind::MissingWorldspawn);
     EXPECT_EQ(problemLines(check(text, nullptr, policy)),
-              (std::vector<std::string>{"3: error: entity 0 (light): no target or killtarget "
+              (std::vector<std::string>{"3: error: entity 1 (light): no link key "
                                         "names targetname \"a\" [untargeted-name]"}));
     ProblemPolicy warningsUp;
     warningsUp.setMinimum(Severity::Warning);
@@ -229,14 +242,14 @@ TEST(MapCheck, PairsBeforeTheClassnameAreCheckedWithItsClassAndTheFirstClassname
         "{\n\"classname\" \"\"\n\"classname\" \"light\"\n}\n";
     EXPECT_EQ(problemLines(check(text)),
               (std::vector<std::string>{
-                  "5: warning: entity 1 (light): origin \"1 2\" should be three numbers "
+                  "5: warning: entity 2 (light): origin \"1 2\" should be three numbers "
                   "[bad-vector]",
-                  "6: note: entity 1 (light): no target or killtarget names targetname \"a\" "
+                  "6: note: entity 2 (light): no link key names targetname \"a\" "
                   "[untargeted-name]",
-                  "8: warning: entity 1 (light) gives key \"origin\" a second time (first on "
+                  "8: warning: entity 2 (light) gives key \"origin\" a second time (first on "
                   "line 5) [duplicate-key]",
-                  "10: warning: entity 2 has no classname [missing-classname]",
-                  "12: warning: entity 2 gives key \"classname\" a second time (first on line "
+                  "10: warning: entity 3 has no classname [missing-classname]",
+                  "12: warning: entity 3 gives key \"classname\" a second time (first on line "
                   "11) [duplicate-key]",
               }));
 }
@@ -286,9 +299,10 @@ TEST(MapCheck, AFileCheckedInPartsHasTheProblemsOfOneReading) {
         test::writeFile(dir.file("entities.txt"), c.text);
         for (const EntityDefinitions* with :
              {static_cast<const EntityDefinitions*>(nullptr), &definitions}) {
-            const MapCheckResult whole = checkEntityFile(dir.file("entities.txt"), with, {},
+            const MapCheckResult whole = checkEntityFile(dir.file("entities.txt"), with, {}, {},
                                                          std::numeric_limits<std::int64_t>::max());
-            const MapCheckResult parts = checkEntityFile(dir.file("entities.txt"), with, {}, 256);
+            const MapCheckResult parts =
+                checkEntityFile(dir.file("entities.txt"), with, {}, {}, 256);
             ASSERT_TRUE(parts.readable()) << c.what;
             EXPECT_GT(whole.problems.size(), 1000u) << c.what;
             EXPECT_EQ(problemLines(parts), problemLines(whole)) << c.what;

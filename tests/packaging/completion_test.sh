@@ -47,7 +47,8 @@ check() { # line, exact offer ("=") or words the offer must hold ("~")
 
 check "vantor-bsp " "~" "--help --version apply census diff export info probe purge rebuild tree verify"
 check "vantor-bsp reb" "=" "rebuild"
-check "vantor-bsp apply --d" "=" "--dry-run"
+check "vantor-bsp apply --d" "=" "--dialect --dry-run"
+check "vantor-bsp diff a.bsp c.txt --rules --dialect " "=" "modify replace"
 check "vantor-bsp apply -" "~" "-- --dry-run --in-place --json --out-dir -j -o"
 check "vantor-bsp info -" "~" "-- --json"
 check "vantor-bsp verify -j " "~" "1 $(nproc)"
@@ -89,7 +90,7 @@ touch h.fgd
 PATH="$scratch/sub/bin:$PATH"
 check "vantor-bsp ch" "=" "check"
 check "vantor-bsp check --e" "=" "--error="
-check "vantor-bsp check --defs " "=" "g.def h.fgd sub"
+check "vantor-bsp check --defs " "=" "d.ent g.def h.fgd sub"
 check "vantor-bsp check --error=x " "=" "-x.txt B.BSP a.bsp c.txt d.ent sub"
 
 if [ "$failures" -ne 0 ]; then
