@@ -137,15 +137,10 @@ Streamed streamText(const EntityTextBytes& bytes, Keep keep, const TextPieceWrit
         if (raw.size() < want) {
             raw.resize(want);
         }
-        std::int64_t got = static_cast<std::int64_t>(want);
-        if (bytes.file) {
-            got = bytes.file->readAt(raw.data(), want, offset);
-            if (got < 0) {
-                errorCode = errno;
-                return false;
-            }
-        } else {
-            std::memcpy(raw.data(), bytes.memory.data() + offset, want);
+        const std::int64_t got = bytes.readAt(raw.data(), want, offset);
+        if (got < 0) {
+            errorCode = errno;
+            return false;
         }
         // A file that turned out shorter ends where it ended.
         const bool cut = got < static_cast<std::int64_t>(want);
@@ -161,7 +156,8 @@ Streamed streamText(const EntityTextBytes& bytes, Keep keep, const TextPieceWrit
         bytes.size(), convert, [&text](const TextBlock& block) { return text.take(block); });
     handed = text.handed();
     if (outcome.errorCode != 0) {
-        error = fileio::IoError{bytes.file ? bytes.file->path() : std::string(), outcome.errorCode};
+        error =
+            fileio::IoError{bytes.file() ? bytes.file()->path() : std::string(), outcome.errorCode};
         return Streamed::ReadFailed;
     }
     return outcome.stopped ? Streamed::Stopped : Streamed::Ended;

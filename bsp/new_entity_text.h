@@ -3,25 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <string_view>
 
-#include "fileio/binary_file.h"
+#include "bsp/entity_text_bytes.h"
 #include "fileio/io_error.h"
 
 namespace vantor::bsp {
 
 enum class EntityTextLoad { Loaded, TooLarge, ReadFailed, Changed, WriteStopped };
-
-// Where the new entity text comes from: a file opened for the call, read up to the size it had
-// then, or bytes held in memory. Either is read at offsets, so that its blocks can be read at once.
-struct EntityTextBytes {
-    const fileio::InputFile* file = nullptr;
-    std::string_view memory;  // used when there is no file
-
-    std::int64_t size() const {
-        return file ? file->size() : static_cast<std::int64_t>(memory.size());
-    }
-};
 
 // The entity text as the new lump holds it: the bytes up to the first zero byte, CR LF turned
 // into LF in one pass from the left, line feeds at the end removed, then exactly one line feed.

@@ -41,7 +41,7 @@ struct Destination {
 // it. entityText, when given, stands for the entities file.
 class Rebuild {
 public:
-    Rebuild(const RebuildRequest& request, std::optional<std::string_view> entityText,
+    Rebuild(const RebuildRequest& request, const EntityTextInMemory* entityText,
             const Destination& destination, StatusSink& status)
         : m_request(request),
           m_entityText(entityText),
@@ -92,7 +92,7 @@ private:
     }
 
     const RebuildRequest& m_request;
-    const std::optional<std::string_view> m_entityText;
+    const EntityTextInMemory* const m_entityText;
     const Destination& m_destination;
     StatusSink& m_status;
 
@@ -125,9 +125,9 @@ std::optional<RebuildFailure> Rebuild::open() {
     // marked read-only is still a good source.
     fileio::IoError error;
     if (m_entityText) {
-        m_entityBytes.memory = *m_entityText;
+        m_entityBytes = EntityTextBytes(m_entityText->pieces);
     } else if ((m_entityFile = fileio::InputFile::open(m_request.entitiesPath, &error))) {
-        m_entityBytes.file = &*m_entityFile;
+        m_entityBytes = EntityTextBytes(*m_entityFile);
         m_entityIdentity = m_entityFile->identity();
     } else {
         return failure(Cause::EntitiesUnopened, error.isSet() ? error.code : EIO);
@@ -255,21 +255,22 @@ std::optional<RebuildFailure> Rebuild::writeText(fileio::SafeReplacement& out, b
 }  // namespace
 
 RebuildOutcome RebuildBspWithEntities(const RebuildRequest& request, StatusSink& status) {
-    return Rebuild(request, std::nullopt, {}, status).run();
+    return Rebuild(request, nullptr, {}, status).run();
 }
 
-RebuildOutcome RebuildBspWithEntityText(const RebuildRequest& request, std::string_view entityText,
-                                        StatusSink& status) {
-    return Rebuild(request, entityText, {}, status).run();
+RebuildOutcome RebuildBspWithEntityText(const RebuildRequest& request,
+                                        const EntityTextInMemory& entityText, StatusSink& status) {
+    return Rebuild(request, &entityText, {}, status).run();
 }
 
-RebuildOutcome RebuildBspInPlace(const RebuildRequest& request, std::string_view entityText,
+RebuildOutcome RebuildBspInPlace(const RebuildRequest& request,
+                                 const EntityTextInMemory& entityText,
                                  const std::optional<fileio::FileStamp>& originalAsRead,
                                  StatusSink& status) {
     RebuildRequest inPlace = request;
     inPlace.newBspPath = request.bspPath;
     const Destination overOriginal{true, originalAsRead};
-    return Rebuild(inPlace, entityText, overOriginal, status).run();
+    return Rebuild(inPlace, &entityText, overOriginal, status).run();
 }
 
 }  // namespace vantor::bsp

@@ -73,28 +73,31 @@ TEST_F(NewEntityTextTest, BlockEdgesChangeNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        bsp::EntityTextBytes memory;
-        memory.memory = c.file;
-        const Written fromMemory = measureAndWrite(memory);
+        const Written fromMemory = measureAndWrite(bsp::EntityTextBytes({c.file}));
         ASSERT_EQ(fromMemory.load, bsp::EntityTextLoad::Loaded);
         EXPECT_EQ(fromMemory.length, static_cast<std::int64_t>(c.text.size()));
         EXPECT_TRUE(fromMemory.text == c.text);
+        // In pieces that end anywhere, even inside a CR LF pair at a block's edge, and empty.
+        const std::string_view whole = c.file;
+        const std::size_t cut = std::min(whole.size(), kBlock);
+        const Written fromPieces =
+            measureAndWrite(bsp::EntityTextBytes({whole.substr(0, 1), whole.substr(1, cut - 1),
+                                                  whole.substr(cut, 0), whole.substr(cut)}));
+        ASSERT_EQ(fromPieces.load, bsp::EntityTextLoad::Loaded);
+        EXPECT_TRUE(fromPieces.text == c.text);
 
         test::writeFile("text.txt", c.file);
         auto file = fileio::InputFile::open("text.txt");
         ASSERT_TRUE(file);
-        bsp::EntityTextBytes onDisk;
-        onDisk.file = &*file;
-        const Written fromFile = measureAndWrite(onDisk);
+        const Written fromFile = measureAndWrite(bsp::EntityTextBytes(*file));
         ASSERT_EQ(fromFile.load, bsp::EntityTextLoad::Loaded);
         EXPECT_TRUE(fromFile.text == c.text);
     }
 }
 
 TEST_F(NewEntityTextTest, ATextLongerThanTheLimitIsRefusedOnlyForWhatStaysOfIt) {
-    bsp::EntityTextBytes bytes;
     const std::string text = "{\n}" + std::string(2 * kBlock, '\n');
-    bytes.memory = text;
+    const bsp::EntityTextBytes bytes({text});
     std::int64_t length = 0;
     fileio::IoError error;
     EXPECT_EQ(bsp::measureNewEntityText(bytes, 4, length, error), bsp::EntityTextLoad::Loaded);
@@ -109,8 +112,7 @@ TEST_F(NewEntityTextTest, BytesThatNoLongerMakeTheMeasuredLengthAreChanged) {
     for (const std::int64_t length :
          {std::int64_t{2}, std::int64_t{3 * kBlock}, std::int64_t{3 * kBlock + 2}}) {
         SCOPED_TRACE(length);
-        bsp::EntityTextBytes bytes;
-        bytes.memory = longText;
+        const bsp::EntityTextBytes bytes({longText});
         std::int64_t handed = 0;
         fileio::IoError error;
         const auto load = bsp::writeNewEntityText(
@@ -127,8 +129,7 @@ TEST_F(NewEntityTextTest, BytesThatNoLongerMakeTheMeasuredLengthAreChanged) {
 
 TEST_F(NewEntityTextTest, AWriterThatFailsStopsTheReading) {
     const std::string text(8 * kBlock, 'x');
-    bsp::EntityTextBytes bytes;
-    bytes.memory = text;
+    const bsp::EntityTextBytes bytes({text});
     int calls = 0;
     fileio::IoError error;
     EXPECT_EQ(bsp::writeNewEntityText(
