@@ -100,6 +100,7 @@ private:
     std::optional<fileio::InputFile> m_entityFile;
     EntityTextBytes m_entityBytes;
     std::int64_t m_textLength = 0;
+    std::optional<fileio::FileStamp> m_entityStamp;  // the entity file's, when it was opened
     std::optional<fileio::FileIdentity> m_entityIdentity;
     std::optional<fileio::InputFile> m_ownOriginal;
     const fileio::InputFile* m_original = nullptr;
@@ -128,6 +129,7 @@ std::optional<RebuildFailure> Rebuild::open() {
         m_entityBytes = EntityTextBytes(m_entityText->pieces);
     } else if ((m_entityFile = fileio::InputFile::open(m_request.entitiesPath, &error))) {
         m_entityBytes = EntityTextBytes(*m_entityFile);
+        m_entityStamp = fileio::stampOfOpen(m_entityFile->fd());
         m_entityIdentity = m_entityFile->identity();
     } else {
         return failure(Cause::EntitiesUnopened, error.isSet() ? error.code : EIO);
@@ -240,7 +242,12 @@ std::optional<RebuildFailure> Rebuild::writeText(fileio::SafeReplacement& out, b
     const auto write = [&out](const char* piece, std::size_t size) {
         return out.write(piece, size);
     };
-    const EntityTextLoad outcome = writeNewEntityText(m_entityBytes, m_textLength, write, error);
+    EntityTextLoad outcome = writeNewEntityText(m_entityBytes, m_textLength, write, error);
+    // A change that kept the text's length still shows in the file's stamp.
+    if (outcome == EntityTextLoad::Loaded && m_entityFile &&
+        fileio::stampOfOpen(m_entityFile->fd()) != m_entityStamp) {
+        outcome = EntityTextLoad::Changed;
+    }
     written = outcome == EntityTextLoad::Loaded;
     switch (outcome) {
         case EntityTextLoad::Changed:
