@@ -287,6 +287,11 @@ std::optional<RebuildFailure> Planner::planAsStored(std::int64_t newLength, Rebu
             return layoutFailure("cannot be carried over byte for byte: " + lumpText(i, other) +
                                  " overlaps " + lumpText(m_e, old) + ", its entity lump.");
         }
+        // The new directory is written over the old one, so a lump that lies in it would change.
+        if (i != m_e && other.length > 0 && other.offset < m_layout.directoryEnd()) {
+            return layoutFailure("cannot be carried over byte for byte: " + lumpText(i, other) +
+                                 " overlaps its header and directory.");
+        }
     }
     const std::int64_t newPadded = padded ? roundUp4(newLength) : newLength;
     plan.shift = newPadded - (paddedEnd - start);
