@@ -156,10 +156,10 @@ fresh_huge() { rm -f x-huge new-huge.bsp apply-huge.bsp; }
 timed cp_sync_huge fresh_huge /dev/null -- sh -c 'cp map59-huge.bsp x-huge && sync x-huge'
 timed rebuild_huge fresh_huge rebuild-huge.out -- \
     "$tool" rebuild map59-huge.bsp entities-from-huge.txt new-huge.bsp
-timed apply_huge fresh_huge apply-huge.out -- \
-    "$tool" apply "$here/apply_rules.txt" map59-huge.bsp -o apply-huge.bsp
 huge_same=no
 if cmp -s new-huge.bsp map59-huge.bsp; then huge_same=yes; fi
+timed apply_huge fresh_huge apply-huge.out -- \
+    "$tool" apply "$here/apply_rules.txt" map59-huge.bsp -o apply-huge.bsp
 fresh_huge
 rm -f entities-from-huge.txt
 # A rule file as large as real ones get, read and applied to the 100 000 entities, against one of
