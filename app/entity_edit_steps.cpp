@@ -27,7 +27,7 @@ void PairsStep::apply(const std::vector<entities::Pair>& pairs, std::uint64_t st
     (void)session->edits.setPairs(m_entity, pairs);
     session->state = state;
     if (session->changed) {
-        session->changed({static_cast<std::int64_t>(m_entity), pair, true, status});
+        session->changed({static_cast<std::int64_t>(m_entity), pair, true, status, {}});
     }
 }
 
@@ -114,7 +114,7 @@ void EntitiesStep::undo() {
         const std::size_t at = m_placed.front().at;
         session->changed(
             {m_adds ? static_cast<std::int64_t>(at) - 1 : static_cast<std::int64_t>(at), -1, false,
-             QStringLiteral("Undid ") + text()});
+             QStringLiteral("Undid ") + text(), {}});
     }
 }
 
@@ -129,7 +129,7 @@ void EntitiesStep::redo() {
         const std::size_t at = m_placed.front().at;
         session->changed(
             {m_adds ? static_cast<std::int64_t>(at) : static_cast<std::int64_t>(at) - 1, -1, false,
-             (std::exchange(m_ran, true) ? QStringLiteral("Redid ") : QString()) + text()});
+             (std::exchange(m_ran, true) ? QStringLiteral("Redid ") : QString()) + text(), {}});
     }
 }
 

@@ -95,13 +95,6 @@ protected:
     }
 };
 
-QPushButton* button(const char* text, const char* name, QWidget* parent) {
-    auto* made = new QPushButton(QString::fromUtf8(text), parent);
-    made->setObjectName(QString::fromUtf8(name));
-    made->setAutoDefault(false);
-    return made;
-}
-
 }  // namespace
 
 EntityEditorPanel::EntityEditorPanel(CEntityTreeCtrl& tree, QWidget* parent)
@@ -167,9 +160,9 @@ void EntityEditorPanel::buildWidgets() {
     // arrow when the window is narrow: the room below is the table's.
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("editorActions"));
-    const auto action = [this](QToolBar* bar, const char* text, const char* name,
+    const auto action = [this](QToolBar* into, const char* text, const char* name,
                                std::function<void()> run) {
-        QAction* made = bar->addAction(QString::fromUtf8(text), this, std::move(run));
+        QAction* made = into->addAction(QString::fromUtf8(text), this, std::move(run));
         made->setObjectName(QString::fromUtf8(name));
         return made;
     };

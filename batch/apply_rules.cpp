@@ -4,6 +4,7 @@
 
 #include "batch/rule_index.h"
 #include "entities/ascii_case.h"
+#include "entities/entity_writing.h"
 
 namespace vantor::batch {
 
@@ -80,18 +81,6 @@ bool modify(const Rule& rule, std::vector<KeyValue>& pairs, RuleLog& log) {
         }
     }
     return changed;
-}
-
-void appendEntity(std::string& out, const std::vector<KeyValue>& pairs) {
-    out += "{\r\n";
-    for (const KeyValue& pair : pairs) {
-        out += '"';
-        out += pair.key;
-        out += "\" \"";
-        out += pair.value;
-        out += "\"\r\n";
-    }
-    out += "}\r\n";
 }
 
 struct Fate {
@@ -232,14 +221,14 @@ struct RuleApplier::State {
 
     void make(const std::vector<KeyValue>& entityPairs) {
         const std::size_t begin = made.size();
-        appendEntity(made, entityPairs);
+        entities::appendEntityText(made, entityPairs, "\r\n");
         note(true, begin, made.size());
         lastByte = made.back();
     }
 
     void makeFirst(const std::vector<KeyValue>& entityPairs) {
         const std::size_t begin = made.size();
-        appendEntity(made, entityPairs);
+        entities::appendEntityText(made, entityPairs, "\r\n");
         front.push_back({true, begin, made.size()});
     }
 

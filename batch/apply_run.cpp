@@ -21,6 +21,7 @@
 #include "fileio/byte_source.h"
 #include "fileio/file_identity.h"
 #include "fileio/file_lock.h"
+#include "fileio/paths.h"
 
 namespace vantor::batch {
 
@@ -33,8 +34,6 @@ constexpr std::int64_t kMaxRuleFile = 16 << 20;
 // The two forms' server layouts: the file every map reads, and each map's own by its name.
 constexpr const char* kGlobalRuleFiles[] = {"global_filters.cfg", "global.ini"};
 constexpr const char* kMapRuleFileExtensions[] = {".cfg", ".ini"};
-// As the system's own limit on links followed in one path.
-constexpr int kMaxLinks = 40;
 
 class CollectingStatus final : public StatusSink {
 public:
@@ -45,54 +44,28 @@ private:
     std::vector<std::string>& m_texts;
 };
 
-std::string baseName(const std::string& path) {
-    std::string trimmed = path;
-    while (trimmed.size() > 1 && trimmed.back() == '/') {
-        trimmed.pop_back();
-    }
-    const std::size_t slash = trimmed.rfind('/');
-    return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
-}
-
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Reads a rule file whole; a missing file may be no fault (missing is then set).
 std::optional<std::string> readRuleFile(const std::string& path, std::string& text, bool* missing) {
-    fileio::FileSource source;
-    if (!source.open(path)) {
-        if (missing && source.error().code == ENOENT) {
-            *missing = true;
-            return std::nullopt;
-        }
-        return "Could not read the rule file [" + path +
-               "]: " + fileio::systemMessage(source.error().code) + ".";
+    fileio::IoError error;
+    std::optional<std::string> whole = fileio::readWholeFile(path, kMaxRuleFile, error);
+    if (whole) {
+        text = std::move(*whole);
+        return std::nullopt;
     }
-    char block[64 * 1024];
-    while (true) {
-        const std::int64_t got = source.read(block, sizeof block);
-        if (got < 0) {
-            return "Could not read the rule file [" + path +
-                   "]: " + fileio::systemMessage(source.error().code) + ".";
-        }
-        if (got == 0) {
-            return std::nullopt;
-        }
-        text.append(block, static_cast<std::size_t>(got));
-        if (static_cast<std::int64_t>(text.size()) > kMaxRuleFile) {
-            return "The rule file [" + path + "] is larger than a rule file can be (16 MB).";
-        }
+    if (missing && error.code == ENOENT) {
+        *missing = true;
+        return std::nullopt;
     }
+    if (error.code == EFBIG) {
+        return "The rule file [" + path + "] is larger than a rule file can be (16 MB).";
+    }
+    return "Could not read the rule file [" + path + "]: " + fileio::systemMessage(error.code) +
+           ".";
 }
 
 // The name servers give a map's own rule file: the map's file name without its extension.
 std::string mapName(const std::string& input) {
-    std::string name = baseName(input);
+    std::string name = fileio::baseNameOf(input);
     const std::size_t dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0) {
         name.resize(dot);
@@ -217,23 +190,13 @@ Replaced replacedBy(const std::string& path) {
     if (const auto identity = fileio::identityOf(path)) {
         return *identity;
     }
-    std::string at = path;
-    for (int links = 0; links < kMaxLinks; ++links) {
-        struct stat st {};
-        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            break;
-        }
-        std::string target(static_cast<std::size_t>(st.st_size) + 1, '\0');
-        const ssize_t length = ::readlink(at.c_str(), target.data(), target.size());
-        if (length < 0 || static_cast<std::size_t>(length) >= target.size()) {
-            break;
-        }
-        target.resize(static_cast<std::size_t>(length));
-        at = target.front() == '/' ? target : folderOf(at) + "/" + target;
+    std::string at;
+    if (fileio::resolveLinks(path, at) != 0) {
+        at = path;
     }
     const std::unique_ptr<char, decltype(&std::free)> folder(
-        ::realpath(folderOf(at).c_str(), nullptr), &std::free);
-    return folder ? std::string(folder.get()) + "/" + baseName(at) : at;
+        ::realpath(fileio::folderOf(at).c_str(), nullptr), &std::free);
+    return folder ? std::string(folder.get()) + "/" + fileio::baseNameOf(at) : at;
 }
 
 std::optional<std::string> planOutputs(const ApplyRequest& request, ApplyRun& run) {
@@ -293,7 +256,7 @@ std::optional<std::string> planOutputs(const ApplyRequest& request, ApplyRun& ru
         for (const std::string& input : run.inputs) {
             // The maps of one archive go into one new archive of its name.
             const auto member = archive::splitMemberPath(input);
-            const std::string name = baseName(member ? member->archive : input);
+            const std::string name = fileio::baseNameOf(member ? member->archive : input);
             if (member && !archives.insert(member->archive).second) {
                 run.outputs.push_back(folder + "/" + name);
                 continue;
@@ -377,6 +340,9 @@ std::optional<std::string> prepareApply(const ApplyRequest& request, ApplyRun& r
     run.inputs = request.inputs;
     run.mode = request.mode;
     run.dialect = request.dialect;
+    run.outputLink = request.mode == ApplyMode::OutDir && !request.followLinks
+                         ? fileio::TargetLink::Refuse
+                         : fileio::TargetLink::Follow;
     if (auto failure = readRules(request, run)) {
         return failure;
     }
@@ -436,6 +402,8 @@ InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
             case fileio::ChangeLock::Failed:
                 break;  // the loader says why the input cannot be read
         }
+        // The file locked is the file read: another one swapped in at the path meanwhile is not.
+        input.file = std::move(lock);
     }
     // The rules meet each entity as it is read; a dry run keeps none of the text, the others only
     // its bytes, from which the entities no rule changed are written.
@@ -496,9 +464,9 @@ InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
         }
         if (input.kind == EntityInput::Kind::Text) {
             const std::string& target = inPlace ? path : run.outputs[index];
-            auto failure =
-                saveText(target, applier.outputParts(input.text.text(), input.text.tail()), inPlace,
-                         stampRead, run.read);
+            auto failure = saveText(
+                target, applier.outputParts(input.text.text(), input.text.tail()), inPlace,
+                stampRead, run.read, inPlace ? fileio::TargetLink::Follow : run.outputLink);
             if (!failure) {
                 outcome.statuses.push_back((inPlace ? "Replaced [" : "Wrote [") + target + "].");
             }
@@ -533,6 +501,7 @@ InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
             return carryNavigation(path, path);
         }
         request.newBspPath = run.outputs[index];
+        request.newMapLink = run.outputLink;
         if (!bsp::RebuildBspWithEntityText(request, text, status).finished) {
             return "The new map [" + request.newBspPath + "] was not written.";
         }

@@ -34,6 +34,9 @@ struct ApplyRequest {
     std::string destination;  // Output: the output file; OutDir: the folder
     // A map written anew takes the bots' navigation file beside it along, with its checksum.
     bool navigation = true;
+    // OutDir: a symbolic link standing at an output's name in the folder is written through
+    // (else the output is refused, so that a link planted in a shared folder sends it nowhere).
+    bool followLinks = false;
 };
 
 // The outputs that may turn out to be one file only once written (names that differ in case
@@ -90,6 +93,8 @@ struct ApplyRun {
     // In place and into a folder: the archives whose maps are inputs, each written once at the
     // end by finishApply().
     archive::ArchiveEdits archives;
+    // Whether an output is written through a symbolic link at its name.
+    fileio::TargetLink outputLink = fileio::TargetLink::Follow;
 };
 
 // Reads the rule files and plans the outputs; refuses, before anything is written, an output

@@ -393,7 +393,9 @@ public:
             const std::vector<KeyValue> pairs =
                 id < m_a.size() ? m_a.pairsOf(id) : m_b.pairsOf(id - m_a.size());
             if (!rule) {
-                rule = ruleOf(DiffRuleBlock{DiffRuleBlock::Kind::Filter, 0, 0, match}, m_dialect);
+                DiffRuleBlock filter;
+                filter.match = match;
+                rule = ruleOf(filter, m_dialect);
             }
             if (ruleMatches(*rule, pairs)) {
                 return id;

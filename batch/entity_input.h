@@ -33,7 +33,8 @@ struct EntityInput {
 // cut short inside its directory or its entity lump is such a failure. A text that would not fit
 // in memoryBudget bytes once read (by default, all this process may take) is refused before it
 // is read; one that runs out of memory all the same is refused, not fatal. Safe to call from
-// several threads at once.
+// several threads at once. When input.file already holds the file (the descriptor its lock was
+// taken on), it is read through that descriptor, not opened again by path.
 bool loadEntityInput(const std::string& path, EntityInput& input, std::string& why,
                      std::int64_t memoryBudget = batch::memoryBudget());
 

@@ -130,6 +130,11 @@ timed apply_large_out fresh_apply_out /dev/null -- "$tool" apply "$here/apply_ru
 timed apply_braces_out fresh_apply_out /dev/null -- "$tool" apply "$here/apply_rules.txt" \
     braces.txt -o apply-braces-out.txt
 timed tree_large_out nothing tree-large.out -- "$tool" tree entities-large.txt
+# One entity of 2 000 000 pairs: the tree holds its item texts while it is read.
+awk 'BEGIN { print "{"; print "\"classname\" \"worldspawn\"";
+    for (i = 0; i < 2000000; i++) printf "\"key_%07d\" \"value value value %07d\"\n", i, i
+    print "}" }' >one-entity.txt
+timed tree_one_entity nothing /dev/null -- "$tool" tree one-entity.txt
 timed wc_small nothing /dev/null -- wc -l entities-small.txt
 timed wc_large nothing /dev/null -- wc -l entities-large.txt
 timed wc_classnames nothing /dev/null -- wc -l classnames-1m.txt
@@ -341,6 +346,20 @@ census_limit=$(calc "%.1f" "2 * $names_mb + $headroom_mb")
 target "${rss[census_classnames]} <= $census_limit" \
     "census memory <= 2x the names' bytes + ${headroom_mb} MB ($census_limit MB)" \
     "${rss[census_classnames]} MB"
+# The bounds the README states for what the census and the tree must hold.
+census_names_limit=$(calc "%.1f" "150 * 1000000 / 1048576 + $headroom_mb")
+target "${rss[census_classnames]} <= $census_names_limit" \
+    "census memory <= 150 bytes a distinct classname + ${headroom_mb} MB ($census_names_limit MB)" \
+    "${rss[census_classnames]} MB"
+tree_names_limit=$(calc "%.1f" "7 * $(mb "$(stat -L -c %s classnames-1m.txt)") + $headroom_mb")
+target "${rss[tree_classnames]} <= $tree_names_limit" \
+    "tree memory of 1 000 000 classnames <= 7x the text + ${headroom_mb} MB ($tree_names_limit MB)" \
+    "${rss[tree_classnames]} MB"
+tree_one_limit=$(calc "%.1f" "2.5 * $(mb "$(stat -c %s one-entity.txt)") + $headroom_mb")
+target "${rss[tree_one_entity]} <= $tree_one_limit" \
+    "tree memory of one large entity <= 2.5x the text + ${headroom_mb} MB ($tree_one_limit MB)" \
+    "${rss[tree_one_entity]} MB"
+rm -f one-entity.txt
 large_mb=$(mb "$(stat -L -c %s entities-large.txt)")
 apply_limit=$(calc "%.1f" "$large_mb + $headroom_mb")
 target "${rss[apply_large]} <= $apply_limit" \

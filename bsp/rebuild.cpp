@@ -13,6 +13,7 @@
 #include "fileio/binary_file.h"
 #include "fileio/file_identity.h"
 #include "fileio/file_lock.h"
+#include "fileio/replacement_commit.h"
 #include "fileio/safe_replacement.h"
 
 namespace vantor::bsp {
@@ -176,9 +177,10 @@ std::optional<RebuildFailure> Rebuild::write(const RebuildPlan& plan) {
     fileio::SafeReplacement out;
     const bool begun = !m_request.unnamedFolder.empty()
                            ? out.beginUnnamed(m_request.unnamedFolder, m_request.newBspPath)
-                           : out.begin(m_request.newBspPath, m_destination.overOriginal
-                                                                 ? fileio::TargetLock::HeldByCaller
-                                                                 : fileio::TargetLock::Take);
+                           : out.begin(m_request.newBspPath,
+                                       m_destination.overOriginal ? fileio::TargetLock::HeldByCaller
+                                                                  : fileio::TargetLock::Take,
+                                       m_request.newMapLink);
     if (!begun) {
         return failure(Cause::NewUnopened, out.error().code);
     }
@@ -213,26 +215,27 @@ std::optional<RebuildFailure> Rebuild::write(const RebuildPlan& plan) {
     }
     // The one place where the new map takes the place of the old file. In place, the original
     // must still be what was read, checked once more right before the rename.
-    const bool committed =
-        written &&
-        (m_destination.overOriginal
-             ? out.commitIfUnchanged(m_destination.originalAsRead.value_or(*m_originalStamp))
-             : out.commit());
-    if (out.changedMeanwhile()) {
-        return failure(Cause::OriginalChanged);
+    const fileio::ChangeResult change = fileio::commitReplacement(
+        out, written,
+        m_destination.overOriginal
+            ? std::optional(m_destination.originalAsRead.value_or(*m_originalStamp))
+            : std::nullopt);
+    switch (change.outcome) {
+        case fileio::ChangeOutcome::Done:
+            if (out.unnamed() && !(m_newMap = out.takeUnnamedFile())) {
+                return failure(Cause::NewUnwritten, out.error().code);
+            }
+            return std::nullopt;
+        case fileio::ChangeOutcome::ChangedByAnother:
+            return failure(Cause::OriginalChanged);
+        case fileio::ChangeOutcome::NotFlushed:
+            return failure(Cause::NewNotFlushed, change.error.code);
+        case fileio::ChangeOutcome::Busy:
+        case fileio::ChangeOutcome::Failed:
+            break;
     }
-    if (committed) {
-        if (out.unnamed() && !(m_newMap = out.takeUnnamedFile())) {
-            return failure(Cause::NewUnwritten, out.error().code);
-        }
-        return std::nullopt;
-    }
-    const int code = out.error().code;
-    if (out.replaced()) {
-        return failure(Cause::NewNotFlushed, code);
-    }
-    out.abandon();
-    return failure(out.sourceFailed() ? Cause::CopyUnreadable : Cause::NewUnwritten, code);
+    return failure(out.sourceFailed() ? Cause::CopyUnreadable : Cause::NewUnwritten,
+                   change.error.code);
 }
 
 // The text as measured; an entity file that another program changed since then is not written.

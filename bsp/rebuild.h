@@ -11,6 +11,7 @@
 #include "bsp/rebuild_failure.h"
 #include "fileio/binary_file.h"
 #include "fileio/file_lock.h"
+#include "fileio/safe_replacement.h"
 #include "report/status_sink.h"
 
 namespace vantor::bsp {
@@ -28,6 +29,8 @@ struct RebuildRequest {
     // the outcome, for a caller that stores it elsewhere (inside an archive); newBspPath only
     // names it.
     std::string unnamedFolder = {};
+    // Whether a symbolic link at newBspPath is written through.
+    fileio::TargetLink newMapLink = fileio::TargetLink::Follow;
 };
 
 struct RebuildOutcome {

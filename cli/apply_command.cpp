@@ -163,8 +163,8 @@ Json jsonOf(const ApplyRun& run, std::size_t index, const InputOutcome& outcome)
 int runApply(const CommandLine& line, CliOutput io) {
     const std::string synopsis =
         "vantor-bsp apply (RULES | --rules FILE... | --rules-dir DIR) INPUT... [-o OUT | "
-        "--out-dir DIR | --in-place] [--dry-run] [--no-aas] [--strict] [--dialect modify|replace] "
-        "[--json] [-j N]";
+        "--out-dir DIR [--follow-links] | --in-place] [--dry-run] [--no-aas] [--strict] "
+        "[--dialect modify|replace] [--json] [-j N]";
     batch::ApplyRequest request;
     for (const auto& [name, value] : line.options) {
         if (name == "--rules") {
@@ -227,6 +227,7 @@ int runApply(const CommandLine& line, CliOutput io) {
     } else {
         request.mode = ApplyMode::OutDir;
         request.destination = *line.value("--out-dir");
+        request.followLinks = line.has("--follow-links");
     }
 
     ApplyRun run;

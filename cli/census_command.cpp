@@ -22,6 +22,7 @@ struct CensusOutcome {
     bool readable = false;
     entities::PlainClassnameRows rows;
     std::string failure;  // why the file could not be read
+    std::int64_t stoppedAtLine = 0;
 };
 
 CensusOutcome census(const std::string& path) {
@@ -32,6 +33,7 @@ CensusOutcome census(const std::string& path) {
         return outcome;
     }
     outcome.readable = true;
+    outcome.stoppedAtLine = result.stoppedAtLine;
     return outcome;
 }
 
@@ -66,6 +68,9 @@ Json jsonOf(const std::string& path, const CensusOutcome& outcome) {
         rows.push_back({{"classname", jsonText(std::string(classname))}, {"count", count}});
     });
     entry["classnames"] = std::move(rows);
+    if (outcome.stoppedAtLine > 0) {
+        entry["stopped_at_line"] = outcome.stoppedAtLine;
+    }
     return entry;
 }
 
@@ -80,6 +85,7 @@ int runCensus(const CommandLine& line, CliOutput io) {
     const bool several = list.files.size() > 1;
     std::vector<CensusOutcome> outcomes(list.files.size());
     std::vector<std::string> unreadable;
+    std::vector<std::string> stopped;  // at a line that breaks the grammar
     Json entries = Json::array();
     forEachInput(
         list.files.size(), list.jobs, [&](std::size_t i) { outcomes[i] = census(list.files[i]); },
@@ -89,6 +95,8 @@ int runCensus(const CommandLine& line, CliOutput io) {
                 unreadable.push_back(list.files[i]);
                 io.err << "vantor-bsp: " << outcome.failure << "\n";
                 io.err.flush();
+            } else if (outcome.stoppedAtLine > 0) {
+                stopped.push_back(list.files[i]);
             }
             if (list.json) {
                 entries.push_back(jsonOf(list.files[i], outcome));
@@ -101,6 +109,14 @@ int runCensus(const CommandLine& line, CliOutput io) {
                     io.out.flush();
                 }
             }
+            if (outcome.stoppedAtLine > 0) {
+                io.out.flush();
+                io.err << "vantor-bsp: "
+                       << stoppedAtLineText(list.files[i], outcome.stoppedAtLine,
+                                            "census stopped there and counts the lines up to it")
+                       << "\n";
+                io.err.flush();
+            }
             outcome = CensusOutcome();
         },
         list.progress());
@@ -111,16 +127,32 @@ int runCensus(const CommandLine& line, CliOutput io) {
             for (const std::string& name : unreadable) {
                 names.push_back(jsonText(name));
             }
-            printJson(io.out, Json{{"inputs", std::move(entries)}, {"failed", std::move(names)}});
+            Json document{{"inputs", std::move(entries)}, {"failed", std::move(names)}};
+            if (!stopped.empty()) {
+                Json stoppedNames = Json::array();
+                for (const std::string& name : stopped) {
+                    stoppedNames.push_back(jsonText(name));
+                }
+                document["stopped"] = std::move(stoppedNames);
+            }
+            printJson(io.out, document);
         } else {
             printJson(io.out, entries[0]);
         }
     } else if (several) {
-        printLine(io.out, "census: " + std::to_string(list.files.size()) + " inputs: " +
-                              std::to_string(list.files.size() - unreadable.size()) + " read, " +
-                              countWithNames(unreadable.size(), "not readable", unreadable) + ".");
+        const std::size_t read = list.files.size() - unreadable.size() - stopped.size();
+        printLine(io.out,
+                  "census: " + std::to_string(list.files.size()) +
+                      " inputs: " + std::to_string(read) + " read, " +
+                      (stopped.empty()
+                           ? std::string()
+                           : countWithNames(stopped.size(), "stopped early", stopped) + ", ") +
+                      countWithNames(unreadable.size(), "not readable", unreadable) + ".");
     }
-    return unreadable.empty() ? 0 : kNotReadable;
+    if (!unreadable.empty()) {
+        return kNotReadable;
+    }
+    return stopped.empty() ? 0 : kStoppedEarly;
 }
 
 }  // namespace vantor::cli

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -52,5 +53,11 @@ int usageError(CliOutput io, const std::string& sentence);
 // is out as it happens even if the tool is stopped before it ends. Bulk output (tree, census)
 // is written without this, in large writes.
 void printLine(std::ostream& out, std::string_view text);
+
+// Exit status of census and tree when the reading ended at a line that breaks the grammar.
+constexpr int kStoppedEarly = 1;
+// "<path>: line <line> breaks the grammar; the <what>.": the census and the tree end there, so
+// what they print covers only the text before it.
+std::string stoppedAtLineText(const std::string& path, std::int64_t line, std::string_view what);
 
 }  // namespace vantor::cli

@@ -1,42 +1,8 @@
 #include "cli/json_text.h"
 
+#include "cli/utf8_sequence.h"
+
 namespace vantor::cli {
-
-namespace {
-
-// The length of the valid UTF-8 sequence at the front of bytes, or 0 when there is none:
-// overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
-std::size_t utf8SequenceAt(std::string_view bytes) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const unsigned char lead = byte(0);
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (bytes.size() < length || byte(1) < low || byte(1) > high) {
-        return 0;
-    }
-    for (std::size_t i = 2; i < length; ++i) {
-        if (byte(i) < 0x80 || byte(i) > 0xBF) {
-            return 0;
-        }
-    }
-    return length;
-}
-
-}  // namespace
 
 Json jsonText(std::string_view bytes) {
     std::string text;
@@ -50,9 +16,9 @@ Json jsonText(std::string_view bytes) {
             ++i;
             continue;
         }
-        if (const std::size_t length = utf8SequenceAt(bytes.substr(i))) {
-            text.append(bytes.substr(i, length));
-            i += length;
+        if (const int length = utf8SequenceAt(bytes.substr(i)); length > 0) {
+            text.append(bytes.substr(i, static_cast<std::size_t>(length)));
+            i += static_cast<std::size_t>(length);
             continue;
         }
         valid = false;

@@ -1,4 +1,6 @@
+#include <malloc.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,12 +20,32 @@ std::size_t standardErrorColumns() {
     return ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
 }
 
+// Under an address-space or data limit (ulimit -v, -d) each thread's malloc arena reserves 64 MB
+// of it: the threads that read a large text in parts would use up the limit before the text is
+// read. They share as many arenas as a quarter of the limit holds.
+void fitArenasToTheMemoryLimit() {
+    rlim_t least = RLIM_INFINITY;
+    for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        rlimit limit{};
+        if (::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+            least = std::min(least, limit.rlim_cur);
+        }
+    }
+    if (least == RLIM_INFINITY) {
+        return;
+    }
+    constexpr rlim_t kArenaReserve = rlim_t{64} << 20;
+    const rlim_t arenas = std::clamp<rlim_t>(least / 4 / kArenaReserve, 1, 64);
+    ::mallopt(M_ARENA_MAX, static_cast<int>(arenas));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // Past a file-size limit a write then fails with EFBIG and is reported with its reason,
     // instead of the signal ending the tool without a word.
     std::signal(SIGXFSZ, SIG_IGN);
+    fitArenasToTheMemoryLimit();
 
     vantor::cli::FdOutput outBuffer(STDOUT_FILENO, 64 * 1024);
     vantor::cli::FdOutput errBuffer(STDERR_FILENO, 4 * 1024);

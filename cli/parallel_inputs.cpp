@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "fileio/processors.h"
+
 namespace vantor::cli {
 
 namespace {
@@ -66,7 +68,7 @@ void ProgressBar::clear() {
 }
 
 unsigned defaultJobs() {
-    return std::max(1u, std::thread::hardware_concurrency());
+    return fileio::usableProcessors();
 }
 
 unsigned parseJobs(const std::string& text) {
@@ -86,7 +88,10 @@ void forEachInput(std::size_t count, unsigned jobs, const std::function<void(std
     std::size_t doneCount = 0;
     std::atomic<std::size_t> next{0};
 
+    const std::size_t threadCount = std::min<std::size_t>(std::max(jobs, 1u), count);
     const auto worker = [&] {
+        // An input read in parts shares the processors with the others running at once.
+        const fileio::ProcessorShare share(static_cast<unsigned>(threadCount));
         for (std::size_t i = next++; i < count; i = next++) {
             work(i);
             const std::lock_guard lock(mutex);
@@ -96,7 +101,6 @@ void forEachInput(std::size_t count, unsigned jobs, const std::function<void(std
         }
     };
     std::vector<std::jthread> threads;
-    const std::size_t threadCount = std::min<std::size_t>(std::max(jobs, 1u), count);
     for (std::size_t t = 0; t < threadCount; ++t) {
         threads.emplace_back(worker);
     }

@@ -36,7 +36,7 @@ private:
 void forEachInput(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& work,
                   const std::function<void(std::size_t)>& deliver, ProgressBar* progress);
 
-// The number of inputs run at once when -j is not given: the machine's cores.
+// The number of inputs run at once when -j is not given: the processors the tool may use.
 unsigned defaultJobs();
 
 // Reads -j's value: a whole number from 1 to 1024; 0 when it is not one.

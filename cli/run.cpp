@@ -27,7 +27,8 @@ constexpr KnownOption kApplyOptions[] = {{"-o", "a file name"},
                                          {"--rules-dir", "a folder"},
                                          {"--strict", ""},
                                          {"--dialect", "a rule form"},
-                                         {"--no-aas", ""}};
+                                         {"--no-aas", ""},
+                                         {"--follow-links", ""}};
 constexpr KnownOption kDiffOptions[] = {
     {"--json", ""}, {"--rules", ""}, {"--dialect", "a rule form"}};
 constexpr KnownOption kCheckOptions[] = {{"--defs", "a definitions file"},
@@ -69,8 +70,9 @@ constexpr Command kCommands[] = {
     {"rebuild", "rebuild MAP ENTITIES [NEWMAP] [--force] [--no-aas]",
      "write a new map whose entity lump is ENTITIES' text", runRebuild, kRebuildOptions},
     {"apply",
-     "apply (RULES | --rules FILE... | --rules-dir DIR) INPUT... (-o OUT | --out-dir DIR | "
-     "--in-place | --dry-run) [--no-aas] [--strict] [--dialect FORM] [--json] [-j N]",
+     "apply (RULES | --rules FILE... | --rules-dir DIR) INPUT... (-o OUT | --out-dir DIR "
+     "[--follow-links] | --in-place | --dry-run) [--no-aas] [--strict] [--dialect FORM] [--json] "
+     "[-j N]",
      "filter, modify and add entities of texts or maps by rule files", runApply, kApplyOptions},
     {"diff", "diff A B [--json] [--rules [--dialect FORM]]",
      "the entities added, removed and changed from A to B, or rules making B", runDiff,
@@ -138,6 +140,11 @@ int runCommandLine(const Arguments& args, CliOutput io) {
 int usageError(CliOutput io, const std::string& sentence) {
     io.err << "vantor-bsp: " << sentence << "\n";
     return kUsageError;
+}
+
+std::string stoppedAtLineText(const std::string& path, std::int64_t line, std::string_view what) {
+    return path + ": line " + std::to_string(line) + " breaks the grammar; the " +
+           std::string(what) + ".";
 }
 
 void printLine(std::ostream& out, std::string_view text) {

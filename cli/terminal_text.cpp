@@ -1,5 +1,9 @@
 #include "cli/terminal_text.h"
 
+#include <cstddef>
+
+#include "cli/utf8_sequence.h"
+
 namespace vantor::cli {
 
 namespace {
@@ -11,17 +15,55 @@ bool isShownEscaped(unsigned char c) {
     return (c < 0x20 && c != '\t' && c != '\n') || c == 0x7F;
 }
 
-void appendEscaped(std::string& to, std::string_view text) {
+void appendHex(std::string& to, std::string_view bytes) {
     constexpr char kHex[] = "0123456789ABCDEF";
-    for (const char c : text) {
+    for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
-        if (isShownEscaped(byte)) {
-            const char escaped[4] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
-            to.append(escaped, sizeof escaped);
-        } else {
-            to += c;
-        }
+        const char escaped[4] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+        to.append(escaped, sizeof escaped);
     }
+}
+
+// Appends text escaped and returns how much of it was taken: all of it when final, else all but
+// a sequence cut short at its end, which the next piece may complete. A terminal acts on the C1
+// controls (U+0080 to U+009F) as on the others, whether they come as UTF-8 or, in its 8-bit
+// mode, as single bytes; other bytes from 0x80 up stay, so UTF-8 names read as they are.
+std::size_t appendEscaped(std::string& to, std::string_view text, bool final) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte < 0x80) {
+            if (isShownEscaped(byte)) {
+                appendHex(to, text.substr(at, 1));
+            } else {
+                to += text[at];
+            }
+            ++at;
+            continue;
+        }
+        const int length = utf8SequenceAt(text.substr(at));
+        if (length == kUtf8CutShort && !final) {
+            return at;
+        }
+        if (length <= 0) {
+            // Not UTF-8: one byte, a C1 control when in 0x80..0x9F.
+            if (byte <= 0x9F) {
+                appendHex(to, text.substr(at, 1));
+            } else {
+                to += text[at];
+            }
+            ++at;
+            continue;
+        }
+        const std::string_view sequence = text.substr(at, static_cast<std::size_t>(length));
+        if (byte == 0xC2 && static_cast<unsigned char>(sequence[1]) <= 0x9F) {
+            appendHex(to, sequence);
+        } else {
+            to.append(sequence);
+        }
+        at += static_cast<std::size_t>(length);
+    }
+    return at;
 }
 
 }  // namespace
@@ -29,7 +71,7 @@ void appendEscaped(std::string& to, std::string_view text) {
 std::string escapeControlBytes(std::string_view text) {
     std::string escaped;
     escaped.reserve(text.size());
-    appendEscaped(escaped, text);
+    appendEscaped(escaped, text, true);
     return escaped;
 }
 
@@ -39,7 +81,13 @@ EscapingStream::EscapingStream(std::ostream& target) : m_buffer(target), m_strea
 }
 
 EscapingStream::~EscapingStream() {
-    m_buffer.drain();
+    m_buffer.finish();
+}
+
+void EscapingStream::Buffer::finish() {
+    appendEscaped(m_pending, m_carry, true);
+    m_carry.clear();
+    drain();
 }
 
 bool EscapingStream::Buffer::drain() {
@@ -59,7 +107,13 @@ EscapingStream::Buffer::int_type EscapingStream::Buffer::overflow(int_type c) {
 }
 
 std::streamsize EscapingStream::Buffer::xsputn(const char* bytes, std::streamsize count) {
-    appendEscaped(m_pending, std::string_view(bytes, static_cast<std::size_t>(count)));
+    std::string_view text(bytes, static_cast<std::size_t>(count));
+    if (!m_carry.empty()) {
+        m_carry.append(text);
+        text = m_carry;
+    }
+    const std::size_t taken = appendEscaped(m_pending, text, false);
+    m_carry = std::string(text.substr(taken));
     if (m_pending.size() >= kPassOnAt && !drain()) {
         return 0;
     }

@@ -23,6 +23,13 @@ int runTree(const CommandLine& line, CliOutput io) {
         io.err << "vantor-bsp: " << entities::readFailureText(result.readError) << "\n";
         return kNotReadable;
     }
+    if (result.stoppedAtLine > 0) {
+        io.err << "vantor-bsp: "
+               << stoppedAtLineText(line.operands[0], result.stoppedAtLine,
+                                    "tree stopped there and shows the entities closed before it")
+               << "\n";
+        return kStoppedEarly;
+    }
     return 0;
 }
 

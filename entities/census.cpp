@@ -144,6 +144,7 @@ struct CensusPart {
     Tally tally;
     std::int64_t openingLines = 0;
     bool stopped = false;  // at a line that fails, which ends the census
+    std::int64_t lines = 0;
     fileio::IoError readError;
 };
 
@@ -163,6 +164,7 @@ CensusResult censusInParts(const fileio::InputFile& file, std::int64_t size, std
         Counter counter(part.tally, part.openingLines);
         const TextEnd textEnd = readEntityLines(reader, counter);
         part.stopped = textEnd.stopped || (textEnd.atZero && i + 1 < parts.size());
+        part.lines = textEnd.lines;
         part.readError = textEnd.readError;
     });
     CensusResult result;
@@ -178,6 +180,7 @@ CensusResult censusInParts(const fileio::InputFile& file, std::int64_t size, std
         bytes += parts[i].tally.nameBytes();
     }
     tally.reserve(names, bytes);
+    std::int64_t linesBefore = 0;  // in the parts before this one
     for (std::size_t i = 0; i < parts.size(); ++i) {
         CensusPart& part = parts[i];
         result.openingLines += part.openingLines;
@@ -190,8 +193,10 @@ CensusResult censusInParts(const fileio::InputFile& file, std::int64_t size, std
             part.tally = Tally();
         }
         if (part.stopped) {
+            result.stoppedAtLine = linesBefore + part.lines;
             break;
         }
+        linesBefore += part.lines;
     }
     tally.storeInto(rows);
     return result;
@@ -221,6 +226,7 @@ CensusResult CensusEntityText(fileio::ByteSource& source, ClassnameRows& rows) {
         result.readError = end.readError;
         return result;
     }
+    result.stoppedAtLine = end.stopped ? end.lines : 0;
     tally.storeInto(rows);
     return result;
 }

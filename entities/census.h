@@ -15,6 +15,9 @@ struct CensusResult {
     std::int64_t openingLines = 0;  // lines read whose first character is "{"
     // Set when the file could not be opened, or a read failed part way through it.
     fileio::IoError readError;
+    // The line that broke the census's checks and ended the reading; 0 when it read to the end.
+    // The rows count the lines up to it, that one included.
+    std::int64_t stoppedAtLine = 0;
 
     // "<< Purge" is enabled when the file opened and held at least one opening line.
     bool purgeEnabled() const { return opened && !readError.isSet() && openingLines > 0; }

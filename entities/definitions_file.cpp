@@ -9,6 +9,7 @@
 #include "entities/ascii_case.h"
 #include "entities/definitions_reader.h"
 #include "fileio/binary_file.h"
+#include "fileio/paths.h"
 
 namespace vantor::entities {
 
@@ -23,38 +24,10 @@ bool endsWithIgnoringCase(std::string_view text, std::string_view ending) {
            equalsIgnoringAsciiCase(text.substr(text.size() - ending.size()), ending);
 }
 
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 }  // namespace
 
 std::optional<std::string> readWholeFile(const std::string& path, fileio::IoError& error) {
-    const std::optional<fileio::InputFile> file = fileio::InputFile::open(path, &error);
-    if (!file) {
-        return std::nullopt;
-    }
-    if (file->size() > kMaxDefinitionsSize) {
-        error = {path, EFBIG};
-        return std::nullopt;
-    }
-    std::string text(static_cast<std::size_t>(file->size()), '\0');
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const std::int64_t got =
-            file->readAt(text.data() + done, text.size() - done, static_cast<std::int64_t>(done));
-        if (got < 0) {
-            error = {path, errno};
-            return std::nullopt;
-        }
-        if (got == 0) {
-            text.resize(done);  // the file shrank while it was read
-            break;
-        }
-        done += static_cast<std::size_t>(got);
-    }
-    return text;
+    return fileio::readWholeFile(path, kMaxDefinitionsSize, error);
 }
 
 namespace {
@@ -96,7 +69,7 @@ bool readInto(const std::string& path, LoadedDefinitions& loaded) {
             readEntFile(text, path, loaded.definitions, faults);
             break;
         case DefinitionsFormat::Fgd: {
-            const std::string folder = folderOf(path);
+            const std::string folder = fileio::folderPrefixOf(path);
             const IncludeLoader load = [&](const std::string& name) -> std::optional<IncludedText> {
                 std::string included = name.starts_with('/') ? name : folder + name;
                 fileio::IoError ignored;

@@ -5,6 +5,7 @@
 
 #include "entities/ascii_case.h"
 #include "entities/entity_lines.h"
+#include "entities/entity_writing.h"
 
 namespace vantor::entities {
 
@@ -125,22 +126,6 @@ EntityEdits::Slot EntityEdits::removeEntity(std::size_t at) {
     return slot;
 }
 
-void EntityEdits::appendPairs(std::string& out, const std::vector<Pair>& pairs,
-                              std::string_view lineEnd) {
-    out += '{';
-    out += lineEnd;
-    for (const Pair& pair : pairs) {
-        out += '"';
-        out += pair.key;
-        out += "\" \"";
-        out += pair.value;
-        out += '"';
-        out += lineEnd;
-    }
-    out += '}';
-    out += lineEnd;
-}
-
 std::string EntityEdits::text() const {
     std::string out;
     out.reserve(m_base.text().size() + m_base.text().size() / 8);
@@ -151,7 +136,7 @@ std::string EntityEdits::text() const {
             out += m_lineEnd;
         }
         if (s.pairs) {
-            appendPairs(out, *s.pairs, m_lineEnd);
+            appendEntityText(out, *s.pairs, m_lineEnd);
         } else {
             out += m_base.bytesOf(m_base.entities()[static_cast<std::size_t>(s.original)]);
         }
@@ -168,7 +153,7 @@ std::string EntityEdits::textOf(std::size_t entity) const {
     const Slot& s = m_slots[entity];
     std::string out;
     if (s.pairs) {
-        appendPairs(out, *s.pairs, m_lineEnd);
+        appendEntityText(out, *s.pairs, m_lineEnd);
     } else {
         out = m_base.bytesOf(m_base.entities()[static_cast<std::size_t>(s.original)]);
     }

@@ -69,8 +69,6 @@ public:
     std::vector<std::int64_t> firstLines() const;
 
 private:
-    static void appendPairs(std::string& out, const std::vector<Pair>& pairs,
-                            std::string_view lineEnd);
     bool sameAsBase(std::int64_t original, const std::vector<Pair>& pairs) const;
 
     EntityText m_base;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "entities/ascii_case.h"
+
 namespace vantor::entities {
 
 namespace {
@@ -33,8 +35,7 @@ void lowerInto(char* put, std::string_view text) {
         std::memcpy(put + i, &word, 8);
     }
     for (; i < size; ++i) {
-        const char c = get[i];
-        put[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        put[i] = asciiLower(get[i]);
     }
 }
 

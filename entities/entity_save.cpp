@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "fileio/file_lock.h"
+#include "fileio/replacement_commit.h"
 #include "fileio/safe_replacement.h"
 
 namespace vantor::entities {
@@ -36,29 +37,30 @@ SaveEntitiesResult SaveEntityFile(const std::string& path, const std::string& te
         return result;
     }
     fileio::SafeReplacement replacement;
-    const bool begun = replacement.begin(
-        path, locked ? fileio::TargetLock::HeldByCaller : fileio::TargetLock::Take);
-    const bool wrote = begun && replacement.write(text.data(), text.size());
+    const bool wrote = replacement.begin(path, locked ? fileio::TargetLock::HeldByCaller
+                                                      : fileio::TargetLock::Take) &&
+                       replacement.write(text.data(), text.size());
     // Another writer that takes no lock may still have changed the file meanwhile.
-    const bool committed =
-        wrote && (locked ? replacement.commitIfUnchanged(now) : replacement.commit());
-    if (!committed) {
-        if (replacement.changedMeanwhile()) {
-            replacement.abandon();
+    const fileio::ChangeResult change = fileio::commitReplacement(replacement, wrote, expected);
+    switch (change.outcome) {
+        case fileio::ChangeOutcome::Done:
+            result.outcome = SaveEntitiesResult::Outcome::Saved;
+            break;
+        case fileio::ChangeOutcome::ChangedByAnother:
             result.outcome = SaveEntitiesResult::Outcome::Changed;
             return result;
-        }
-        result.error = replacement.error();
-        result.replaced = replacement.replaced();
-        if (!result.replaced) {
-            replacement.abandon();
-        } else {
-            result.stamp = fileio::stampOf(path);
-        }
-        return result;
+        case fileio::ChangeOutcome::Busy:
+            result.outcome = SaveEntitiesResult::Outcome::Busy;
+            return result;
+        case fileio::ChangeOutcome::NotFlushed:
+        case fileio::ChangeOutcome::Failed:
+            result.error = change.error;
+            break;
     }
-    result.outcome = SaveEntitiesResult::Outcome::Saved;
-    result.stamp = fileio::stampOf(path);
+    result.replaced = change.replaced();
+    if (result.replaced) {
+        result.stamp = change.written;
+    }
     return result;
 }
 

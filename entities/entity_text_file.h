@@ -1,5 +1,6 @@
 #pragma once
 
+#include <new>
 #include <string>
 
 #include "fileio/io_error.h"
@@ -13,7 +14,8 @@ bool openEntityText(fileio::TextLineReader& reader, const std::string& path,
                     fileio::IoError& error);
 
 // Runs one of the tools over the entity text file at path, given as a byte source; when the file
-// cannot be opened, the tool's Result says so in readError (and opened stays false).
+// cannot be opened, the tool's Result says so in readError (and opened stays false). A text whose
+// reading runs out of memory is a read error too, never an abort.
 template <typename Result, typename Tool>
 Result onEntityFile(const std::string& path, Tool&& tool) {
     fileio::FileSource file;
@@ -22,7 +24,14 @@ Result onEntityFile(const std::string& path, Tool&& tool) {
         result.readError = file.error();
         return result;
     }
-    return tool(file);
+    try {
+        return tool(file);
+    } catch (const std::bad_alloc&) {
+        Result result;
+        result.opened = true;
+        result.readError = fileio::IoError{path, fileio::kOutOfMemory};
+        return result;
+    }
 }
 
 // "Could not read the entities file [<path>]: <reason>."

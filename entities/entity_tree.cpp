@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "entities/ascii_case.h"
+
 namespace vantor::entities {
 
 namespace {
@@ -15,8 +17,7 @@ constexpr std::size_t kLengthBytes = 2;
 constexpr std::size_t kMaxNodes = std::numeric_limits<std::uint32_t>::max();
 
 unsigned char foldedByte(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
+    return static_cast<unsigned char>(asciiLower(c));
 }
 
 // Children nearly always differ in their first bytes, so the loop stops early.

@@ -159,10 +159,18 @@ public:
         return true;
     }
     bool entityClosed(const EntityLine&) { return m_collector.endEntity(); }
-    bool fault(const EntityLine&, EntityFault fault) { return fault == EntityFault::ZeroByte; }
+    bool fault(const EntityLine& line, EntityFault fault) {
+        if (fault == EntityFault::ZeroByte) {
+            return true;
+        }
+        m_faultLine = line.number;
+        return false;
+    }
+    std::int64_t faultLine() const { return m_faultLine; }
 
 private:
     EntityCollector m_collector;
+    std::int64_t m_faultLine = 0;
 };
 
 }  // namespace
@@ -181,6 +189,8 @@ TreeFillResult ReadEntityTree(fileio::ByteSource& source, EntitySink& sink) {
     const TextEnd end = readEntityEvents(reader, events);
     result.readError = end.readError;
     result.stopped = end.stopped;
+    result.stoppedAtLine = events.faultLine();
+    result.lines = end.lines;
     return result;
 }
 

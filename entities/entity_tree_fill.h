@@ -17,6 +17,9 @@ struct TreeFillResult {
     fileio::IoError readError;
     // The reading stopped before the end: at a line the grammar refuses, or the sink took no more.
     bool stopped = false;
+    // The line the grammar refused, where the reading stopped; 0 when it stopped at none.
+    std::int64_t stoppedAtLine = 0;
+    std::int64_t lines = 0;  // lines read
 
     bool readable() const { return opened && !readError.isSet(); }
 };

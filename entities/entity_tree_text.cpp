@@ -254,6 +254,7 @@ TreeFillResult renderInParts(const fileio::InputFile& file, std::int64_t size,
     TreeFillResult result;
     result.opened = true;
     std::vector<const TextSink*> parts;
+    std::int64_t linesBefore = 0;  // in the parts before this one
     for (std::size_t i = 0; i < sinks.size(); ++i) {
         if (results[i].readError.isSet()) {
             result.readError = results[i].readError;
@@ -262,8 +263,12 @@ TreeFillResult renderInParts(const fileio::InputFile& file, std::int64_t size,
         parts.push_back(&sinks[i]);
         if (results[i].stopped) {
             result.stopped = true;
+            if (results[i].stoppedAtLine > 0) {
+                result.stoppedAtLine = linesBefore + results[i].stoppedAtLine;
+            }
             break;
         }
+        linesBefore += results[i].lines;
     }
     writeParts(parts, write);
     return result;

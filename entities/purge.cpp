@@ -8,6 +8,7 @@
 #include "entities/entity_text_file.h"
 #include "fileio/byte_source.h"
 #include "fileio/file_lock.h"
+#include "fileio/replacement_commit.h"
 #include "fileio/safe_replacement.h"
 #include "fileio/text_reader.h"
 #include "fileio/text_writer.h"
@@ -125,20 +126,17 @@ PurgeResult PurgeClassname(const std::string& path, const std::string& classname
         replacement.abandon();
         return result;
     }
-    if (!written || !replacement.write(output.data(), output.size())) {
-        replacement.abandon();
-        return failure(PurgeResult::Outcome::NotWritten, path, replacement.error().code);
-    }
     // A folder that could not be flushed after the rename still holds the purged text.
-    if (!replacement.commitIfUnchanged(stampRead) && !replacement.replaced()) {
-        replacement.abandon();
-        return replacement.changedMeanwhile()
+    const fileio::ChangeResult change = fileio::commitReplacement(
+        replacement, written && replacement.write(output.data(), output.size()), stampRead);
+    if (!change.replaced()) {
+        return change.outcome == fileio::ChangeOutcome::ChangedByAnother
                    ? failure(PurgeResult::Outcome::Changed, path, 0)
-                   : failure(PurgeResult::Outcome::NotWritten, path, replacement.error().code);
+                   : failure(PurgeResult::Outcome::NotWritten, path, change.error.code);
     }
     if (undo) {
         // The old text is still readable through the lock's descriptor after the rename.
-        *undo = PurgeUndo{path, classname, {}, replacement.writtenStamp()};
+        *undo = PurgeUndo{path, classname, {}, change.written};
         undo->replacedText.resize(static_cast<std::size_t>(stampRead.size));
         if (lock->readAt(undo->replacedText.data(), undo->replacedText.size(), 0) !=
             stampRead.size) {

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "fileio/file_lock.h"
+#include "fileio/replacement_commit.h"
 #include "fileio/safe_replacement.h"
 
 namespace vantor::entities {
@@ -30,13 +31,15 @@ UndoPurgeResult UndoPurge(const PurgeUndo& undo) {
         return result;
     }
     fileio::SafeReplacement replacement;
-    if (!replacement.begin(undo.path, fileio::TargetLock::HeldByCaller) ||
-        !replacement.write(undo.replacedText.data(), undo.replacedText.size()) ||
-        (!replacement.commitIfUnchanged(undo.written) && !replacement.replaced())) {
-        result.outcome = replacement.changedMeanwhile() ? UndoPurgeResult::Outcome::Changed
-                                                        : UndoPurgeResult::Outcome::Failed;
-        result.error = replacement.error();
-        replacement.abandon();
+    const bool wrote = replacement.begin(undo.path, fileio::TargetLock::HeldByCaller) &&
+                       replacement.write(undo.replacedText.data(), undo.replacedText.size());
+    // A folder that could not be flushed after the rename still holds the restored text.
+    const fileio::ChangeResult change = fileio::commitReplacement(replacement, wrote, undo.written);
+    if (!change.replaced()) {
+        result.outcome = change.outcome == fileio::ChangeOutcome::ChangedByAnother
+                             ? UndoPurgeResult::Outcome::Changed
+                             : UndoPurgeResult::Outcome::Failed;
+        result.error = change.error;
         return result;
     }
     result.outcome = UndoPurgeResult::Outcome::Restored;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "fileio/processors.h"
+
 namespace vantor::entities {
 
 namespace {
@@ -46,7 +48,7 @@ std::int64_t partStartAfter(const fileio::InputFile& file, std::int64_t from, st
 std::vector<std::int64_t> partStarts(const fileio::InputFile& file, std::int64_t size,
                                      std::int64_t partsFrom, PartBoundary boundary) {
     const std::int64_t leastPart = std::max<std::int64_t>(partsFrom / 8, 1);
-    const auto cores = static_cast<std::int64_t>(std::max(1u, std::thread::hardware_concurrency()));
+    const auto cores = static_cast<std::int64_t>(fileio::processorsForThisThread());
     const std::int64_t count =
         std::clamp<std::int64_t>(size / leastPart, 1, std::min<std::int64_t>(cores, 64));
     std::vector<std::int64_t> starts{0};

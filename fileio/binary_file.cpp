@@ -34,6 +34,14 @@ UniqueFd openRegularFile(const std::string& path, IoError* error) {
     return fd;
 }
 
+namespace {
+
+std::int64_t nanosecondsOf(const timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+}  // namespace
+
 std::optional<InputFile> InputFile::open(const std::string& path, IoError* error) {
     UniqueFd fd = openRegularFile(path, error);
     if (!fd.valid()) {
@@ -55,7 +63,17 @@ std::optional<InputFile> InputFile::adopt(UniqueFd fd, const std::string& path, 
     file.m_path = path;
     file.m_size = static_cast<std::int64_t>(st.st_size);
     file.m_identity = FileIdentity{st.st_dev, st.st_ino};
+    file.m_modified = nanosecondsOf(st.st_mtim);
     return file;
+}
+
+bool InputFile::unchangedSinceOpen() const {
+    struct stat st {};
+    if (::fstat(m_fd.get(), &st) != 0) {
+        return true;  // nothing tells otherwise; the reads themselves report failures
+    }
+    const auto size = static_cast<std::int64_t>(st.st_size);
+    return size > m_size || (size == m_size && nanosecondsOf(st.st_mtim) == m_modified);
 }
 
 std::int64_t InputFile::readAt(void* buffer, std::size_t size, std::int64_t offset) const {

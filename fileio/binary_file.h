@@ -24,6 +24,12 @@ public:
     const std::string& path() const { return m_path; }
     std::int64_t size() const { return m_size; }
     FileIdentity identity() const { return m_identity; }
+    // The time of its last change when it was opened, in nanoseconds.
+    std::int64_t modifiedAtOpen() const { return m_modified; }
+    // True when the file still has the size and the time of last change it had when it was
+    // opened, so that what was read of it is one version of it. A file that grew counts as
+    // unchanged: what it had at open is still there.
+    bool unchangedSinceOpen() const;
 
     // Reads up to size bytes at offset; fewer at the end of the file. -1 on a read error.
     std::int64_t readAt(void* buffer, std::size_t size, std::int64_t offset) const;
@@ -33,6 +39,7 @@ private:
     UniqueFd m_fd;
     std::string m_path;
     std::int64_t m_size = 0;
+    std::int64_t m_modified = 0;
     FileIdentity m_identity;
 };
 

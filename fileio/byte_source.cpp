@@ -24,6 +24,7 @@ bool FileSource::open(const std::string& path) {
 void FileSource::open(const InputFile& file) {
     m_error = {};
     m_offset = 0;
+    m_endChecked = false;
     m_file = &file;
     m_end = file.size();
 }
@@ -32,14 +33,22 @@ namespace {
 
 // The next bytes of file from offset up to end, for both file sources; file is only looked at
 // while there are bytes left to read.
-std::int64_t readRange(const InputFile* file, std::int64_t& offset, std::int64_t& end,
-                       IoError& error, char* buffer, std::size_t size) {
+std::int64_t readRange(const InputFile* file, std::int64_t& offset, std::int64_t end,
+                       bool& endChecked, IoError& error, char* buffer, std::size_t size) {
     if (error.isSet()) {
         return -1;
     }
     const auto want = static_cast<std::size_t>(
         std::min<std::int64_t>(end - offset, static_cast<std::int64_t>(size)));
     if (want == 0) {
+        // At the end, once: a file rewritten meanwhile gave bytes of two versions.
+        if (!endChecked && size > 0) {
+            endChecked = true;
+            if (!file->unchangedSinceOpen()) {
+                error = IoError{file->path(), kChangedWhileRead};
+                return -1;
+            }
+        }
         return 0;
     }
     const std::int64_t got = file->readAt(buffer, want, offset);
@@ -47,8 +56,10 @@ std::int64_t readRange(const InputFile* file, std::int64_t& offset, std::int64_t
         error = IoError{file->path(), errno};
         return -1;
     }
-    // A file cut short while it is read simply ends early.
-    end = got == 0 ? offset : end;
+    if (got < static_cast<std::int64_t>(want)) {
+        error = IoError{file->path(), kShrankWhileRead};
+        return -1;
+    }
     offset += got;
     return got;
 }
@@ -56,11 +67,11 @@ std::int64_t readRange(const InputFile* file, std::int64_t& offset, std::int64_t
 }  // namespace
 
 std::int64_t FileSource::read(char* buffer, std::size_t size) {
-    return readRange(m_file, m_offset, m_end, m_error, buffer, size);
+    return readRange(m_file, m_offset, m_end, m_endChecked, m_error, buffer, size);
 }
 
 std::int64_t FileRangeSource::read(char* buffer, std::size_t size) {
-    return readRange(m_file, m_offset, m_end, m_error, buffer, size);
+    return readRange(m_file, m_offset, m_end, m_endChecked, m_error, buffer, size);
 }
 
 std::int64_t MemorySource::read(char* buffer, std::size_t size) {

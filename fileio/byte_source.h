@@ -25,7 +25,9 @@ public:
 };
 
 // A regular file read up to the size it had when it was opened: a file that another program
-// keeps appending to is not read forever.
+// keeps appending to is not read forever. A file that becomes shorter while it is read, or that
+// is found rewritten at its size when the end is reached, fails the read (kShrankWhileRead,
+// kChangedWhileRead): what was read would be of no one version.
 class FileSource final : public ByteSource {
 public:
     FileSource() = default;
@@ -51,7 +53,8 @@ private:
     std::optional<InputFile> m_ownFile;
     const InputFile* m_file = nullptr;
     std::int64_t m_offset = 0;  // where the next read starts
-    std::int64_t m_end = 0;     // the size at open, or where the file turned out to end
+    std::int64_t m_end = 0;     // the size at open
+    bool m_endChecked = false;  // the file was found unchanged at the end
     IoError m_error;
 };
 
@@ -70,6 +73,7 @@ private:
     const InputFile* m_file;
     std::int64_t m_offset;
     std::int64_t m_end;
+    bool m_endChecked = false;
     IoError m_error;
 };
 

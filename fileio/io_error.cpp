@@ -4,18 +4,32 @@
 
 namespace vantor::fileio {
 
+namespace {
+
+struct OwnCode {
+    int code;
+    const char* message;
+};
+
+// The codes of this program's own, beside the system's error numbers.
+constexpr OwnCode kOwnCodes[] = {
+    {0, "unknown error"},
+    {kNotARegularFile, "not a regular file"},
+    {kFileBusy, "another command is changing it"},
+    {kChangedMeanwhile, "another program changed it meanwhile"},
+    {kShrankWhileRead, "it became shorter while it was read"},
+    {kOutOfMemory, "there is not enough memory to read it"},
+    {kSymbolicLink, "it is a symbolic link, which outputs there do not follow"},
+    {kChangedWhileRead, "another program changed it while it was read"},
+};
+
+}  // namespace
+
 std::string systemMessage(int code) {
-    if (code == 0) {
-        return "unknown error";
-    }
-    if (code == kNotARegularFile) {
-        return "not a regular file";
-    }
-    if (code == kFileBusy) {
-        return "another command is changing it";
-    }
-    if (code == kChangedMeanwhile) {
-        return "another program changed it meanwhile";
+    for (const OwnCode& own : kOwnCodes) {
+        if (own.code == code) {
+            return own.message;
+        }
     }
     return std::strerror(code);
 }

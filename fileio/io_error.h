@@ -11,6 +11,15 @@ constexpr int kNotARegularFile = -1;
 constexpr int kFileBusy = -2;
 // Another program wrote or replaced the file after it was read, so replacing it would lose that.
 constexpr int kChangedMeanwhile = -3;
+// The file ended before the size it had when it was opened: another program cut it while it was
+// read, so what was read matches neither its old text nor its new one.
+constexpr int kShrankWhileRead = -4;
+// The file was written while it was read, keeping its size: what was read is of no one version.
+constexpr int kChangedWhileRead = -7;
+// What the file holds does not fit in the memory the process may take.
+constexpr int kOutOfMemory = -5;
+// The target is a symbolic link where outputs are not written through links.
+constexpr int kSymbolicLink = -6;
 
 struct IoError {
     std::string path;

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "fileio/file_attributes.h"
+#include "fileio/paths.h"
 
 namespace vantor::fileio {
 
@@ -23,74 +24,10 @@ namespace {
 constexpr std::size_t kBufferSize = 1 << 20;
 // How much is copied in one step, and written back to disk at once.
 constexpr std::int64_t kCopyStep = 8 << 20;
-// As many links as the kernel follows in one path before it says ELOOP.
-constexpr int kMaxLinkHops = 40;
-constexpr std::size_t kMaxLinkLength = 64 * 1024;
 constexpr const char* kUnfinishedMark = ".vantor-unfinished-";
 constexpr std::size_t kRandomLength = 6;
 // How often begin() follows a target that was replaced while it waited for the lock.
 constexpr int kMaxLockAttempts = 100;
-
-std::string folderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    if (slash == 0) {
-        return "/";
-    }
-    return path.substr(0, slash);
-}
-
-std::string baseNameOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The text of a symbolic link, however long; 0 or the system's error.
-int readLink(const std::string& path, std::size_t sizeHint, std::string& text) {
-    std::vector<char> buffer(std::max<std::size_t>(sizeHint + 1, PATH_MAX));
-    while (buffer.size() <= kMaxLinkLength) {
-        const ssize_t len = ::readlink(path.c_str(), buffer.data(), buffer.size());
-        if (len < 0) {
-            return errno;
-        }
-        // A result that fills the buffer may have been cut short.
-        if (static_cast<std::size_t>(len) < buffer.size()) {
-            if (len == 0) {
-                return ENOENT;
-            }
-            text.assign(buffer.data(), static_cast<std::size_t>(len));
-            return 0;
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-    return ENAMETOOLONG;
-}
-
-// Follows a chain of symbolic links to the path that will really be replaced; the final target
-// need not exist yet (a dangling link is written through as well). 0 or the system's error.
-int resolveLinks(const std::string& path, std::string& resolved) {
-    std::string current = path;
-    for (int hops = 0;; ++hops) {
-        struct stat st {};
-        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            resolved = current;
-            return 0;
-        }
-        if (hops == kMaxLinkHops) {
-            return ELOOP;
-        }
-        std::string next;
-        if (const int code = readLink(current, static_cast<std::size_t>(st.st_size), next)) {
-            return code;
-        }
-        if (next.front() != '/') {
-            next = folderOf(current) + "/" + next;
-        }
-        current = std::move(next);
-    }
-}
 
 std::uint64_t randomBits() {
     std::uint64_t bits = 0;
@@ -211,10 +148,19 @@ bool SafeReplacement::failSource(const InputFile& source, int code) {
 // Finds the file that will really be replaced and, when it exists, opens it and takes its lock
 // unless the caller holds it. A file replaced by another command while this one waited for its
 // lock is followed to the new one.
-bool SafeReplacement::openExisting(const std::string& targetPath, TargetLock lock) {
+bool SafeReplacement::openExisting(const std::string& targetPath, TargetLock lock,
+                                   TargetLink link) {
     const auto deadline = std::chrono::steady_clock::now() + kFileLockWait;
     for (int attempt = 0;; ++attempt) {
-        if (const int code = resolveLinks(targetPath, m_target)) {
+        if (link == TargetLink::Refuse) {
+            // The open below does not follow a link either, and the rename replaces a link
+            // planted after it rather than the file it names.
+            m_target = targetPath;
+            struct stat st {};
+            if (::lstat(targetPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+                return fail(targetPath, kSymbolicLink);
+            }
+        } else if (const int code = resolveLinks(targetPath, m_target)) {
             m_target = targetPath;
             return fail(targetPath, code);
         }
@@ -302,10 +248,10 @@ std::optional<InputFile> SafeReplacement::takeUnnamedFile() {
     return InputFile::adopt(std::move(m_fd), m_target, &m_error);
 }
 
-bool SafeReplacement::begin(const std::string& targetPath, TargetLock lock) {
+bool SafeReplacement::begin(const std::string& targetPath, TargetLock lock, TargetLink link) {
     startAgain();
     m_unnamed = false;
-    if (!openExisting(targetPath, lock)) {
+    if (!openExisting(targetPath, lock, link)) {
         m_existing.reset();
         return false;
     }

@@ -16,6 +16,12 @@
 
 namespace vantor::fileio {
 
+// Whether a symbolic link at the target's last component is written through.
+enum class TargetLink {
+    Follow,  // the file the link names is replaced
+    Refuse,  // kSymbolicLink: an output the tool creates in a shared folder goes nowhere else
+};
+
 enum class TargetLock {
     Take,          // begin() locks an existing target, waiting for another command to finish
     HeldByCaller,  // the caller holds the target's lock already, from before it read the file
@@ -31,8 +37,10 @@ enum class TargetLock {
 // that replace one file take turns. A command that reads the file, changes it and replaces it
 // takes the lock itself before it reads (lockForChange), begins with TargetLock::HeldByCaller
 // and ends with commitIfUnchanged(), which checks after the flush, right before the rename,
-// that nobody wrote or replaced the file meanwhile. A program that takes no lock can then only
-// slip in between that last check and the rename.
+// that nobody wrote or replaced the file meanwhile. A program that takes no lock and opens the
+// file to write it can then only slip in between that last check and the rename; one that holds
+// the old file open across the rename writes to a file that no longer has the name, which no
+// rename can prevent.
 //
 // The replaced file keeps its permission bits, and its owner, group and extended attributes
 // (ACLs included) as far as the system lets this user set them. A new file gets the mode the
@@ -51,7 +59,10 @@ public:
     // Resolves the target, locks it (see TargetLock) and creates the temporary file; false with
     // error() set (naming targetPath) when the target cannot be replaced, another command held
     // its lock for the whole wait (kFileBusy), or the file cannot be made.
-    [[nodiscard]] bool begin(const std::string& targetPath, TargetLock lock = TargetLock::Take);
+    // With TargetLink::Refuse a target that is a symbolic link is refused, and one planted after
+    // begin() is itself renamed over, never written through.
+    [[nodiscard]] bool begin(const std::string& targetPath, TargetLock lock = TargetLock::Take,
+                             TargetLink link = TargetLink::Follow);
 
     // Writes into a file that no path names, in folder (in memory where the folder's file system
     // has no such files), instead: for a caller that puts the bytes somewhere else whole (a member
@@ -112,7 +123,7 @@ public:
 private:
     // Forgets any earlier file and its outcome, for a new begin.
     void startAgain();
-    bool openExisting(const std::string& targetPath, TargetLock lock);
+    bool openExisting(const std::string& targetPath, TargetLock lock, TargetLink link);
     bool commitChecked(const FileStamp* stamp);
     bool flushBuffer();
     void startWriteBack();

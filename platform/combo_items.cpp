@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QComboBox>
 
+#include "entities/ascii_case.h"
 #include "platform/byte_text.h"
 
 namespace vantor::platform {
@@ -12,14 +13,11 @@ namespace {
 
 constexpr int kBytesRole = Qt::UserRole + 1;
 
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool beginsWithIgnoringCase(const std::string& text, const std::string& prefix) {
     return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(),
-                      [](char a, char b) { return lowerAscii(a) == lowerAscii(b); });
+           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+               return entities::asciiLower(a) == entities::asciiLower(b);
+           });
 }
 
 }  // namespace

@@ -253,6 +253,34 @@ TEST_F(ApplyCommandTest, InPlaceReplacesWhatChangesKeepingModeAndLeavesTheRestAl
     EXPECT_EQ(readFile("e.txt"), kApplied);
 }
 
+TEST_F(ApplyCommandTest, ALinkPlantedInTheOutputFolderIsNotWrittenThroughUnlessAsked) {
+    ASSERT_EQ(::mkdir("out", 0755), 0);
+    writeFile("victim.txt", "precious");
+    writeFile("victim.bsp", "precious map");
+    ASSERT_EQ(::symlink("../victim.txt", "out/e.txt"), 0);
+    ASSERT_EQ(::symlink("../victim.bsp", "out/dm.bsp"), 0);
+    const test::CommandRun refused =
+        run({"apply", "rules.txt", "e.txt", "dm.bsp", "--out-dir", "out"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("[out/e.txt]: it is a symbolic link, which outputs there do not "
+                               "follow. It is unchanged."),
+              std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.out.find("[out/dm.bsp: it is a symbolic link"), std::string::npos)
+        << refused.out;
+    EXPECT_EQ(readFile("victim.txt"), "precious");
+    EXPECT_EQ(readFile("victim.bsp"), "precious map");
+    struct stat st {};
+    ASSERT_EQ(::lstat("out/e.txt", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+    const test::CommandRun followed =
+        run({"apply", "rules.txt", "e.txt", "dm.bsp", "--out-dir", "out", "--follow-links"});
+    EXPECT_EQ(followed.status, 0) << followed.err;
+    EXPECT_EQ(readFile("victim.txt"), kApplied);
+    EXPECT_NE(readFile("victim.bsp"), "precious map");
+}
+
 TEST_F(ApplyCommandTest, ABatchWithFailingInputsDoesTheOthersAndNamesEachFailure) {
     ASSERT_EQ(::mkdir("out", 0755), 0);
     writeFile("bad.txt", "{\n\"classname\" \"x\"\n}\n}\n");

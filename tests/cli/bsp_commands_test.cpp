@@ -168,6 +168,18 @@ TEST_F(BspCommandsTest, ExportWritesTheEntityFileAndPrintsEachStatus) {
     EXPECT_TRUE(fileExists("other.txt"));
 }
 
+TEST_F(BspCommandsTest, ExportToADashWritesTheTextToStandardOutputAndTheStatusesToStandardError) {
+    const test::CommandRun exported = run({"export", "dm.bsp", "-o", "-"});
+    EXPECT_EQ(exported.status, 0);
+    EXPECT_EQ(exported.out, std::string("{\r\n\"classname\" \"worldspawn\"\r\n}\r\n\0", 33));
+    EXPECT_EQ(exported.err,
+              "This is a Vantor Retail 1.1 BSP file.\n"
+              "Entities present in this BSP file, size 30.\n"
+              "Exported entities to [standard output], size 30.\n");
+    EXPECT_FALSE(fileExists("-"));
+    EXPECT_FALSE(fileExists("entities.txt"));
+}
+
 TEST_F(BspCommandsTest, ExportStopsAtAnUnknownVersion) {
     writeFile("odd.bsp", test::headerBytes(38));
     const test::CommandRun exported = run({"export", "odd.bsp"});

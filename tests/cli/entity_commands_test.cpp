@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <nlohmann/json.hpp>
 
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@ using namespace vantor;
 using test::listFolder;
 using test::readFile;
 using test::writeFile;
+using namespace std::string_literals;
 
 namespace {
 
@@ -66,6 +68,42 @@ TEST_F(EntityCommandsTest, TreePrintsItemsDepthFirstTwoSpacesDeeperPerLevel) {
               "classname = worldspawn\n"
               "  1\n"
               "    wad = base.wad\n");
+}
+
+TEST_F(EntityCommandsTest, CensusAndTreeSayAtWhichLineABadLineStoppedThem) {
+    // Entity 2 of 4 holds a line that breaks the grammar, or one cut short by a zero byte.
+    const std::string one = "{\n\"classname\" \"a\"\n}\n";
+    const std::string rest = "}\n{\n\"classname\" \"c\"\n}\n{\n\"classname\" \"d\"\n}\n";
+    writeFile("bad.txt", one + "{\n\"classname\" \"b\"\nbad line\n" + rest);
+    writeFile("zero.txt", one + "{\n\"classname\" \"b\"\n\"x\0y\" \"1\"\n"s + rest);
+    struct Reader {
+        std::string command, out, stopped;
+    };
+    const Reader readers[] = {
+        {"census", "a\t1\nb\t1\n", "census stopped there and counts the lines up to it"},
+        {"tree", "classname = a\n  1\n",
+         "tree stopped there and shows the entities closed before it"},
+    };
+    for (const std::string file : {"bad.txt", "zero.txt"}) {
+        for (const Reader& reader : readers) {
+            SCOPED_TRACE(reader.command + " " + file);
+            const test::CommandRun read = run({reader.command, file});
+            EXPECT_EQ(read.status, 1);
+            EXPECT_EQ(read.out, reader.out);
+            EXPECT_EQ(read.err, "vantor-bsp: " + file + ": line 6 breaks the grammar; the " +
+                                    reader.stopped + ".\n");
+        }
+        const auto document = nlohmann::json::parse(run({"census", "--json", file}).out);
+        EXPECT_EQ(document["stopped_at_line"], 6);
+    }
+    const test::CommandRun several = run({"census", "e.txt", "bad.txt", "missing.txt"});
+    EXPECT_EQ(several.status, 2);
+    EXPECT_NE(several.out.find("census: 3 inputs: 1 read, 1 stopped early (bad.txt), 1 not "
+                               "readable (missing.txt).\n"),
+              std::string::npos);
+    const auto all = nlohmann::json::parse(run({"census", "--json", "e.txt", "bad.txt"}).out);
+    EXPECT_EQ(all["stopped"], nlohmann::json::parse(R"(["bad.txt"])"));
+    EXPECT_FALSE(all["inputs"][0].contains("stopped_at_line"));
 }
 
 TEST_F(EntityCommandsTest, PurgePrintsItsMessageAndRewritesTheFile) {

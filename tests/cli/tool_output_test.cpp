@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -77,13 +78,40 @@ ChildRun runToolUnderLimit(const std::string& arguments, const std::string& limi
 
 TEST(TerminalTextTest, EscapesControlBytesButTabAndLineFeed) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"plain text ~", "plain text ~"},    {"a\tb\nc", "a\tb\nc"},
-        {"\x1B]0;x\x07", "\\x1B]0;x\\x07"},  {"\r\x7F\x1F", "\\x0D\\x7F\\x1F"},
-        {std::string("a\0b", 3), "a\\x00b"}, {"caf\xC3\xA9 \x80", "caf\xC3\xA9 \x80"},
+        {"plain text ~", "plain text ~"},
+        {"a\tb\nc", "a\tb\nc"},
+        {"\x1B]0;x\x07", "\\x1B]0;x\\x07"},
+        {"\r\x7F\x1F", "\\x0D\\x7F\\x1F"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        // C1 controls: as UTF-8 (CSI is U+009B) and as single bytes that are not UTF-8; other
+        // UTF-8 stays as it is, a sequence cut short at the end too.
+        {"caf\xC3\xA9 \x80", "caf\xC3\xA9 \\x80"},
+        {"\xC2\x9B"
+         "2J\xC2\x80",
+         "\\xC2\\x9B"
+         "2J\\xC2\\x80"},
+        {"a\x9B"
+         "2J",
+         "a\\x9B"
+         "2J"},
+        {"\xE2\x82\xAC\xC2\xA0\xF0\x9F\x98\x80", "\xE2\x82\xAC\xC2\xA0\xF0\x9F\x98\x80"},
+        {"\xE0\x82\x9B", "\xE0\\x82\\x9B"},
+        {"end \xE2\x82", "end \xE2\\x82"},
     };
     for (const auto& [text, shown] : cases) {
         EXPECT_EQ(cli::escapeControlBytes(text), shown);
     }
+    // Written in pieces that cut the sequences, the stream shows the same.
+    std::ostringstream target;
+    {
+        cli::EscapingStream escaping(target);
+        for (const char* piece : {"\xE2\x82", "\xAC\xC2",
+                                  "\x9B"
+                                  "x\xC2"}) {
+            escaping.stream() << piece << std::flush;
+        }
+    }
+    EXPECT_EQ(target.str(), "\xE2\x82\xAC\\xC2\\x9Bx\xC2");
 }
 
 TEST_F(ToolOutputTest, EachStatusLineAndBoxTextIsFlushedAsItIsPrinted) {
@@ -223,5 +251,31 @@ TEST_F(ToolOutputTest, ADiffBeyondTheMemoryLimitIsRefusedWithTheFileNamedNeverAn
         EXPECT_EQ(dense.status, 2);
         EXPECT_NE(readFile("err.txt").find("memory"), std::string::npos) << readFile("err.txt");
         EXPECT_NE(readFile("err.txt").find("[braces.txt]"), std::string::npos);
+    }
+}
+
+TEST_F(ToolOutputTest, TheReadersOfTextBeyondTheMemoryLimitNameTheFileNeverAbort) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves its shadow memory beyond any ulimit -v";
+#endif
+    // A million distinct classnames, read in parts on every processor, each part with a table of
+    // its own: more than the limit holds.
+    std::string text;
+    for (int i = 0; i < 1000000; ++i) {
+        text += "{\n\"classname\" \"name_" + std::to_string(i) + "\"\n}\n";
+    }
+    writeFile("names.txt", text);
+    for (const std::string command : {"census", "tree", "check"}) {
+        SCOPED_TRACE(command);
+        const ChildRun run =
+            runToolUnderLimit(command + " names.txt >/dev/null", "ulimit -v 200000");
+        EXPECT_FALSE(run.signaled) << readFile("err.txt");
+        if (run.status == 2) {
+            EXPECT_NE(readFile("err.txt").find("[names.txt]: there is not enough memory"),
+                      std::string::npos)
+                << readFile("err.txt");
+        } else {
+            EXPECT_LE(run.status, 1) << readFile("err.txt");
+        }
     }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -192,5 +194,24 @@ TEST(Census, ATextCountedInPartsGivesTheRowsOfOneReading) {
         EXPECT_TRUE(parts.purgeEnabled());
         EXPECT_EQ(parts.openingLines, one.openingLines);
         EXPECT_EQ(inParts.rows(), whole.rows());
+        EXPECT_EQ(parts.stoppedAtLine, one.stoppedAtLine);
+    }
+}
+
+TEST(Census, ALineThatStopsALaterPartIsNumberedInTheWholeText) {
+    std::string text;
+    for (int i = 0; i < 600; ++i) {
+        text += "{\n\"classname\" \"c" + std::to_string(i % 7) + "\"\n}\n";
+    }
+    const std::size_t line = text.find('\n', text.size() * 3 / 4) + 1;
+    text.insert(line, "bad\n");
+    const auto expected =
+        static_cast<std::int64_t>(std::count(text.begin(), text.begin() + line, '\n') + 1);
+    TempDir dir;
+    writeFile(dir.file("e.txt"), text);
+    for (const std::int64_t partsFrom : {std::int64_t{INT64_MAX}, std::int64_t{4096}}) {
+        SCOPED_TRACE(partsFrom);
+        PlainClassnameRows rows;
+        EXPECT_EQ(CensusClassnames(dir.file("e.txt"), rows, partsFrom).stoppedAtLine, expected);
     }
 }

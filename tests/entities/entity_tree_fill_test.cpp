@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,22 +33,30 @@ std::string dump(const EntityTreeControl& tree) {
 }
 
 // The window's tree; the tool's text of the same file, built without a tree, must equal it.
-std::string treeOf(const std::string& text) {
+// stoppedAt, when given, receives the line where the grammar stopped the reading.
+std::string treeOf(const std::string& text, std::int64_t* stoppedAt = nullptr) {
     TempDir dir;
     writeFile(dir.file("entities.txt"), text);
     EntityTree tree;
-    EXPECT_TRUE(FillEntityTree(dir.file("entities.txt"), tree).readable());
+    const TreeFillResult filled = FillEntityTree(dir.file("entities.txt"), tree);
+    EXPECT_TRUE(filled.readable());
     std::string rendered;
-    EXPECT_TRUE(RenderEntityTree(dir.file("entities.txt"), [&](std::string_view part) {
-                    rendered += part;
-                }).readable());
+    const TreeFillResult one = RenderEntityTree(dir.file("entities.txt"),
+                                                [&](std::string_view part) { rendered += part; });
+    EXPECT_TRUE(one.readable());
     EXPECT_EQ(rendered, dump(tree));
-    // Read in parts of some bytes each, as a large text is, the text is the same.
+    // Read in parts of some bytes each, as a large text is, the text is the same, and the line
+    // that stopped it is numbered in the whole text.
     std::string inParts;
-    EXPECT_TRUE(RenderEntityTree(
-                    dir.file("entities.txt"), [&](std::string_view part) { inParts += part; }, 64)
-                    .readable());
+    const TreeFillResult parts = RenderEntityTree(
+        dir.file("entities.txt"), [&](std::string_view part) { inParts += part; }, 64);
+    EXPECT_TRUE(parts.readable());
     EXPECT_EQ(inParts, rendered);
+    EXPECT_EQ(filled.stoppedAtLine, one.stoppedAtLine);
+    EXPECT_EQ(parts.stoppedAtLine, one.stoppedAtLine);
+    if (stoppedAt != nullptr) {
+        *stoppedAt = one.stoppedAtLine;
+    }
     return dump(tree);
 }
 
@@ -106,27 +115,32 @@ TEST(FillEntityTree, NumbersEntitiesInFileOrderWithoutSortingThem) {
     EXPECT_EQ(treeOf(text), expected);
 }
 
-TEST(FillEntityTree, StopsSilentlyWhereTheValidatorWouldFail) {
+TEST(FillEntityTree, StopsWhereTheValidatorWouldFailAndSaysAtWhichLine) {
     const std::string a = "{\n\"classname\" \"a\"\n}\n";
     struct Case {
         std::string name;
         std::string text;
         std::string tree;
+        std::int64_t stoppedAt;
     };
     const Case cases[] = {
-        {"first line not a brace", " {\n\"classname\" \"a\"\n}\n", ""},
+        {"first line not a brace", " {\n\"classname\" \"a\"\n}\n", "", 1},
         {"bad line inside an entity", a + "{\n\"classname\" \"b\"\n\"x\"\t\"1\"\n}\n" + a,
-         "classname = a\n  1\n"},
-        {"ends inside an entity", a + "{\n\"classname\" \"b\"\n", "classname = a\n  1\n"},
-        {"empty line between entities", a + "\n" + a, "classname = a\n  1\n"},
-        {"last line only a NUL", a + "\0"s, "classname = a\n  1\n"},
-        {"only NUL bytes", std::string(3000, '\0'), ""},
-        {"line longer than one read", "{\n\"m\" \"" + std::string(3000, 'm') + "\"\n}\n", ""},
-        {"one line of ten megabytes", std::string(10 << 20, '{'), ""},
+         "classname = a\n  1\n", 6},
+        {"zero byte cuts a line inside an entity", a + "{\n\"x\0y\" \"1\"\n}\n"s + a,
+         "classname = a\n  1\n", 5},
+        {"ends inside an entity", a + "{\n\"classname\" \"b\"\n", "classname = a\n  1\n", 0},
+        {"empty line between entities", a + "\n" + a, "classname = a\n  1\n", 4},
+        {"last line only a NUL", a + "\0"s, "classname = a\n  1\n", 0},
+        {"only NUL bytes", std::string(3000, '\0'), "", 1},
+        {"line longer than one read", "{\n\"m\" \"" + std::string(3000, 'm') + "\"\n}\n", "", 2},
+        {"one line of ten megabytes", std::string(10 << 20, '{'), "", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(treeOf(c.text), c.tree);
+        std::int64_t stoppedAt = -1;
+        EXPECT_EQ(treeOf(c.text, &stoppedAt), c.tree);
+        EXPECT_EQ(stoppedAt, c.stoppedAt);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fileio/file_identity.h"
+#include "fileio/replacement_commit.h"
 #include "tests/faults/child_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -438,6 +439,67 @@ TEST(SafeReplacement, ASignalAmongThreadsMakingTemporaryFilesLeavesNone) {
             for (const std::string& name : listFolder(dir.path())) {
                 EXPECT_EQ(name.find(".vantor-unfinished-"), std::string::npos) << name;
             }
+        }
+    }
+}
+
+TEST(SafeReplacement, ALinkAtTheTargetIsRefusedOrRenamedOverWhenLinksAreNotFollowed) {
+    TempDir dir;
+    writeFile(dir.file("victim.txt"), "precious");
+    ASSERT_EQ(::symlink("victim.txt", dir.file("out.txt").c_str()), 0);
+    SafeReplacement refused;
+    EXPECT_FALSE(refused.begin(dir.file("out.txt"), vantor::fileio::TargetLock::Take,
+                               vantor::fileio::TargetLink::Refuse));
+    EXPECT_EQ(refused.error().code, vantor::fileio::kSymbolicLink);
+
+    // A link planted after the check is itself replaced, not written through.
+    ASSERT_EQ(::unlink(dir.file("out.txt").c_str()), 0);
+    SafeReplacement out;
+    ASSERT_TRUE(out.begin(dir.file("out.txt"), vantor::fileio::TargetLock::Take,
+                          vantor::fileio::TargetLink::Refuse));
+    ASSERT_EQ(::symlink("victim.txt", dir.file("out.txt").c_str()), 0);
+    ASSERT_TRUE(out.write("new", 3));
+    ASSERT_TRUE(out.commit());
+    EXPECT_EQ(readFile(dir.file("victim.txt")), "precious");
+    EXPECT_EQ(readFile(dir.file("out.txt")), "new");
+}
+
+TEST(CommitReplacement, TellsEachOutcomeAndLeavesNoTemporaryFile) {
+    using vantor::fileio::ChangeOutcome;
+    struct Case {
+        const char* name;
+        bool writesSucceed;
+        bool otherProgramWrites;
+        ChangeOutcome outcome;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"replaced", true, false, ChangeOutcome::Done, "new text"},
+        {"a write failed", false, false, ChangeOutcome::Failed, "old text"},
+        {"another program wrote it meanwhile", true, true, ChangeOutcome::ChangedByAnother,
+         "other program's text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.file("e.txt");
+        writeFile(path, "old text");
+        const auto stamp = vantor::fileio::stampOf(path);
+        ASSERT_TRUE(stamp);
+        SafeReplacement out;
+        ASSERT_TRUE(out.begin(path));
+        ASSERT_TRUE(out.write("new text", 8));
+        if (c.otherProgramWrites) {
+            writeFile(path, "other program's text");
+        }
+        const vantor::fileio::ChangeResult result =
+            vantor::fileio::commitReplacement(out, c.writesSucceed, stamp);
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.replaced(), c.outcome == ChangeOutcome::Done);
+        EXPECT_EQ(readFile(path), c.content);
+        EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"e.txt"});
+        if (result.replaced()) {
+            EXPECT_EQ(vantor::fileio::stampOf(path), result.written);
         }
     }
 }

@@ -1,7 +1,9 @@
 #include "fileio/text_reader.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -156,6 +158,54 @@ TEST(TextLineReader, ReadsNoFurtherThanTheSizeTheFileHadWhenItWasOpened) {
     EXPECT_EQ(pieces, (std::vector<std::string>{"{\n", "}\n"}));
     EXPECT_TRUE(reader.atEnd());
     EXPECT_FALSE(reader.failed());
+}
+
+TEST(TextLineReader, AFileCutShortWhileItIsReadIsAReadErrorNotAShorterText) {
+    TempDir dir;
+    const std::string path = dir.file("shrinks.txt");
+    std::string text;
+    for (int i = 0; i < 20000; ++i) {
+        text += "{\n\"classname\" \"light\"\n}\n";
+    }
+    writeFile(path, text);
+    TextLineReader reader;
+    ASSERT_TRUE(reader.open(path));
+    std::string_view line;
+    ASSERT_TRUE(reader.next(line));
+    // Another program cuts the file to a third while it is read.
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(text.size() / 3)), 0);
+    while (reader.next(line)) {
+    }
+    EXPECT_TRUE(reader.failed());
+    EXPECT_EQ(reader.error().code, vantor::fileio::kShrankWhileRead);
+    EXPECT_EQ(reader.error().describe(), path + ": it became shorter while it was read");
+}
+
+TEST(TextLineReader, AFileRewrittenAtItsSizeWhileItIsReadIsAReadError) {
+    TempDir dir;
+    const std::string path = dir.file("rewritten.txt");
+    const std::string text(600 * 1024, 'a');
+    writeFile(path, text);
+    TextLineReader reader;
+    ASSERT_TRUE(reader.open(path));
+    std::string_view line;
+    ASSERT_TRUE(reader.next(line));
+    // Written in place at the same size, a second later by the file's clock.
+    {
+        std::FILE* writer = std::fopen(path.c_str(), "r+b");
+        ASSERT_NE(writer, nullptr);
+        const std::string other(text.size(), 'b');
+        std::fwrite(other.data(), 1, other.size(), writer);
+        std::fclose(writer);
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        const timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec + 1, st.st_mtim.tv_nsec}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    }
+    while (reader.next(line)) {
+    }
+    EXPECT_TRUE(reader.failed());
+    EXPECT_EQ(reader.error().code, vantor::fileio::kChangedWhileRead);
 }
 
 TEST(TextLineReader, TellsAPieceWithAZeroByteAndTheLastPiece) {
