@@ -7,6 +7,8 @@
 #include <thread>
 #include <utility>
 
+#include "fileio/processors.h"
+
 namespace vantor::bsp {
 
 namespace {
@@ -130,7 +132,8 @@ BlockOutcome convertBlocks(std::int64_t total, const BlockConversion& convert,
     if (total <= 0) {
         return {};
     }
-    const auto cores = static_cast<std::int64_t>(std::max(1u, std::thread::hardware_concurrency()));
+    // Inputs run at once (apply over many maps) share the processors.
+    const auto cores = static_cast<std::int64_t>(fileio::processorsForThisThread());
     // The calling thread writes; the others convert, no more of them than there are blocks.
     const auto blocks = static_cast<std::int64_t>((total + kTextBlockSize - 1) / kTextBlockSize);
     const auto workers =
