@@ -477,20 +477,10 @@ InputOutcome applyToInput(ApplyRun& run, std::size_t index) {
         request.bspPath = path;
         request.layout = input.layout;
         request.original = input.file ? &*input.file : nullptr;
-        // The rebuild lays the directory out before the lump, so it needs the lump's text whole;
-        // a map's entity text is small beside the map.
-        const std::vector<std::string_view> parts =
-            applier.outputParts(input.text.text(), input.text.tail());
-        std::size_t size = 0;
-        for (const std::string_view part : parts) {
-            size += part.size();
-        }
-        std::string text;
-        text.reserve(size);
-        for (const std::string_view part : parts) {
-            text += part;
-        }
-        input.text = entities::EntityText();
+        // The rebuild reads the text where it lies: the unchanged entities in the text as read,
+        // the changed ones where the rules wrote them.
+        const bsp::EntityTextInMemory text(
+            applier.outputParts(input.text.text(), input.text.tail()));
         CollectingStatus status(outcome.statuses);
         if (inArchive) {
             request.newBspPath = path;

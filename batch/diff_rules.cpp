@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <numeric>
 #include <optional>
 #include <span>
 
@@ -313,11 +314,15 @@ public:
         m_filtered = &filtered;
         std::sort(m_wanted.begin(), m_wanted.end());
         m_wanted.erase(std::unique(m_wanted.begin(), m_wanted.end()), m_wanted.end());
+        // Entities are filed in the order of their numbers, so counting each pair's holders
+        // sorts the table by pair, then number, without a sort.
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> hits;  // the pair's place, id
         const auto file = [&](std::uint32_t id, const std::vector<KeyValue>& pairs) {
             for (const KeyValue& pair : pairs) {
                 const std::uint64_t hash = foldedHash(pair);
-                if (std::binary_search(m_wanted.begin(), m_wanted.end(), hash)) {
-                    m_filed.push_back({hash, id});
+                const auto at = std::lower_bound(m_wanted.begin(), m_wanted.end(), hash);
+                if (at != m_wanted.end() && *at == hash) {
+                    hits.emplace_back(static_cast<std::uint32_t>(at - m_wanted.begin()), id);
                 }
             }
         };
@@ -327,7 +332,15 @@ public:
         for (const std::size_t j : changedB) {
             file(static_cast<std::uint32_t>(m_a.size() + j), m_b.pairsOf(j));
         }
-        std::sort(m_filed.begin(), m_filed.end());
+        std::vector<std::size_t> next(m_wanted.size() + 1, 0);
+        for (const auto& hit : hits) {
+            ++next[hit.first + 1];
+        }
+        std::partial_sum(next.begin(), next.end(), next.begin());
+        m_filed.resize(hits.size());
+        for (const auto& [place, id] : hits) {
+            m_filed[next[place]++] = {m_wanted[place], id};
+        }
         m_wanted = {};
     }
 
@@ -488,44 +501,155 @@ void chooseMatch(const std::vector<KeyValue>& candidates, MatchPool& pool, DiffR
     }
 }
 
+// Entities B only moved: an entity of A the diff removed and one it added with the same pairs
+// become partners, the first of each in turn, so that the entity keeps its place. B's first
+// entity and A's before its partner take no part, so that the first stays first.
+void pairMoved(const DiffSide& a, const DiffSide& b, Partners& p) {
+    std::vector<bool> taken(a.size(), false);
+    for (const std::int64_t i : p.ofB) {
+        if (i != kNoPartner) {
+            taken[static_cast<std::size_t>(i)] = true;
+        }
+    }
+    const std::size_t from =
+        b.size() > 0 && p.ofB[0] != kNoPartner ? static_cast<std::size_t>(p.ofB[0]) : 0;
+    // Equal entities share their number, on both sides once they are diffed.
+    std::vector<std::pair<std::uint32_t, std::size_t>> removed;
+    for (std::size_t i = from; i < a.size(); ++i) {
+        if (!taken[i]) {
+            removed.emplace_back(a.ids()[i], i);
+        }
+    }
+    if (removed.empty()) {
+        return;
+    }
+    std::sort(removed.begin(), removed.end());
+    // Of the entities of one number, those taken are the first few: counted at the first.
+    std::vector<std::size_t> used(removed.size(), 0);
+    for (std::size_t j = 1; j < b.size(); ++j) {
+        if (p.ofB[j] != kNoPartner) {
+            continue;
+        }
+        const std::uint32_t id = b.ids()[j];
+        const auto first = static_cast<std::size_t>(
+            std::lower_bound(removed.begin(), removed.end(), std::make_pair(id, from)) -
+            removed.begin());
+        const std::size_t at = first < removed.size() ? first + used[first] : first;
+        if (at < removed.size() && removed[at].first == id) {
+            ++used[first];
+            p.ofB[j] = static_cast<std::int64_t>(removed[at].second);
+        }
+    }
+}
+
+bool isWorldspawn(const DiffSide& side, std::size_t index) {
+    return equalsIgnoringAsciiCase(side.valueOf(index, "classname"), "worldspawn");
+}
+
+// Whether the form adds B's entity before every other: the key=value form's worldspawn.
+bool addedFirst(RuleDialect dialect, const DiffSide& b, std::size_t j) {
+    return dialect == RuleDialect::Replace && j == 0 && isWorldspawn(b, 0);
+}
+
+// The order the rules give B's entities in, and how far it is from B's: kept entities in A's
+// order, then the added ones; those out of B's order are counted.
+void settleOrder(const DiffSide& a, const DiffSide& b, const std::vector<std::int64_t>& kept,
+                 DiffRules& rules) {
+    std::vector<std::int64_t> keeperOf(a.size(), kNoPartner);
+    std::int64_t lastKept = -1;
+    for (std::size_t j = 0; j < b.size(); ++j) {
+        if (kept[j] != kNoPartner) {
+            keeperOf[static_cast<std::size_t>(kept[j])] = static_cast<std::int64_t>(j);
+            lastKept = static_cast<std::int64_t>(j);
+        }
+    }
+    rules.order.clear();
+    rules.order.reserve(b.size());
+    const bool firstAdded =
+        b.size() > 0 && kept[0] == kNoPartner && addedFirst(rules.dialect, b, 0);
+    if (firstAdded) {
+        rules.order.push_back(0);
+    }
+    // The fewest kept entities B moved are those off a longest run in B's order.
+    std::vector<std::size_t> runEnds;
+    std::size_t keptCount = 0;
+    for (const std::int64_t j : keeperOf) {
+        if (j == kNoPartner) {
+            continue;
+        }
+        const auto at = static_cast<std::size_t>(j);
+        rules.order.push_back(at);
+        ++keptCount;
+        const auto end = std::lower_bound(runEnds.begin(), runEnds.end(), at);
+        if (end == runEnds.end()) {
+            runEnds.push_back(at);
+        } else {
+            *end = at;
+        }
+    }
+    rules.keptInPlace = keptCount - runEnds.size();
+    rules.addedAtEnd = 0;
+    for (std::size_t j = firstAdded ? 1 : 0; j < b.size(); ++j) {
+        if (kept[j] == kNoPartner) {
+            rules.order.push_back(j);
+            rules.addedAtEnd += static_cast<std::int64_t>(j) < lastKept ? 1 : 0;
+        }
+    }
+}
+
 }  // namespace
 
 DiffRules planDiffRules(const DiffSide& a, const DiffSide& b, const EntityDiff& diff,
-                        RuleDialect dialect) {
+                        RuleDialect dialect, RuleOrder order) {
     DiffRules rules;
     rules.dialect = dialect;
-    const Partners partners = partnersOf(a, b, diff);
+    const bool exact = order == RuleOrder::Exact;
+    Partners partners = partnersOf(a, b, diff);
+    if (!exact) {
+        pairMoved(a, b, partners);
+    }
 
-    // Changed entities in place, up to the first entity of B that cannot be: from there on,
-    // B's entities are added.
+    // The entity of A each entity of B keeps, left or changed in place. For B's exact order,
+    // none from the first entity of B that cannot be kept on.
+    std::vector<std::int64_t> kept(b.size(), kNoPartner);
     std::vector<DiffRuleBlock> modifies;
-    std::size_t cut = b.size();
     for (std::size_t j = 0; j < b.size(); ++j) {
         if (partners.ofB[j] == kNoPartner) {
-            cut = j;
-            break;
-        }
-        if (!partners.changed[j]) {
+            if (exact) {
+                break;
+            }
             continue;
         }
-        DiffRuleBlock block;
-        block.kind = DiffRuleBlock::Kind::Modify;
-        block.a = static_cast<std::size_t>(partners.ofB[j]);
-        block.b = j;
-        const std::vector<KeyValue> from = a.pairsOf(block.a);
-        const std::vector<KeyValue> to = b.pairsOf(j);
-        const bool fits = dialect == RuleDialect::Modify ? modifyChanges(from, to, block)
-                                                         : withChanges(from, to, block);
-        if (!fits) {
-            cut = j;
-            break;
+        if (partners.changed[j]) {
+            DiffRuleBlock block;
+            block.kind = DiffRuleBlock::Kind::Modify;
+            block.a = static_cast<std::size_t>(partners.ofB[j]);
+            block.b = j;
+            const std::vector<KeyValue> from = a.pairsOf(block.a);
+            const std::vector<KeyValue> to = b.pairsOf(j);
+            const bool fits = dialect == RuleDialect::Modify ? modifyChanges(from, to, block)
+                                                             : withChanges(from, to, block);
+            if (!fits) {
+                if (exact) {
+                    break;
+                }
+                continue;
+            }
+            modifies.push_back(std::move(block));
         }
-        modifies.push_back(std::move(block));
+        kept[j] = partners.ofB[j];
+    }
+    // A worldspawn added would come last; only B's order itself keeps it first.
+    if (!exact && b.size() > 0 && kept[0] == kNoPartner && isWorldspawn(b, 0) &&
+        !addedFirst(dialect, b, 0)) {
+        return planDiffRules(a, b, diff, dialect, RuleOrder::Exact);
     }
 
     std::vector<bool> filtered(a.size(), true);
-    for (std::size_t j = 0; j < cut; ++j) {
-        filtered[static_cast<std::size_t>(partners.ofB[j])] = false;
+    for (const std::int64_t i : kept) {
+        if (i != kNoPartner) {
+            filtered[static_cast<std::size_t>(i)] = false;
+        }
     }
     std::vector<DiffRuleBlock> filters;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -575,14 +699,19 @@ DiffRules planDiffRules(const DiffSide& a, const DiffSide& b, const EntityDiff& 
         chooseMatch(more, pool, block);
     }
 
-    rules.blocks.reserve(filters.size() + modifies.size() + (b.size() - cut));
+    const auto keptCount = static_cast<std::size_t>(
+        std::count_if(kept.begin(), kept.end(), [](std::int64_t i) { return i != kNoPartner; }));
+    rules.blocks.reserve(filters.size() + modifies.size() + b.size() - keptCount);
     for (DiffRuleBlock& block : filters) {
         rules.blocks.push_back(std::move(block));
     }
     for (DiffRuleBlock& block : modifies) {
         rules.blocks.push_back(std::move(block));
     }
-    for (std::size_t j = cut; j < b.size(); ++j) {
+    for (std::size_t j = 0; j < b.size(); ++j) {
+        if (kept[j] != kNoPartner) {
+            continue;
+        }
         DiffRuleBlock block;
         block.kind = DiffRuleBlock::Kind::Add;
         block.b = j;
@@ -590,6 +719,7 @@ DiffRules planDiffRules(const DiffSide& a, const DiffSide& b, const EntityDiff& 
         block.problem = addProblem(block.insert, dialect, j);
         rules.blocks.push_back(std::move(block));
     }
+    settleOrder(a, b, kept, rules);
     rules.problems = static_cast<std::size_t>(
         std::count_if(rules.blocks.begin(), rules.blocks.end(),
                       [](const DiffRuleBlock& block) { return !block.problem.empty(); }));

@@ -138,30 +138,58 @@ std::string ruleFileText(const DiffRules& rules, const DiffSide& a, const DiffSi
     Writer writer(rules.dialect);
     writer.comment("Rules made by vantor-bsp diff --rules: run on " + shown(nameA) +
                    ", they give " + shown(nameB) + ".");
+    if (const std::string note = orderNote(rules, "A", "B"); !note.empty()) {
+        writer.comment(note);
+    }
     for (const DiffRuleBlock& block : rules.blocks) {
         writer.block(block, placeOf(block, a, b));
     }
     return writer.take();
 }
 
-std::string checkDiffRules(const std::string& text, RuleDialect dialect, const DiffSide& a,
+std::string orderNote(const DiffRules& rules, const std::string& nameA, const std::string& nameB) {
+    if (rules.givesBOrder()) {
+        return {};
+    }
+    const auto count = [](std::size_t n, const char* one, const char* many) {
+        return std::to_string(n) + (n == 1 ? one : many);
+    };
+    std::string note;
+    if (rules.addedAtEnd > 0) {
+        note += count(rules.addedAtEnd, " added entity comes", " added entities come") +
+                " at the end, as servers add entities, not where " + nameB +
+                (rules.addedAtEnd == 1 ? " has it; " : " has them; ");
+    }
+    if (rules.keptInPlace > 0) {
+        note += count(rules.keptInPlace, " entity that ", " entities that ") + nameB +
+                (rules.keptInPlace == 1 ? " moved stays where " : " moved stay where ") + nameA +
+                (rules.keptInPlace == 1 ? " has it; " : " has them; ");
+    }
+    return note + "--exact-order gives " + nameB + "'s order.";
+}
+
+std::string checkDiffRules(const std::string& text, const DiffRules& rules, const DiffSide& a,
                            const DiffSide& b) {
     // A warning that changes nothing (an added entity without a classname) is no fault: the
     // result decides.
-    RuleSet rules;
+    RuleSet read;
     std::vector<RuleWarning> warnings;
-    readRuleTextAs(dialect, "", text, rules, warnings);
+    readRuleTextAs(rules.dialect, "", text, read, warnings);
     const auto front = static_cast<std::size_t>(std::count_if(
-        rules.rules.begin(), rules.rules.end(), [](const Rule& rule) { return rule.atStart; }));
+        read.rules.begin(), read.rules.end(), [](const Rule& rule) { return rule.atStart; }));
+    // The entity of B the result's entity at is to be.
+    const auto wanted = [&](std::size_t at) {
+        return rules.order.size() == b.size() ? rules.order[at] : at;
+    };
     std::string differs;
     std::size_t next = front;
     std::size_t firsts = 0;
-    RuleApplier applier(rules, false);
+    RuleApplier applier(read, false);
     applier.onResult([&](bool atStart, const std::vector<KeyValue>& pairs) {
         std::size_t& at = atStart ? firsts : next;
-        if (differs.empty() && (at >= b.size() || b.pairsOf(at) != pairs)) {
+        if (differs.empty() && (at >= b.size() || b.pairsOf(wanted(at)) != pairs)) {
             differs = "entity " + std::to_string(at + 1) + " of the result is not entity " +
-                      std::to_string(at + 1) + " of B";
+                      std::to_string((at < b.size() ? wanted(at) : at) + 1) + " of B";
         }
         ++at;
     });

@@ -109,8 +109,13 @@ bool loadInput(const std::string& path, EntityInput& input, std::string& why,
         if (tooLarge(static_cast<std::int64_t>(length))) {
             return false;
         }
+        // Room for the text as it reads, made once: a text that outgrew a guess would be moved,
+        // for a time twice over in memory.
+        const std::int64_t exported = opened.lump().exportedLength();
+        const std::size_t hint =
+            exported > 0 ? static_cast<std::size_t>(exported) : length + length / 16;
         try {
-            if (!readText(*opened.source(), length + length / 16, error)) {
+            if (!readText(*opened.source(), hint, error)) {
                 why = describe(error, path);
                 return false;
             }

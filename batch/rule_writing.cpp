@@ -76,6 +76,11 @@ std::optional<std::string> replaceLine(PairRole role, std::string_view key, std:
     line += key;
     line += '=';
     line += written;
+    // A key such as "modify://x" reads as the other form's section name and a comment, so a
+    // file's own form would be told wrong.
+    if (key.find(':') != std::string_view::npos && dialectEvidence(line).modify) {
+        return std::nullopt;
+    }
     return line;
 }
 

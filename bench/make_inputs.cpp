@@ -1,8 +1,9 @@
 // Writes the benchmark inputs: entities.txt (an export-style entity text with CR LF line ends)
 // map59.bsp (a version-59 map of about 200 MB with an entity lump of 100 000 entities) and
 // map46.bsp (the same bytes under the version-46 layout); for
-// the scaling checks, entities-small.txt and entities-large.txt (10 000 and 1 000 000 entities)
-// and classnames-1m.txt (1 000 000 entities, each of a classname of its own).
+// the scaling checks, entities-small.txt and entities-large.txt (10 000 and 1 000 000 entities),
+// classnames-1m.txt (1 000 000 entities, each of a classname of its own) and map59-huge.bsp (a
+// version-59 map of 1.2 GB, most of it an entity lump of 10 000 000 entities).
 
 #include <cstdio>
 #include <filesystem>
@@ -24,6 +25,8 @@ using vantor::fileio::IoError;
 
 constexpr int kEntityCount = 100000;
 constexpr int kDistinctClassnames = 1000000;
+constexpr int kHugeEntityCount = 10000000;
+constexpr std::int64_t kHugeMapBytes = 1200LL * 1024 * 1024;
 
 int fail(const std::string& sentence) {
     std::fprintf(stderr, "bench_make_inputs: %s\n", sentence.c_str());
@@ -124,5 +127,18 @@ int main(int argc, char** argv) {
         return fail(error->describe());
     }
     std::printf("wrote %s (%ju bytes)\n", twinPath.c_str(), sizeOf(twinPath));
+
+    // One map whose entity lump is most of its size: the commands that rewrite the lump must grow
+    // with it no faster than a copy of the map does.
+    lump = vantor::bench::makeEntityText({kHugeEntityCount, 31, "\n"});
+    lump += '\0';
+    const std::string hugePath = (folder / "map59-huge.bsp").string();
+    if (auto error = writeThroughPart(hugePath, [&](const std::string& path) {
+            return vantor::bench::writeVersion59Map(path, lump, {kHugeMapBytes, 61});
+        })) {
+        return fail(error->describe());
+    }
+    std::printf("wrote %s (%ju bytes, entity lump %zu bytes)\n", hugePath.c_str(), sizeOf(hugePath),
+                lump.size());
     return 0;
 }

@@ -26,7 +26,7 @@ tool=$build/cli/vantor-bsp
 measure=$build/bench/bench_measure
 data=$build/bench-data
 if [ ! -f "$data/entities.txt" ] || [ ! -f "$data/map59.bsp" ] || [ ! -f "$data/map46.bsp" ] ||
-    [ ! -f "$data/classnames-1m.txt" ]; then
+    [ ! -f "$data/classnames-1m.txt" ] || [ ! -f "$data/map59-huge.bsp" ]; then
     "$build/bench/bench_make_inputs" "$data"
 fi
 
@@ -37,6 +37,7 @@ mkdir -p "$work"
 cd "$work"
 ln -s "$data/map59.bsp" map59.bsp
 ln -s "$data/map46.bsp" map46.bsp
+ln -s "$data/map59-huge.bsp" map59-huge.bsp
 ln -s "$data/entities.txt" entities.txt
 for input in entities-small.txt entities-large.txt classnames-1m.txt; do
     ln -s "$data/$input" "$input"
@@ -159,6 +160,20 @@ timed cp_many fresh_cp_many /dev/null -- sh -c 'cp apply-in/*.bsp cp-out/ && syn
 rm -rf cp-out
 timed apply fresh_apply_many apply.out -- \
     "$tool" apply "$here/apply_rules.txt" apply-in/*.bsp --out-dir apply-out
+# One map of 1.2 GB, most of it its entity lump: the rebuild of its exported text and an apply
+# that writes a new map of it grow with the map no faster than a copy of it does.
+"$tool" export map59-huge.bsp -o entities-from-huge.txt >/dev/null
+huge_lump_bytes=$(od -An -t d4 -j $((8 + 8 * 29)) -N 4 map59-huge.bsp | tr -d ' ')
+fresh_huge() { rm -f x-huge new-huge.bsp apply-huge.bsp; }
+timed cp_sync_huge fresh_huge /dev/null -- sh -c 'cp map59-huge.bsp x-huge && sync x-huge'
+timed rebuild_huge fresh_huge rebuild-huge.out -- \
+    "$tool" rebuild map59-huge.bsp entities-from-huge.txt new-huge.bsp
+huge_same=no
+if cmp -s new-huge.bsp map59-huge.bsp; then huge_same=yes; fi
+timed apply_huge fresh_huge apply-huge.out -- \
+    "$tool" apply "$here/apply_rules.txt" map59-huge.bsp -o apply-huge.bsp
+fresh_huge
+rm -f entities-from-huge.txt
 # A rule file as large as real ones get, read and applied to the 100 000 entities, against one of
 # a hundred blocks of the same kinds.
 awk -v blocks=100 -f "$here/rule_blocks.awk" >rules-100.cfg
@@ -179,9 +194,12 @@ awk -f "$here/one_percent.awk" entities.txt >entities-1pct.txt
 cp entities.txt entities-copy.txt
 timed cmp nothing /dev/null -- cmp entities.txt entities-copy.txt
 timed diff nothing diff.out -- "$tool" diff entities.txt entities-1pct.txt
-# The rule file that makes one of the other. New entities amid the text move every entity after
-# the first of them to the file's add: blocks; the second pair has them all at its end.
+# The rule file that makes one of the other. New entities amid the text come at the end, the
+# others kept in place; for B's order itself every entity after the first new one is added
+# again. The second pair has the new entities all at its end.
 timed diff_rules nothing diff-rules.out -- "$tool" diff entities.txt entities-1pct.txt --rules
+timed diff_rules_exact nothing diff-rules-exact.out -- \
+    "$tool" diff entities.txt entities-1pct.txt --rules --exact-order
 awk -v at_end=1 -f "$here/one_percent.awk" entities.txt >entities-1pct-end.txt
 timed diff_end nothing /dev/null -- "$tool" diff entities.txt entities-1pct-end.txt
 timed diff_rules_end nothing diff-rules-end.out -- \
@@ -271,11 +289,17 @@ row apply_large "vantor-bsp apply apply_rules.txt entities-large.txt --dry-run" 
     "wc -l entities-large"
 row apply "vantor-bsp apply apply_rules.txt $copies maps --out-dir" cp_many \
     "cp $copies maps + sync"
+row rebuild_huge "vantor-bsp rebuild map59-huge.bsp (1.2 GB) entities-from-huge.txt" \
+    cp_sync_huge "cp + sync of that map"
+row apply_huge "vantor-bsp apply apply_rules.txt map59-huge.bsp -o" cp_sync_huge \
+    "cp + sync of that map"
 row rules_10000 "vantor-bsp apply rules-10000.cfg entities.txt --dry-run" rules_100 \
     "the same, rules-100.cfg"
 row diff "vantor-bsp diff entities.txt entities-1pct.txt" cmp "cmp entities.txt copy"
 row diff_rules "vantor-bsp diff entities.txt entities-1pct.txt --rules" diff \
     "vantor-bsp diff of the same"
+row diff_rules_exact "vantor-bsp diff --rules --exact-order of the same pair" \
+    diff "vantor-bsp diff of the same"
 row diff_rules_end "vantor-bsp diff entities.txt entities-1pct-end.txt --rules" diff_end \
     "vantor-bsp diff of the same"
 row modify_4000 "vantor-bsp apply modify-4000.cfg entities.txt --dry-run" modify_1000 \
@@ -300,6 +324,14 @@ tree_limit=$(calc "%.1f" "4 * $entities_bytes / 1048576")
 echo "targets:"
 target "$(ratio rebuild cp_sync) <= 1.15" "rebuild <= 1.15x cp + sync of the map" \
     "$(ratio rebuild cp_sync)x ($(ratio rebuild cp)x plain cp)"
+target "$(ratio rebuild_huge cp_sync_huge) <= 1.3" "rebuild of a 1.2 GB map <= 1.3x cp + sync of it" \
+    "$(ratio rebuild_huge cp_sync_huge)x, the same map again: $huge_same"
+target "$(ratio apply_huge cp_sync_huge) <= 1.5" "apply -o of a 1.2 GB map <= 1.5x cp + sync of it" \
+    "$(ratio apply_huge cp_sync_huge)x"
+huge_limit=$(calc "%.1f" "$huge_lump_bytes / 1048576 + $headroom_mb")
+target "${rss[apply_huge]} <= $huge_limit" \
+    "apply -o of a 1.2 GB map <= its entity lump + ${headroom_mb} MB ($huge_limit MB)" \
+    "${rss[apply_huge]} MB"
 target "$(ratio export cp_text_sync) <= 1.6" "export <= 1.6x cp + sync of the entity text" \
     "$(ratio export cp_text_sync)x"
 target "$(ratio export46 export) <= 1.1" "export of version 46 <= 1.1x of version 59" \
@@ -434,7 +466,8 @@ echo "  the first against map59.bsp:" \
 count_ops() { echo "$(grep -c '^- ' "$1") removed, $(grep -c '^+ ' "$1") added," \
     "$(grep -c '^~ ' "$1") changed"; }
 echo "  diff 1 %: $(count_ops diff.out); unrelated: $(count_ops diff-unrelated.out)"
-for name in export export46 verify rebuild rebuild46 census purge tree apply rules_100 rules_10000; do
+for name in export export46 verify rebuild rebuild46 rebuild_huge apply_huge census purge tree apply \
+    rules_100 rules_10000; do
     if [ "${status[$name]}" != 0 ]; then
         echo "  $name exited ${status[$name]}: $(head -c 300 "$name.err" | tr '\n' ' ')"
     fi

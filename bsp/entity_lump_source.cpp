@@ -75,6 +75,22 @@ std::string emptyEntityLumpText(const std::string& mapPath, std::int32_t length)
            std::to_string(length) + ", so it holds no entities.";
 }
 
+std::int64_t EntityLumpSource::exportedLength() const {
+    std::vector<char> block(1 << 20);
+    std::int64_t lineFeeds = 0;
+    for (std::int64_t at = m_next; at < m_next + m_left;) {
+        const auto want = static_cast<std::size_t>(
+            std::min<std::int64_t>(m_next + m_left - at, static_cast<std::int64_t>(block.size())));
+        const std::int64_t got = m_map->readAt(block.data(), want, at);
+        if (got <= 0) {
+            return -1;
+        }
+        lineFeeds += std::count(block.data(), block.data() + got, '\n');
+        at += got;
+    }
+    return std::max<std::int64_t>(m_length, 0) + lineFeeds;
+}
+
 std::int64_t EntityLumpSource::read(char* buffer, std::size_t size) {
     if (m_error.isSet()) {
         return -1;

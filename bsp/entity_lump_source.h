@@ -40,6 +40,10 @@ public:
     // a reader of the map's entities would take a damaged map for one without any.
     bool holdsNoText() const { return m_length <= 0; }
 
+    // Before the first read: how many bytes the lump reads as, its length and a CR for each LF,
+    // for a reader that holds them to make room for them once; -1 when the map cannot be read.
+    std::int64_t exportedLength() const;
+
     std::int64_t read(char* buffer, std::size_t size) override;
     bool exhausted() const override { return m_left == 0 && m_pending.empty() && !m_lineFeedOwed; }
     const fileio::IoError& error() const override { return m_error; }

@@ -11,7 +11,6 @@
 #include "bsp/new_entity_text.h"
 #include "bsp/rebuild_plan.h"
 #include "fileio/binary_file.h"
-#include "fileio/byte_source.h"
 #include "fileio/file_identity.h"
 #include "fileio/file_lock.h"
 #include "fileio/replacement_commit.h"
@@ -43,7 +42,7 @@ struct Destination {
 // it. entityText, when given, stands for the entities file.
 class Rebuild {
 public:
-    Rebuild(const RebuildRequest& request, std::optional<std::string_view> entityText,
+    Rebuild(const RebuildRequest& request, const EntityTextInMemory* entityText,
             const Destination& destination, StatusSink& status)
         : m_request(request),
           m_entityText(entityText),
@@ -54,7 +53,7 @@ public:
         if (auto failed = open()) {
             return refuse(*failed);
         }
-        const std::int64_t newLength = static_cast<std::int64_t>(m_text.size()) + 1;
+        const std::int64_t newLength = m_textLength + 1;
         auto planned = planRebuild(*m_original, m_directory, m_request.layout, newLength);
         if (const auto* refused = std::get_if<RebuildFailure>(&planned)) {
             return refuse(*refused);
@@ -74,6 +73,7 @@ private:
 
     std::optional<RebuildFailure> open();
     std::optional<RebuildFailure> write(const RebuildPlan& plan);
+    std::optional<RebuildFailure> writeText(fileio::SafeReplacement& out, bool& written);
 
     bool originalChanged() const {
         return !m_originalStamp || fileio::stampOf(m_request.bspPath) != m_originalStamp ||
@@ -93,11 +93,15 @@ private:
     }
 
     const RebuildRequest& m_request;
-    const std::optional<std::string_view> m_entityText;
+    const EntityTextInMemory* const m_entityText;
     const Destination& m_destination;
     StatusSink& m_status;
 
-    std::string m_text;  // the new entity lump's text, without its zero byte
+    // The new entity lump's text, read again as it is written; its length without the zero byte.
+    std::optional<fileio::InputFile> m_entityFile;
+    EntityTextBytes m_entityBytes;
+    std::int64_t m_textLength = 0;
+    std::optional<fileio::FileStamp> m_entityStamp;  // the entity file's, when it was opened
     std::optional<fileio::FileIdentity> m_entityIdentity;
     std::optional<fileio::InputFile> m_ownOriginal;
     const fileio::InputFile* m_original = nullptr;
@@ -122,26 +126,24 @@ std::optional<RebuildFailure> Rebuild::open() {
     // The entity file and the original are only read, so they are opened read-only: a file
     // marked read-only is still a good source.
     fileio::IoError error;
-    fileio::FileSource entityFile;
-    std::optional<fileio::MemorySource> entityMemory;
     if (m_entityText) {
-        entityMemory.emplace(*m_entityText);
-    } else if (!entityFile.open(m_request.entitiesPath)) {
-        return failure(Cause::EntitiesUnopened, entityFile.error().code);
+        m_entityBytes = EntityTextBytes(m_entityText->pieces);
+    } else if ((m_entityFile = fileio::InputFile::open(m_request.entitiesPath, &error))) {
+        m_entityBytes = EntityTextBytes(*m_entityFile);
+        m_entityStamp = fileio::stampOfOpen(m_entityFile->fd());
+        m_entityIdentity = m_entityFile->identity();
     } else {
-        m_entityIdentity = entityFile.identity();
+        return failure(Cause::EntitiesUnopened, error.isSet() ? error.code : EIO);
     }
-    fileio::ByteSource& entitySource =
-        entityMemory ? static_cast<fileio::ByteSource&>(*entityMemory) : entityFile;
-    switch (loadNewEntityText(entitySource, kMaxInt32 - 4, m_text, error)) {
+    switch (measureNewEntityText(m_entityBytes, kMaxInt32 - 4, m_textLength, error)) {
         case EntityTextLoad::Loaded:
             break;
-        case EntityTextLoad::ReadFailed:
-            return failure(Cause::EntitiesUnreadable, error.code);
         case EntityTextLoad::TooLarge:
             return failure(Cause::EntitiesTooLarge);
+        default:
+            return failure(Cause::EntitiesUnreadable, error.code);
     }
-    m_status.status("Loaded new entities, size " + std::to_string(m_text.size() + 1) + ".");
+    m_status.status("Loaded new entities, size " + std::to_string(m_textLength + 1) + ".");
 
     if (m_request.original) {
         m_original = m_request.original;
@@ -203,8 +205,11 @@ std::optional<RebuildFailure> Rebuild::write(const RebuildPlan& plan) {
                 written = out.writeZeros(step.length);
                 break;
             case PlanStep::Kind::EntityText:
-                written = out.write(m_text.data(), m_text.size()) &&
-                          out.writeZeros(step.length - static_cast<std::int64_t>(m_text.size()));
+                if (auto failed = writeText(out, written)) {
+                    out.abandon();
+                    return failed;
+                }
+                written = written && out.writeZeros(step.length - m_textLength);
                 break;
         }
     }
@@ -233,24 +238,49 @@ std::optional<RebuildFailure> Rebuild::write(const RebuildPlan& plan) {
                    change.error.code);
 }
 
+// The text as measured; an entity file that another program changed since then is not written.
+// written is false when the new map could not take it.
+std::optional<RebuildFailure> Rebuild::writeText(fileio::SafeReplacement& out, bool& written) {
+    fileio::IoError error;
+    const auto write = [&out](const char* piece, std::size_t size) {
+        return out.write(piece, size);
+    };
+    EntityTextLoad outcome = writeNewEntityText(m_entityBytes, m_textLength, write, error);
+    // A change that kept the text's length still shows in the file's stamp.
+    if (outcome == EntityTextLoad::Loaded && m_entityFile &&
+        fileio::stampOfOpen(m_entityFile->fd()) != m_entityStamp) {
+        outcome = EntityTextLoad::Changed;
+    }
+    written = outcome == EntityTextLoad::Loaded;
+    switch (outcome) {
+        case EntityTextLoad::Changed:
+            return failure(Cause::EntitiesChanged);
+        case EntityTextLoad::ReadFailed:
+            return failure(Cause::EntitiesUnreadable, error.code);
+        default:
+            return std::nullopt;
+    }
+}
+
 }  // namespace
 
 RebuildOutcome RebuildBspWithEntities(const RebuildRequest& request, StatusSink& status) {
-    return Rebuild(request, std::nullopt, {}, status).run();
+    return Rebuild(request, nullptr, {}, status).run();
 }
 
-RebuildOutcome RebuildBspWithEntityText(const RebuildRequest& request, std::string_view entityText,
-                                        StatusSink& status) {
-    return Rebuild(request, entityText, {}, status).run();
+RebuildOutcome RebuildBspWithEntityText(const RebuildRequest& request,
+                                        const EntityTextInMemory& entityText, StatusSink& status) {
+    return Rebuild(request, &entityText, {}, status).run();
 }
 
-RebuildOutcome RebuildBspInPlace(const RebuildRequest& request, std::string_view entityText,
+RebuildOutcome RebuildBspInPlace(const RebuildRequest& request,
+                                 const EntityTextInMemory& entityText,
                                  const std::optional<fileio::FileStamp>& originalAsRead,
                                  StatusSink& status) {
     RebuildRequest inPlace = request;
     inPlace.newBspPath = request.bspPath;
     const Destination overOriginal{true, originalAsRead};
-    return Rebuild(inPlace, entityText, overOriginal, status).run();
+    return Rebuild(inPlace, &entityText, overOriginal, status).run();
 }
 
 }  // namespace vantor::bsp

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "bsp/bsp_layout.h"
 #include "bsp/rebuild_failure.h"
@@ -44,16 +46,28 @@ struct RebuildOutcome {
 // order. The new map is replaced as a whole or not at all.
 RebuildOutcome RebuildBspWithEntities(const RebuildRequest& request, StatusSink& status);
 
-// The same with entity text held in memory, as an entities file would hold it, for tools that
-// edit a map's entities without a file; request.entitiesPath only names the text in messages.
-RebuildOutcome RebuildBspWithEntityText(const RebuildRequest& request, std::string_view entityText,
-                                        StatusSink& status);
+// Entity text held in memory, as an entities file would hold it: one string, or pieces that
+// follow one another (an edited text, its unchanged parts where they lie), which the rebuild
+// reads where they are.
+struct EntityTextInMemory {
+    EntityTextInMemory(const char* text) : pieces{text} {}
+    EntityTextInMemory(const std::string& text) : pieces{text} {}
+    EntityTextInMemory(std::string_view text) : pieces{text} {}
+    EntityTextInMemory(std::vector<std::string_view> parts) : pieces(std::move(parts)) {}
+    std::vector<std::string_view> pieces;
+};
+
+// The same with entity text held in memory, for tools that edit a map's entities without a
+// file; request.entitiesPath only names the text in messages.
+RebuildOutcome RebuildBspWithEntityText(const RebuildRequest& request,
+                                        const EntityTextInMemory& entityText, StatusSink& status);
 
 // The same written over the original map itself, as a whole or not at all (request.newBspPath is
 // not used). It is left as it is when another program changed it since it was opened, or since
 // the caller read it with the stamp originalAsRead, up to the moment of the rename. The caller
 // holds the map's lock (fileio::lockForChange) from before it read the map.
-RebuildOutcome RebuildBspInPlace(const RebuildRequest& request, std::string_view entityText,
+RebuildOutcome RebuildBspInPlace(const RebuildRequest& request,
+                                 const EntityTextInMemory& entityText,
                                  const std::optional<fileio::FileStamp>& originalAsRead,
                                  StatusSink& status);
 

@@ -26,6 +26,9 @@ std::string rebuildFailureText(const RebuildFailure& failure, const RebuildReque
         case Cause::EntitiesTooLarge:
             return "The entities file [" + request.entitiesPath +
                    "] is too large for an entity lump." + kNothingWritten;
+        case Cause::EntitiesChanged:
+            return "The entities file [" + request.entitiesPath +
+                   "] was changed by another program meanwhile." + kNothingWritten;
         case Cause::OriginalUnopened:
             return "Could not open original BSP file for reading. [" + request.bspPath + ": " +
                    reason + "]";

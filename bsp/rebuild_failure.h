@@ -17,6 +17,7 @@ struct RebuildFailure {
         EntitiesUnopened,    // code
         EntitiesUnreadable,  // code
         EntitiesTooLarge,
+        EntitiesChanged,     // another program wrote the entities file while it was read
         OriginalUnopened,    // code
         OriginalUnreadable,  // code
         CopyUnreadable,      // code: a read of the original failed while the new map was written

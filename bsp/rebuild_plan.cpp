@@ -282,15 +282,15 @@ std::optional<RebuildFailure> Planner::planAsStored(std::int64_t newLength, Rebu
     }
     for (std::int32_t i = 0; i < m_n; ++i) {
         const BspLump& other = lump(i);
-        // The directory is written anew, so a lump that claims its bytes would not come back.
-        if (other.length > 0 && other.offset < m_layout.directoryEnd()) {
-            return layoutFailure("is damaged: " + lumpText(i, other) +
-                                 " lies in its header or directory.");
-        }
         if (i != m_e && other.length > 0 && other.offset < paddedEnd &&
             std::int64_t{other.offset} + other.length > start) {
             return layoutFailure("cannot be carried over byte for byte: " + lumpText(i, other) +
                                  " overlaps " + lumpText(m_e, old) + ", its entity lump.");
+        }
+        // The new directory is written over the old one, so a lump that lies in it would change.
+        if (i != m_e && other.length > 0 && other.offset < m_layout.directoryEnd()) {
+            return layoutFailure("cannot be carried over byte for byte: " + lumpText(i, other) +
+                                 " overlaps its header and directory.");
         }
     }
     const std::int64_t newPadded = padded ? roundUp4(newLength) : newLength;

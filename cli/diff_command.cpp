@@ -170,13 +170,16 @@ Json blockJson(const batch::DiffRuleBlock& block, batch::RuleDialect dialect) {
 
 // diff --rules: the rule file that makes B of A, checked by running it on A.
 int printRules(const std::string& pathA, const std::string& pathB, batch::DiffOutcome& outcome,
-               batch::RuleDialect dialect, bool json, CliOutput io) {
+               batch::RuleDialect dialect, batch::RuleOrder order, bool json, CliOutput io) {
     const batch::DiffSide& a = outcome.sideA;
     const batch::DiffSide& b = outcome.sideB;
-    const batch::DiffRules rules = batch::planDiffRules(a, b, outcome.diff, dialect);
+    const batch::DiffRules rules = batch::planDiffRules(a, b, outcome.diff, dialect, order);
     std::string text = batch::ruleFileText(rules, a, b, pathA, pathB);
-    const std::string fault = batch::checkDiffRules(text, dialect, a, b);
+    const std::string fault = batch::checkDiffRules(text, rules, a, b);
     std::string said;
+    if (const std::string note = batch::orderNote(rules, pathA, pathB); !note.empty()) {
+        said += "vantor-bsp: " + note + "\n";
+    }
     for (const batch::DiffRuleBlock& block : rules.blocks) {
         if (!block.problem.empty()) {
             const bool ofA = block.kind != batch::DiffRuleBlock::Kind::Add;
@@ -184,10 +187,19 @@ int printRules(const std::string& pathA, const std::string& pathB, batch::DiffOu
                     (ofA ? pathA : pathB) + " has no block in the rules: " + block.problem + "\n";
         }
     }
+    // B in the order the rules give it.
+    std::string inOrder;
+    if (rules.addedAtEnd > 0) {
+        inOrder = " with its added entities at the end";
+    }
+    if (rules.keptInPlace > 0) {
+        inOrder += (inOrder.empty() ? " with" : " and") +
+                   std::string(" the entities it moved where A has them");
+    }
     std::string last;
     if (fault.empty()) {
-        last = "checked: run on A, these rules give B, entity for entity and pair for pair (" +
-               std::to_string(b.size()) + " entities).";
+        last = "checked: run on A, these rules give B" + inOrder +
+               ", entity for entity and pair for pair (" + std::to_string(b.size()) + " entities).";
     } else if (rules.problems > 0) {
         last = "checked: run on A, these rules do not give B (" + fault +
                "): " + std::to_string(rules.problems) +
@@ -207,6 +219,9 @@ int printRules(const std::string& pathA, const std::string& pathB, batch::DiffOu
         document["b"] = sideJson(pathB, outcome.b, b);
         document["dialect"] = batch::dialectName(dialect);
         document["same"] = outcome.diff.same();
+        document["b_order"] = rules.givesBOrder();
+        document["added_at_end"] = rules.addedAtEnd;
+        document["kept_in_place"] = rules.keptInPlace;
         document["problems"] = rules.problems;
         document["checked"] = fault.empty();
         document["check"] = jsonText(last);
@@ -231,7 +246,11 @@ int runDiff(const CommandLine& line, CliOutput io) {
     if (line.operands.size() != 2) {
         return usageError(io,
                           "diff takes two inputs, each a map or an entity text: vantor-bsp "
-                          "diff A B [--json] [--rules [--dialect modify|replace]]");
+                          "diff A B [--json] [--rules [--dialect modify|replace] "
+                          "[--exact-order]]");
+    }
+    if (line.has("--exact-order") && !line.has("--rules")) {
+        return usageError(io, "--exact-order chooses the order of --rules' output; add --rules.");
     }
     batch::RuleDialect dialect = batch::RuleDialect::Modify;
     if (const auto chosen = line.value("--dialect")) {
@@ -255,7 +274,9 @@ int runDiff(const CommandLine& line, CliOutput io) {
         return kTrouble;
     }
     if (line.has("--rules")) {
-        return printRules(pathA, pathB, outcome, dialect, line.has("--json"), io);
+        const batch::RuleOrder order =
+            line.has("--exact-order") ? batch::RuleOrder::Exact : batch::RuleOrder::KeepInPlace;
+        return printRules(pathA, pathB, outcome, dialect, order, line.has("--json"), io);
     }
     const batch::DiffSide& a = outcome.sideA;
     const batch::DiffSide& b = outcome.sideB;

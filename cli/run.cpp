@@ -30,7 +30,7 @@ constexpr KnownOption kApplyOptions[] = {{"-o", "a file name"},
                                          {"--no-aas", ""},
                                          {"--follow-links", ""}};
 constexpr KnownOption kDiffOptions[] = {
-    {"--json", ""}, {"--rules", ""}, {"--dialect", "a rule form"}};
+    {"--json", ""}, {"--rules", ""}, {"--dialect", "a rule form"}, {"--exact-order", ""}};
 constexpr KnownOption kCheckOptions[] = {{"--defs", "a definitions file"},
                                          {"--limits", "a limits profile"},
                                          {"--json", ""},
@@ -74,7 +74,7 @@ constexpr Command kCommands[] = {
      "[--follow-links] | --in-place | --dry-run) [--no-aas] [--strict] [--dialect FORM] [--json] "
      "[-j N]",
      "filter, modify and add entities of texts or maps by rule files", runApply, kApplyOptions},
-    {"diff", "diff A B [--json] [--rules [--dialect FORM]]",
+    {"diff", "diff A B [--json] [--rules [--dialect FORM] [--exact-order]]",
      "the entities added, removed and changed from A to B, or rules making B", runDiff,
      kDiffOptions},
     {"check", "check FILE|MAP... [--defs FILE]... [--limits NAME] [--json] [-j N]",

@@ -335,15 +335,19 @@ bool SafeReplacement::write(const char* data, std::size_t size) {
     if (failed() || !m_fd.valid()) {
         return fail(m_target, EBADF);
     }
-    if (m_buffer.size() + size > kBufferSize) {
+    // A large piece goes to the file as it is: copied into the buffer first it would cost a
+    // copy as long as the write itself.
+    const bool large = size >= kBufferSize / 4;
+    if (m_buffer.size() + size > kBufferSize || (large && m_buffer.empty())) {
         if (!flushBuffer()) {
             return false;
         }
-        if (size >= kBufferSize) {
+        if (large) {
             if (!writeAll(m_fd.get(), data, size)) {
                 return fail(m_target, errno);
             }
             m_position += static_cast<std::int64_t>(size);
+            startWriteBack();
             return true;
         }
     }

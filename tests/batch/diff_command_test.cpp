@@ -116,28 +116,64 @@ TEST_F(DiffCommandTest, JsonListsTheSameDifferences) {
     EXPECT_TRUE(same["differences"].empty());
 }
 
-TEST_F(DiffCommandTest, RulesAreARuleFileThatApplyTurnsAIntoBInEitherForm) {
+// B's entity added before its last stays where servers add it, at the end, unless asked for B's
+// order, which adds the entities after it again.
+TEST_F(DiffCommandTest, RulesAreARuleFileThatApplyTurnsAIntoBInEitherFormAndOrder) {
+    const std::string atEnd =
+        "{\n\"classname\" \"worldspawn\"\n}\n"
+        "{\n\"classname\" \"func_door\"\n\"speed\" \"200\"\n\"spawnflags\" \"1\"\n}\n"
+        "{\n\"classname\" \"item_health\"\n}\n"
+        "{\n\"classname\" \"info_player_start\"\n}\n";
+    writeFile("b-at-end.txt", atEnd);
+    const struct {
+        const char* order;
+        const char* inOrder;
+        const char* note;
+        const char* result;
+    } orders[] = {
+        {"", " with its added entities at the end",
+         "vantor-bsp: 1 added entity comes at the end, as servers add entities, not where b.txt "
+         "has it; --exact-order gives b.txt's order.\n",
+         "b-at-end.txt"},
+        {"--exact-order", "", "", "b.txt"},
+    };
     for (const std::string dialect : {"modify", "replace"}) {
-        SCOPED_TRACE(dialect);
-        const test::CommandRun rules =
-            test::runTool({"diff", "a.txt", "b.txt", "--rules", "--dialect", dialect});
-        EXPECT_EQ(rules.status, 1);
-        EXPECT_EQ(rules.err, "");
-        const std::string last = rules.out.substr(rules.out.rfind("\n;", rules.out.size() - 2) + 1);
-        EXPECT_EQ(last,
-                  "; checked: run on A, these rules give B, entity for entity and pair for pair "
-                  "(4 entities).\n");
-        writeFile("rules.cfg", rules.out);
-        const test::CommandRun apply =
-            test::runTool({"apply", "rules.cfg", "a.txt", "-o", "c.txt"});
-        EXPECT_EQ(apply.status, 0) << apply.err;
-        EXPECT_EQ(apply.err, "");
-        EXPECT_EQ(test::runTool({"diff", "c.txt", "b.txt"}).status, 0);
+        for (const auto& order : orders) {
+            SCOPED_TRACE(dialect + " " + order.order);
+            cli::Arguments args = {"diff", "a.txt", "b.txt", "--rules", "--dialect", dialect};
+            if (*order.order != '\0') {
+                args.push_back(order.order);
+            }
+            const test::CommandRun rules = test::runTool(args);
+            EXPECT_EQ(rules.status, 1);
+            EXPECT_EQ(rules.err, order.note);
+            const std::string last =
+                rules.out.substr(rules.out.rfind("\n;", rules.out.size() - 2) + 1);
+            EXPECT_EQ(last, "; checked: run on A, these rules give B" + std::string(order.inOrder) +
+                                ", entity for entity and pair for pair (4 entities).\n");
+            writeFile("rules.cfg", rules.out);
+            const test::CommandRun apply =
+                test::runTool({"apply", "rules.cfg", "a.txt", "-o", "c.txt"});
+            EXPECT_EQ(apply.status, 0) << apply.err;
+            EXPECT_EQ(apply.err, "");
+            EXPECT_EQ(test::runTool({"diff", "c.txt", order.result}).status, 0) << rules.out;
+        }
     }
+    const auto document =
+        nlohmann::json::parse(test::runTool({"diff", "a.txt", "b.txt", "--rules", "--json"}).out);
+    EXPECT_EQ(document["b_order"], false);
+    EXPECT_EQ(document["added_at_end"], 1);
+    EXPECT_EQ(document["kept_in_place"], 0);
     writeFile("same.txt", test::withCrLf(kA));
     EXPECT_EQ(test::runTool({"diff", "a.txt", "same.txt", "--rules"}).status, 0);
-    EXPECT_EQ(test::runTool({"diff", "a.txt", "b.txt", "--dialect", "replace"}).status,
-              cli::kUsageError);
+    for (const char* option : {"--dialect", "--exact-order"}) {
+        SCOPED_TRACE(option);
+        cli::Arguments args = {"diff", "a.txt", "b.txt", option};
+        if (std::string(option) == "--dialect") {
+            args.push_back("replace");
+        }
+        EXPECT_EQ(test::runTool(args).status, cli::kUsageError);
+    }
 }
 
 TEST_F(DiffCommandTest, RulesSayWhenAnEntityCannotBeToldApartAndExitTwo) {

@@ -80,6 +80,7 @@ const Pair kPairs[] = {
      kWorld + entity({{"classname", "trigger"}, {"target", "a"}, {"target", "b"}}),
      kWorld + entity({{"classname", "trigger"}, {"target", "a"}, {"target", "c"}})},
     {"entities reordered", kWorld + kLamp + kDoor + kHealth, kWorld + kHealth + kLamp + kDoor},
+    {"an entity moved before the worldspawn", kLamp + kWorld + kDoor, kWorld + kLamp + kDoor},
     {"an entity duplicated", kWorld + kLamp + kDoor, kWorld + kLamp + kLamp + kDoor},
     {"identical entities both removed", kWorld + kLight2 + kLight2 + kDoor, kWorld + kDoor},
     {"the worldspawn changed", kWorld + kDoor,
@@ -102,25 +103,119 @@ const Pair kPairs[] = {
 
 }  // namespace
 
-// The rules made are read back as apply reads a rule file, by its own form, and applied to A.
+// The rules made are read back as apply reads a rule file, by its own form, and applied to A: in
+// B's order with --exact-order, else in the order the rules say they give, worldspawn first.
 TEST(DiffRulesTest, RulesMadeFromTwoTextsGiveTheSecondWhenAppliedToTheFirstInBothForms) {
     for (const Pair& pair : kPairs) {
         for (const RuleDialect dialect : {RuleDialect::Modify, RuleDialect::Replace}) {
-            SCOPED_TRACE(std::string(pair.name) + ", " + batch::dialectName(dialect));
-            Sides sides(pair.a, pair.b);
-            const batch::DiffRules rules =
-                batch::planDiffRules(sides.a, sides.b, sides.diff, dialect);
-            EXPECT_EQ(rules.problems, 0u);
-            const std::string text = batch::ruleFileText(rules, sides.a, sides.b, "a", "b");
-            EXPECT_EQ(batch::checkDiffRules(text, dialect, sides.a, sides.b), "") << text;
+            for (const batch::RuleOrder order :
+                 {batch::RuleOrder::KeepInPlace, batch::RuleOrder::Exact}) {
+                const bool exact = order == batch::RuleOrder::Exact;
+                SCOPED_TRACE(std::string(pair.name) + ", " + batch::dialectName(dialect) +
+                             (exact ? ", exact order" : ""));
+                Sides sides(pair.a, pair.b);
+                const batch::DiffRules rules =
+                    batch::planDiffRules(sides.a, sides.b, sides.diff, dialect, order);
+                EXPECT_EQ(rules.problems, 0u);
+                const std::string text = batch::ruleFileText(rules, sides.a, sides.b, "a", "b");
+                EXPECT_EQ(batch::checkDiffRules(text, rules, sides.a, sides.b), "") << text;
 
-            std::vector<batch::RuleWarning> warnings;
-            const batch::RuleSet read = batch::parseRules(text, &warnings);
-            EXPECT_TRUE(warnings.empty()) << text << warnings[0].message;
-            std::string output;
-            batch::applyRules(read, sides.textA, &output);
-            EXPECT_EQ(entitiesOf(textOf(output)), entitiesOf(sides.textB)) << text;
+                std::vector<batch::RuleWarning> warnings;
+                const batch::RuleSet read = batch::parseRules(text, &warnings);
+                EXPECT_TRUE(warnings.empty()) << text << warnings[0].message;
+                std::string output;
+                batch::applyRules(read, sides.textA, &output);
+                const auto b = entitiesOf(sides.textB);
+                std::vector<std::vector<entities::KeyValue>> promised;
+                for (const std::size_t j : rules.order) {
+                    promised.push_back(b[j]);
+                }
+                const entities::EntityText resultText = textOf(output);
+                const auto result = entitiesOf(resultText);
+                EXPECT_EQ(result, exact ? b : promised) << text;
+                EXPECT_EQ(exact || rules.givesBOrder(), result == b) << text;
+                EXPECT_EQ(result.front(), b.front()) << text;
+            }
         }
+    }
+}
+
+namespace {
+
+// The blocks in the order they run: F filter, M modify, A add.
+std::string kindsOf(const batch::DiffRules& rules) {
+    std::string kinds;
+    for (const batch::DiffRuleBlock& block : rules.blocks) {
+        kinds += block.kind == batch::DiffRuleBlock::Kind::Filter   ? 'F'
+                 : block.kind == batch::DiffRuleBlock::Kind::Modify ? 'M'
+                                                                    : 'A';
+    }
+    return kinds;
+}
+
+}  // namespace
+
+TEST(DiffRulesTest, EntitiesBKeepsStayInPlaceAndOnlyExactOrderAddsThemAgain) {
+    const std::string kTrigger =
+        entity({{"classname", "trigger"}, {"target", "a"}, {"target", "b"}});
+    const std::string kTrigger2 =
+        entity({{"classname", "trigger"}, {"target", "a"}, {"target", "c"}});
+    const std::string kChangedDoor =
+        entity({{"classname", "func_door"}, {"speed", "200"}, {"wait", "4"}, {"origin", "1 2 3"}});
+    const struct {
+        const char* name;
+        RuleDialect dialect;
+        std::string a;
+        std::string b;
+        std::string kinds;       // kept in place
+        std::size_t addedAtEnd;  // of them
+        std::size_t keptInPlace;
+        std::string exactKinds;
+    } cases[] = {
+        {"added in the middle", RuleDialect::Modify, kWorld + kLamp + kDoor + kHealth,
+         kWorld + kLamp + kLight2 + kDoor + kHealth, "A", 1, 0, "FFAAA"},
+        {"added in the middle, a later entity changed", RuleDialect::Modify,
+         kWorld + kLamp + kDoor + kHealth, kWorld + kLamp + kLight2 + kChangedDoor + kHealth, "MA",
+         1, 0, "FFAAA"},
+        {"added at the end", RuleDialect::Modify, kWorld + kDoor, kWorld + kDoor + kHealth, "A", 0,
+         0, "A"},
+        // Moved, not changed: no block at all.
+        {"reordered", RuleDialect::Modify, kWorld + kLamp + kDoor + kHealth,
+         kWorld + kHealth + kLamp + kDoor, "", 0, 1, "FFFAAA"},
+        // Twins cannot be told apart by a filter, so only the exact order has problems here.
+        {"twins moved to the end", RuleDialect::Modify,
+         kWorld + kLight2 + kLight2 + kLamp + kDoor + kHealth,
+         kWorld + kLamp + kDoor + kHealth + kLight2 + kLight2, "", 0, 2, "FFAA"},
+        {"reordered and one added before them", RuleDialect::Replace,
+         kWorld + kLamp + kDoor + kHealth, kWorld + kLight2 + kHealth + kLamp + kDoor, "A", 1, 1,
+         "FFFAAAA"},
+        // The key=value form cannot say this change in place, so the entity is added again.
+        {"changed beyond the form", RuleDialect::Replace, kWorld + kTrigger + kDoor,
+         kWorld + kTrigger2 + kDoor, "FA", 1, 0, "FFAA"},
+        // Servers add at the end: only adding every entity again keeps a new worldspawn first,
+        // but the key=value form adds a worldspawn first.
+        {"a worldspawn put first", RuleDialect::Modify, kLamp + kDoor, kWorld + kLamp + kDoor,
+         "FFAAA", 0, 0, "FFAAA"},
+        {"a worldspawn put first in the key=value form", RuleDialect::Replace, kLamp + kDoor,
+         kWorld + kLamp + kDoor, "A", 0, 0, "FFAAA"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sides sides(c.a, c.b);
+        const batch::DiffRules rules =
+            batch::planDiffRules(sides.a, sides.b, sides.diff, c.dialect);
+        EXPECT_EQ(kindsOf(rules), c.kinds);
+        EXPECT_EQ(rules.addedAtEnd, c.addedAtEnd);
+        EXPECT_EQ(rules.keptInPlace, c.keptInPlace);
+        const std::string text = batch::ruleFileText(rules, sides.a, sides.b, "a", "b");
+        EXPECT_EQ(batch::checkDiffRules(text, rules, sides.a, sides.b), "") << text;
+        EXPECT_EQ(text.find("--exact-order gives B's order.") != std::string::npos,
+                  c.addedAtEnd + c.keptInPlace > 0)
+            << text;
+        const batch::DiffRules exact =
+            batch::planDiffRules(sides.a, sides.b, sides.diff, c.dialect, batch::RuleOrder::Exact);
+        EXPECT_EQ(kindsOf(exact), c.exactKinds);
+        EXPECT_TRUE(exact.givesBOrder());
     }
 }
 

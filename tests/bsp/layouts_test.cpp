@@ -237,9 +237,9 @@ TEST_F(LayoutsTest, AStoredMapThatCannotBeCarriedOverIsRefused) {
     const auto entities = entryOf(overlapping, 0, layout);
     layout.entryToBytes({4, entities.offset + 8},
                         reinterpret_cast<unsigned char*>(&overlapping[8 + 8 * 12]));
-    // Lump 15 is made to claim the header, which the rebuild writes anew.
+    // Lump 12 is made to lie in the directory, which the rebuild rewrites.
     std::string inDirectory = moraineMap();
-    layout.entryToBytes({29, 0}, reinterpret_cast<unsigned char*>(&inDirectory[8 + 8 * 15]));
+    layout.entryToBytes({63, 0}, reinterpret_cast<unsigned char*>(&inDirectory[8 + 8 * 12]));
     std::string padded = moraineMap(std::string("{\n}\n\0", 5));
     const auto small = entryOf(padded, 0, layout);
     padded[static_cast<std::size_t>(small.offset + 6)] = 'x';  // in its padding
@@ -253,8 +253,9 @@ TEST_F(LayoutsTest, AStoredMapThatCannotBeCarriedOverIsRefused) {
          "cannot be carried over byte for byte: lump 12 (offset " +
              std::to_string(entities.offset + 8) + ", length 4) overlaps lump 0 (offset " +
              std::to_string(entities.offset) + ", length 30), its entity lump."},
-        {"a lump in the directory", inDirectory,
-         "is damaged: lump 15 (offset 0, length 29) lies in its header or directory."},
+        {"a lump in the header and directory", inDirectory,
+         "cannot be carried over byte for byte: lump 12 (offset 0, length 63) overlaps its header "
+         "and directory."},
         {"bytes in the entity lump's padding", padded,
          "holds bytes other than zero at offset " + std::to_string(small.offset + 6) +
              " between or after its lumps, which the rebuild would lose."},

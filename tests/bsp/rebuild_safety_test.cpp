@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <stdint.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstdio>
+#include <vector>
 
 #include "bsp/rebuild.h"
 #include "fileio/file_lock.h"
@@ -247,4 +250,51 @@ TEST_F(RebuildSafetyTest, MissingInputsAreReportedAndNothingIsWritten) {
                                                        "[no path was given] Nothing was read or "
                                                        "written."});
     EXPECT_EQ(listFolder("."), (std::vector<std::string>{"e.txt", "maps"}));
+}
+
+// The entity file is read once to measure the new lump and again to write it: an entity file
+// another program changes in between gives no map that its directory would not describe.
+TEST_F(RebuildSafetyTest, AnEntitiesFileChangedWhileTheMapIsBuiltIsRefused) {
+    struct Change {
+        const char* name;
+        void (*change)();
+    };
+    const std::vector<Change> changes = {
+        {"cut shorter", [] { ASSERT_EQ(::truncate("e.txt", 2), 0); }},
+        {"grown",
+         [] {
+             FILE* file = std::fopen("e.txt", "a");
+             ASSERT_NE(file, nullptr);
+             std::fputs("{\n}\n", file);
+             std::fclose(file);
+         }},
+    };
+    // Changes the entity file as soon as the rebuild says it has measured it.
+    class ChangingStatus final : public StatusSink {
+    public:
+        explicit ChangingStatus(void (*change)()) : m_change(change) {}
+        void status(const std::string& text) override {
+            if (text.rfind("Loaded new entities", 0) == 0) {
+                m_change();
+            }
+            last = text;
+        }
+        std::string last;
+
+    private:
+        void (*m_change)();
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        writeFile("e.txt", "{\n\"a\" \"b\"\n}\n");
+        ChangingStatus status(c.change);
+        EXPECT_FALSE(bsp::RebuildBspWithEntities(
+                         {"e.txt", "maps/dm.bsp", "new.bsp", test::vantorLayout()}, status)
+                         .finished);
+        EXPECT_EQ(status.last,
+                  "The entities file [e.txt] was changed by another program meanwhile. Nothing "
+                  "was written.");
+        EXPECT_FALSE(test::fileExists("new.bsp"));
+        EXPECT_EQ(readFile("maps/dm.bsp"), m_original);
+    }
 }

@@ -49,6 +49,7 @@ check "vantor-bsp " "~" "--help --version apply census diff export info probe pu
 check "vantor-bsp reb" "=" "rebuild"
 check "vantor-bsp apply --d" "=" "--dialect --dry-run"
 check "vantor-bsp diff a.bsp c.txt --rules --dialect " "=" "modify replace"
+check "vantor-bsp diff a.bsp c.txt --rules --e" "=" "--exact-order"
 check "vantor-bsp apply -" "~" "-- --dry-run --in-place --json --out-dir -j -o"
 check "vantor-bsp info -" "~" "-- --json"
 check "vantor-bsp verify -j " "~" "1 $(nproc)"
