@@ -4,6 +4,7 @@
 #include "archive/input_file.h"
 #include "bsp/map_checksum.h"
 #include "bsp/navigation_file.h"
+#include "fileio/paths.h"
 #include "fileio/safe_replacement.h"
 
 namespace vantor::archive {
@@ -55,7 +56,7 @@ std::string ArchiveEdits::stagingFolder(const std::string& input) const {
         return m_folder;
     }
     const auto member = splitMemberPath(input);
-    return folderOf(member ? member->archive : input);
+    return fileio::folderOf(member ? member->archive : input);
 }
 
 bool ArchiveEdits::holds(const std::string& input) const {

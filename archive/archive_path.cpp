@@ -47,9 +47,4 @@ std::string memberPathText(const std::string& archive, const std::string& member
     return archive + ":" + member;
 }
 
-std::string folderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
 }  // namespace vantor::archive

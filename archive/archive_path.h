@@ -21,7 +21,4 @@ std::optional<MemberPath> splitMemberPath(const std::string& text);
 // "ARCHIVE.pk3:maps/NAME.bsp", as messages name a member.
 std::string memberPathText(const std::string& archive, const std::string& member);
 
-// The folder a file path lies in: "." for a bare name.
-std::string folderOf(const std::string& path);
-
 }  // namespace vantor::archive

@@ -14,6 +14,7 @@
 #include "archive/zip_io_source.h"
 #include "fileio/file_identity.h"
 #include "fileio/file_lock.h"
+#include "fileio/paths.h"
 #include "fileio/processors.h"
 #include "fileio/safe_replacement.h"
 #include "fileio/unique_fd.h"
@@ -320,7 +321,7 @@ std::optional<ArchiveFailure> Pk3Archive::writeWith(
                                  : ZIP_CM_STORE;
         auto io = std::make_unique<ZipIoSource>(*replacement.content, false);
         if (pack) {
-            auto packed = deflateInPieces(*replacement.content, folderOf(target),
+            auto packed = deflateInPieces(*replacement.content, fileio::folderOf(target),
                                           memberPathText(target, replacement.member), kDeflateLevel,
                                           packingThreads());
             if (auto* error = std::get_if<fileio::IoError>(&packed)) {
