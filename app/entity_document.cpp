@@ -230,6 +230,24 @@ std::vector<std::string> EntityDocument::classnames() const {
     return {names.begin(), names.end()};
 }
 
+void EntityDocument::setDefinitions(
+    std::shared_ptr<const entities::LoadedDefinitions> definitions) {
+    m_definitions = std::move(definitions);
+    emit definitionsChanged();
+}
+
+const entities::ResolvedClass* EntityDocument::findClass(std::string_view classname) const {
+    return m_definitions && !classname.empty() ? m_definitions->definitions.find(classname)
+                                               : nullptr;
+}
+
+const entities::ResolvedClass* EntityDocument::classOf(std::int64_t entity) const {
+    if (!m_session || entity < 0 || entity >= static_cast<std::int64_t>(m_session->edits.size())) {
+        return nullptr;
+    }
+    return findClass(m_session->edits.valueOf(static_cast<std::size_t>(entity), "classname"));
+}
+
 void EntityDocument::mapTree(const EntityTreeModel& model,
                              const std::vector<entities::TreeItem>& items) {
     if (!m_session) {

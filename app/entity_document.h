@@ -14,6 +14,7 @@
 
 #include "app/entity_edit_steps.h"
 #include "app/entity_tree_model.h"
+#include "entities/definitions_file.h"
 #include "entities/entity_edits.h"
 #include "entities/entity_save.h"
 #include "fileio/file_lock.h"
@@ -74,6 +75,14 @@ public:
     // The file's classnames, sorted, for completion (the first few thousand).
     std::vector<std::string> classnames() const;
 
+    // The game's definitions the document's keys are edited by (the ones the Problems list
+    // checks against); null for none. They stay when the document opens another file.
+    void setDefinitions(std::shared_ptr<const entities::LoadedDefinitions> definitions);
+    // The class of that name the definitions know; null without one.
+    const entities::ResolvedClass* findClass(std::string_view classname) const;
+    // The class of the entity's classname; null without one.
+    const entities::ResolvedClass* classOf(std::int64_t entity) const;
+
     // The tree's entity items, in file order, as the tree was filled from these edits.
     void mapTree(const EntityTreeModel& model, const std::vector<entities::TreeItem>& items);
     // After one entity's lines changed in the tree: names and places read again when needed.
@@ -102,6 +111,8 @@ signals:
     void changedOnDisk();
     // What a step that wrote the file has to say.
     void said(const QString& text);
+    // Other definitions were set.
+    void definitionsChanged();
 
 private:
     void indexNames(EntityTreeModel& model);
@@ -125,6 +136,7 @@ private:
     std::vector<std::size_t> m_pairCountOf;
     std::vector<std::string> m_linksOf;  // each entity's link values, joined
     std::unordered_map<std::string, std::vector<Reference>> m_targetedBy;  // by targetname
+    std::shared_ptr<const entities::LoadedDefinitions> m_definitions;
 };
 
 }  // namespace vantor::app

@@ -31,6 +31,7 @@
 #include "entities/entity_model.h"
 #include "entities/entity_save.h"
 #include "entities/entity_tree_fill.h"
+#include "entities/key_roles.h"
 #include "entities/pair_refusal.h"
 #include "fileio/byte_source.h"
 #include "platform/byte_text.h"
@@ -117,6 +118,12 @@ EntityEditorPanel::EntityEditorPanel(CEntityTreeCtrl& tree, QWidget* parent)
                      [this] { fileChangedOnDisk(); });
     QObject::connect(&m_document, &EntityDocument::said, this,
                      [this](const QString& text) { setStatus(text); });
+    // The table's tips and editors follow the definitions.
+    QObject::connect(&m_document, &EntityDocument::definitionsChanged, this, [this] {
+        if (editing()) {
+            showSelection();
+        }
+    });
 }
 
 EntityEditorPanel::~EntityEditorPanel() {
@@ -142,7 +149,13 @@ void EntityEditorPanel::buildWidgets() {
     const int rowHeight = m_table->fontMetrics().height() + 2;
     m_table->verticalHeader()->setMinimumSectionSize(rowHeight);
     m_table->verticalHeader()->setDefaultSectionSize(rowHeight);
-    auto* delegate = new PairDelegate([this](const QString& text) { setStatus(text); }, m_table);
+    m_pairs->setKeyHelp([this](std::string_view key) {
+        const entities::ResolvedClass* shown = shownClass();
+        const entities::KeyDefinition* definition = shown ? shown->key(key) : nullptr;
+        return definition ? std::string(definition->description) : std::string();
+    });
+    auto* delegate = new PairDelegate([this](const QString& text) { setStatus(text); },
+                                      [this] { return shownClass(); }, m_table);
     m_table->setItemDelegate(delegate);
     QObject::connect(delegate, &QAbstractItemDelegate::closeEditor, this,
                      [this](QWidget* /*editor*/, QAbstractItemDelegate::EndEditHint hint) {
@@ -568,6 +581,10 @@ std::vector<std::int64_t> EntityEditorPanel::selectedEntities() const {
     return entities;
 }
 
+const entities::ResolvedClass* EntityEditorPanel::shownClass() const {
+    return m_pairs->shared() ? nullptr : m_document.classOf(m_shown);
+}
+
 QString EntityEditorPanel::nameOf(std::int64_t entity) const {
     const auto e = static_cast<std::size_t>(entity);
     const std::string classname(edits()->valueOf(e, "classname"));
@@ -728,7 +745,21 @@ void EntityEditorPanel::addEntity(const std::string& classname) {
         return;
     }
     const QString text = QStringLiteral("Add entity %1").arg(toDisplay(classname));
-    m_document.addEntities({{{"classname", classname}}}, text);
+    std::vector<Pair> pairs = {{"classname", classname}};
+    // The keys the definitions give a default, as level editors fill them in.
+    if (const entities::ResolvedClass* known = m_document.findClass(classname)) {
+        for (const entities::KeyDefinition* key : known->keys) {
+            const std::string name(key->name);
+            const std::string value(key->defaultValue);
+            if (!value.empty() && entities::roleOf(name) != entities::KeyRole::Classname &&
+                entities::refusalOfPair(name, value) == PairRefusal::None &&
+                std::none_of(pairs.begin(), pairs.end(),
+                             [&](const Pair& pair) { return pair.key == name; })) {
+                pairs.push_back({name, value});
+            }
+        }
+    }
+    m_document.addEntities({std::move(pairs)}, text);
     setStatus(text + QStringLiteral("."));
 }
 

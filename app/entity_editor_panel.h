@@ -120,6 +120,9 @@ private:
     void enableButtons();
     std::vector<std::int64_t> selectedEntities() const;
     QString nameOf(std::int64_t entity) const;
+    // The class of the entity the table shows, when the definitions know it and the table
+    // shows one entity.
+    const entities::ResolvedClass* shownClass() const;
     bool editPair(int row, int column, const std::string& bytes);
     // The key typed into the row Add Pair made: the pair added as a step, or refused.
     bool addTypedPair(std::vector<entities::Pair> after, const std::string& key);

@@ -134,6 +134,11 @@ QVariant EntityPairsModel::data(const QModelIndex& index, int role) const {
             if (value && isTargetKey(index.row()) && !pair.value.empty()) {
                 return QStringLiteral("No entity has this targetname");
             }
+            if (!value && m_keyHelp) {
+                if (const std::string help = m_keyHelp(pair.key); !help.empty()) {
+                    return platform::toDisplay(pair.key + ": " + help);
+                }
+            }
             return platform::toDisplay(value ? pair.value : pair.key);
         default:
             return {};

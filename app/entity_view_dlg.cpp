@@ -90,6 +90,13 @@ BOOL CEntityViewDlg::OnInitDialog() {
     m_editor->setUndoStack(m_pUndoStack);
     // The problems list follows the edits and shows the place of the problem chosen.
     m_problems = new ProblemsList(GetSafeHwnd());
+    // The keys are edited by the definitions the problems are checked against.
+    m_editor->document().setDefinitions(m_problems->definitions());
+    m_problems->onDefinitionsChanged = [this] {
+        if (m_editor) {
+            m_editor->document().setDefinitions(m_problems->definitions());
+        }
+    };
     m_problems->onActivated = [this](std::int64_t entity, std::int64_t line) {
         showProblemPlace(*m_editor, m_treeEntities, entity, line);
     };
