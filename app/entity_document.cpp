@@ -286,6 +286,56 @@ void EntityDocument::entityLinesChanged(EntityTreeModel& model, std::size_t enti
     }
 }
 
+void EntityDocument::nameEntity(std::size_t e) {
+    const entities::EntityEdits& edits = m_session->edits;
+    m_pairCountOf[e] = edits.pairCount(e);
+    m_linksOf[e] = linksOf(edits, e);
+    for (std::size_t at = 0; at < m_linksOf[e].size();) {
+        const std::size_t keyEnd = m_linksOf[e].find('\0', at);
+        const std::size_t valueEnd = m_linksOf[e].find('\0', keyEnd + 1);
+        m_targetedBy[m_linksOf[e].substr(keyEnd + 1, valueEnd - keyEnd - 1)].push_back(
+            {static_cast<std::int64_t>(e), m_linksOf[e].substr(at, keyEnd - at)});
+        at = valueEnd + 1;
+    }
+    if (const std::string_view name = edits.valueOf(e, "targetname"); !name.empty()) {
+        m_targetnameOf[e] = name;
+        // The first of a name is the one links lead to; later ones come after it.
+        m_targetnames.emplace(std::string(name), static_cast<std::int64_t>(e));
+    }
+}
+
+bool EntityDocument::entitiesAppended(EntityTreeModel& model,
+                                      const std::vector<std::int64_t>& ordinals) {
+    if (!m_session) {
+        return false;
+    }
+    const entities::EntityEdits& edits = m_session->edits;
+    const std::size_t first = m_ordinalOfEntity.size();
+    if (first + ordinals.size() != edits.size() || m_targetnameOf.size() != first) {
+        return false;
+    }
+    m_targetnameOf.resize(edits.size());
+    m_pairCountOf.resize(edits.size());
+    m_linksOf.resize(edits.size());
+    const std::vector<std::int64_t> lines = edits.firstLines();
+    for (std::size_t i = 0; i < ordinals.size(); ++i) {
+        const std::size_t e = first + i;
+        const std::int64_t ordinal = ordinals[i];
+        m_ordinalOfEntity.push_back(ordinal);
+        if (ordinal >= 0) {
+            const auto at = static_cast<std::size_t>(ordinal);
+            if (m_entityOfOrdinal.size() <= at) {
+                m_entityOfOrdinal.resize(at + 1, -1);
+            }
+            m_entityOfOrdinal[at] = static_cast<std::int64_t>(e);
+            model.setPlace(static_cast<std::uint32_t>(ordinal),
+                           {static_cast<std::int64_t>(e) + 1, lines[e]});
+        }
+        nameEntity(e);
+    }
+    return true;
+}
+
 void EntityDocument::indexNames(EntityTreeModel& model) {
     const entities::EntityEdits& edits = m_session->edits;
     m_targetnames.clear();
@@ -294,19 +344,7 @@ void EntityDocument::indexNames(EntityTreeModel& model) {
     m_pairCountOf.assign(edits.size(), 0);
     m_linksOf.assign(edits.size(), {});
     for (std::size_t e = 0; e < edits.size(); ++e) {
-        m_pairCountOf[e] = edits.pairCount(e);
-        m_linksOf[e] = linksOf(edits, e);
-        for (std::size_t at = 0; at < m_linksOf[e].size();) {
-            const std::size_t keyEnd = m_linksOf[e].find('\0', at);
-            const std::size_t valueEnd = m_linksOf[e].find('\0', keyEnd + 1);
-            m_targetedBy[m_linksOf[e].substr(keyEnd + 1, valueEnd - keyEnd - 1)].push_back(
-                {static_cast<std::int64_t>(e), m_linksOf[e].substr(at, keyEnd - at)});
-            at = valueEnd + 1;
-        }
-        if (const std::string_view name = edits.valueOf(e, "targetname"); !name.empty()) {
-            m_targetnameOf[e] = name;
-            m_targetnames.emplace(std::string(name), static_cast<std::int64_t>(e));
-        }
+        nameEntity(e);
     }
     const std::vector<std::int64_t> lines = edits.firstLines();
     std::vector<EntityTreeModel::Place> places(m_entityOfOrdinal.size());

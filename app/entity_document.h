@@ -87,6 +87,10 @@ public:
     void mapTree(const EntityTreeModel& model, const std::vector<entities::TreeItem>& items);
     // After one entity's lines changed in the tree: names and places read again when needed.
     void entityLinesChanged(EntityTreeModel& model, std::size_t entity);
+    // After entities were added after the last one and the tree took them in place: their
+    // ordinals in the tree (-1 for one without lines) in order. False when the document's
+    // places do not end where they began, and the tree must be mapped anew.
+    bool entitiesAppended(EntityTreeModel& model, const std::vector<std::int64_t>& ordinals);
     std::int64_t ordinalOf(std::int64_t entity) const;
     std::int64_t entityOf(std::int64_t ordinal) const;
 
@@ -116,6 +120,8 @@ signals:
 
 private:
     void indexNames(EntityTreeModel& model);
+    // One entity's name, link values and pair count, into the look-ups sized for it.
+    void nameEntity(std::size_t entity);
     void watch();
     void fileChanged();
 

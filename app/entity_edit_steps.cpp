@@ -103,6 +103,15 @@ void EntitiesStep::remove(EntityEditSession& session) {
     }
 }
 
+std::vector<std::int64_t> EntitiesStep::places() const {
+    std::vector<std::int64_t> at;
+    at.reserve(m_placed.size());
+    for (const Placed& placed : m_placed) {
+        at.push_back(static_cast<std::int64_t>(placed.at));
+    }
+    return at;
+}
+
 void EntitiesStep::undo() {
     const std::shared_ptr<EntityEditSession> session = m_session.lock();
     if (!session) {
@@ -112,9 +121,10 @@ void EntitiesStep::undo() {
     session->state = m_stateBefore;
     if (session->changed && !m_placed.empty()) {
         const std::size_t at = m_placed.front().at;
-        session->changed(
-            {m_adds ? static_cast<std::int64_t>(at) - 1 : static_cast<std::int64_t>(at), -1, false,
-             QStringLiteral("Undid ") + text()});
+        EditPlace place{m_adds ? static_cast<std::int64_t>(at) - 1 : static_cast<std::int64_t>(at),
+                        -1, false, QStringLiteral("Undid ") + text()};
+        (m_adds ? place.removed : place.added) = places();
+        session->changed(place);
     }
 }
 
@@ -127,9 +137,11 @@ void EntitiesStep::redo() {
     session->state = m_stateAfter;
     if (session->changed && !m_placed.empty()) {
         const std::size_t at = m_placed.front().at;
-        session->changed(
-            {m_adds ? static_cast<std::int64_t>(at) : static_cast<std::int64_t>(at) - 1, -1, false,
-             (std::exchange(m_ran, true) ? QStringLiteral("Redid ") : QString()) + text()});
+        EditPlace place{
+            m_adds ? static_cast<std::int64_t>(at) : static_cast<std::int64_t>(at) - 1, -1, false,
+            (std::exchange(m_ran, true) ? QStringLiteral("Redid ") : QString()) + text()};
+        (m_adds ? place.added : place.removed) = places();
+        session->changed(place);
     }
 }
 

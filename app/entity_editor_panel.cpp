@@ -109,6 +109,7 @@ EntityEditorPanel::EntityEditorPanel(CEntityTreeCtrl& tree, QWidget* parent)
     : QWidget(parent), m_tree(tree) {
     buildWidgets();
     QObject::connect(&m_document, &EntityDocument::changed, this, [this](const EditPlace& place) {
+        followHistory(place);
         refill(place);
         if (m_onChanged) {
             m_onChanged();
@@ -462,6 +463,81 @@ bool EntityEditorPanel::updateInPlace(const EditPlace& place) {
     return true;
 }
 
+std::set<QString> EntityEditorPanel::openClassnames() const {
+    std::set<QString> open;
+    const EntityTreeModel* model = m_tree.model();
+    for (int row = 0; row < model->rowCount({}); ++row) {
+        const QModelIndex classname = model->index(row, 0, {});
+        if (m_tree.view()->isExpanded(classname)) {
+            open.insert(classname.data().toString());
+        }
+    }
+    return open;
+}
+
+void EntityEditorPanel::reopenClassnames(const std::set<QString>& open) {
+    const EntityTreeModel* model = m_tree.model();
+    for (int row = 0; row < model->rowCount({}) && !open.empty(); ++row) {
+        const QModelIndex classname = model->index(row, 0, {});
+        if (open.count(classname.data().toString()) != 0) {
+            m_tree.view()->setExpanded(classname, true);
+        }
+    }
+}
+
+bool EntityEditorPanel::appendInPlace(const EditPlace& place) {
+    const entities::EntityEdits& edits = *m_document.edits();
+    const auto total = static_cast<std::int64_t>(edits.size());
+    const auto count = static_cast<std::int64_t>(place.added.size());
+    if (count == 0 || !place.removed.empty() || place.added.front() != total - count ||
+        place.added.back() != total - 1) {
+        return false;
+    }
+    EntityTreeModel* model = m_tree.model();
+    std::vector<EntityTreeModel::NewEntity> added;
+    std::vector<bool> shown;  // the tree leaves out an entity without lines
+    QStringList newClassnames;
+    for (const std::int64_t e : place.added) {
+        EntityTreeModel::NewEntity entity;
+        shown.push_back(entities::EntityItemTexts(edits.textOf(static_cast<std::size_t>(e)),
+                                                  entity.label, entity.lines));
+        if (shown.back()) {
+            added.push_back(std::move(entity));
+        }
+        if (const std::string_view classname =
+                edits.valueOf(static_cast<std::size_t>(e), "classname");
+            !classname.empty()) {
+            newClassnames.push_back(toDisplay(std::string(classname)));
+        }
+    }
+    const std::set<QString> open = openClassnames();
+    std::vector<std::uint32_t> ordinals;
+    if (!model->appendEntities(added, ordinals)) {
+        return false;
+    }
+    std::vector<std::int64_t> ordinalOfAdded;
+    auto next = ordinals.begin();
+    for (const bool has : shown) {
+        ordinalOfAdded.push_back(has ? static_cast<std::int64_t>(*next++) : -1);
+    }
+    if (!m_document.entitiesAppended(*model, ordinalOfAdded)) {
+        return false;
+    }
+    // Completion learns the new classnames.
+    QStringList completions = m_classnames->stringList();
+    for (const QString& classname : newClassnames) {
+        const auto at = std::lower_bound(completions.begin(), completions.end(), classname);
+        if (at == completions.end() || *at != classname) {
+            completions.insert(at, classname);
+        }
+    }
+    m_classnames->setStringList(completions);
+    reopenClassnames(open);
+    selectEntity(place.entity, place.pair);
+    enableButtons();
+    return true;
+}
+
 void EntityEditorPanel::refill(const EditPlace& place) {
     QTreeView* view = m_tree.view();
     EntityTreeModel* model = m_tree.model();
@@ -471,28 +547,17 @@ void EntityEditorPanel::refill(const EditPlace& place) {
     if (!place.status.isEmpty()) {
         setStatus(place.status + QStringLiteral("."));
     }
-    if (updateInPlace(place)) {
+    if (updateInPlace(place) || appendInPlace(place)) {
         return;
     }
     // Classnames that were open stay open.
-    std::set<QString> open;
-    for (int row = 0; row < model->rowCount({}); ++row) {
-        const QModelIndex classname = model->index(row, 0, {});
-        if (view->isExpanded(classname)) {
-            open.insert(classname.data().toString());
-        }
-    }
+    const std::set<QString> open = openClassnames();
     const std::string text = m_document.edits()->text();
     fileio::MemorySource source(text);
     std::vector<entities::TreeItem> items;
     m_tree.FillFrom(source, &items);
     indexEntities(items);
-    for (int row = 0; row < model->rowCount({}); ++row) {
-        const QModelIndex classname = model->index(row, 0, {});
-        if (open.count(classname.data().toString()) != 0) {
-            view->setExpanded(classname, true);
-        }
-    }
+    reopenClassnames(open);
     if (place.entity >= 0 && place.entity < static_cast<std::int64_t>(edits()->size())) {
         selectEntity(place.entity, place.pair);
     } else {
