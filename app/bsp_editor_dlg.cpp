@@ -1,4 +1,6 @@
 #include "app/bsp_editor_dlg.h"
+#include "app/map_of_archive.h"
+#include "archive/archive_path.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -185,14 +187,26 @@ void CBspEditorDlg::SetStatus(const std::string& text) {
 }
 
 void CBspEditorDlg::OnBrowseBsp() {
-    CFileDialog dialog(TRUE, "*.BSP", nullptr, kOpenFlags, "Vantor BSP Files (*.BSP)|*.BSP|",
-                       GetSafeHwnd());
+    CFileDialog dialog(TRUE, "*.BSP", nullptr, kOpenFlags,
+                       "Vantor BSP Files (*.BSP)|*.BSP|Map Archives (*.PK3)|*.PK3|", GetSafeHwnd());
     dialog.m_ofn.initialDirectory = browseFolder(m_strBspPath);
     const WorkingDirectoryKeeper keeper;
     if (dialog.DoModal() != IDOK) {
         return;
     }
-    ChooseBspFile(dialog.GetPathName());
+    std::string map = dialog.GetPathName();
+    if (archive::isArchivePath(map)) {
+        std::string why;
+        const std::optional<std::string> chosen = chooseMapInArchive(GetSafeHwnd(), map, why);
+        if (!chosen) {
+            if (!why.empty()) {
+                SetStatus(why);
+            }
+            return;
+        }
+        map = *chosen;
+    }
+    ChooseBspFile(map);
 }
 
 void CBspEditorDlg::OnBrowseEntities() {

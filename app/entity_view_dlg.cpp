@@ -20,10 +20,13 @@
 #include "app/export_choice.h"
 #include "app/export_stamps.h"
 #include "app/full_path.h"
+#include "app/map_member.h"
 #include "app/map_of_any_variant.h"
+#include "app/map_of_archive.h"
 #include "app/problem_place.h"
 #include "app/undo_keys.h"
 #include "app/window_texts.h"
+#include "archive/archive_path.h"
 #include "bsp/new_map_path.h"
 #include "entities/entity_lines.h"
 #include "entities/entity_text_file.h"
@@ -400,8 +403,7 @@ bool CEntityViewDlg::OpenMap(const std::string& map) {
     if (!AskToKeepEdits(kOpenMapCaption, "opening another map")) {
         return false;
     }
-    const std::string target =
-        (std::filesystem::path(fullPath(map)).parent_path() / kExportName).string();
+    const std::string target = (std::filesystem::path(folderOfMap(map)) / kExportName).string();
     const ExportChoice choice = chooseExport(GetSafeHwnd(), target, map, kOpenMapCaption);
     bool show = choice.show;
     std::string status = choice.status;
@@ -424,16 +426,28 @@ bool CEntityViewDlg::OpenMap(const std::string& map) {
 
 void CEntityViewDlg::OnOpenMap() {
     CFileDialog dialog(TRUE, "*.BSP", nullptr, OFN_HIDEREADONLY,
-                       "BSP Files (*.BSP)|*.BSP|All Files (*)|*|", GetSafeHwnd());
+                       "BSP Files (*.BSP)|*.BSP|Map Archives (*.PK3)|*.PK3|All Files (*)|*|",
+                       GetSafeHwnd());
     if (!m_strBspPath.empty()) {
-        dialog.m_ofn.initialDirectory =
-            std::filesystem::path(fullPath(m_strBspPath)).parent_path().string();
+        dialog.m_ofn.initialDirectory = folderOfMap(m_strBspPath);
     }
     const WorkingDirectoryKeeper keeper;
     if (dialog.DoModal() != IDOK) {
         return;
     }
-    OpenMap(dialog.GetPathName());
+    std::string map = dialog.GetPathName();
+    if (archive::isArchivePath(map)) {
+        std::string why;
+        const std::optional<std::string> chosen = chooseMapInArchive(GetSafeHwnd(), map, why);
+        if (!chosen) {
+            if (!why.empty()) {
+                say(why);
+            }
+            return;
+        }
+        map = *chosen;
+    }
+    OpenMap(map);
 }
 
 void CEntityViewDlg::OnWriteNewMap() {
@@ -449,7 +463,7 @@ void CEntityViewDlg::OnWriteNewMap() {
     if (!AskToKeepEdits(kWriteMapCaption, "writing the new map")) {
         return;
     }
-    const std::string newMap = bsp::deriveNewBspPath(m_strBspPath);
+    const std::string newMap = newMapPathOf(m_strBspPath);
     const entities::VerifyResult check = entities::VerifyEntityFile(m_strEntitiesPath);
     if (!check.readable()) {
         say(entities::readFailureText(check.readError));
@@ -474,6 +488,10 @@ void CEntityViewDlg::OnWriteNewMap() {
     ViewerStatus sink([&status](const std::string& text) { status = text; });
     const bsp::RebuildOutcome outcome =
         rebuildWithEntities(variant, m_strBspPath, m_strEntitiesPath, newMap, sink);
+    if (outcome.finished && variant.member) {
+        say(status + " " + archiveKeptText(m_strBspPath, newMap));
+        return;
+    }
     say(outcome.finished ? status + " [" + newMap + "]" : status);
 }
 
