@@ -1,6 +1,5 @@
 #include "app/bsp_editor_dlg.h"
 #include "app/map_of_archive.h"
-#include "archive/archive_path.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -194,19 +193,11 @@ void CBspEditorDlg::OnBrowseBsp() {
     if (dialog.DoModal() != IDOK) {
         return;
     }
-    std::string map = dialog.GetPathName();
-    if (archive::isArchivePath(map)) {
-        std::string why;
-        const std::optional<std::string> chosen = chooseMapInArchive(GetSafeHwnd(), map, why);
-        if (!chosen) {
-            if (!why.empty()) {
-                SetStatus(why);
-            }
-            return;
-        }
-        map = *chosen;
+    if (const std::optional<std::string> map =
+            mapOfChoice(GetSafeHwnd(), dialog.GetPathName(),
+                        [this](const std::string& why) { SetStatus(why); })) {
+        ChooseBspFile(*map);
     }
-    ChooseBspFile(map);
 }
 
 void CBspEditorDlg::OnBrowseEntities() {

@@ -26,7 +26,6 @@
 #include "app/problem_place.h"
 #include "app/undo_keys.h"
 #include "app/window_texts.h"
-#include "archive/archive_path.h"
 #include "bsp/new_map_path.h"
 #include "entities/entity_lines.h"
 #include "entities/entity_text_file.h"
@@ -435,19 +434,10 @@ void CEntityViewDlg::OnOpenMap() {
     if (dialog.DoModal() != IDOK) {
         return;
     }
-    std::string map = dialog.GetPathName();
-    if (archive::isArchivePath(map)) {
-        std::string why;
-        const std::optional<std::string> chosen = chooseMapInArchive(GetSafeHwnd(), map, why);
-        if (!chosen) {
-            if (!why.empty()) {
-                say(why);
-            }
-            return;
-        }
-        map = *chosen;
+    if (const std::optional<std::string> map = mapOfChoice(
+            GetSafeHwnd(), dialog.GetPathName(), [this](const std::string& why) { say(why); })) {
+        OpenMap(*map);
     }
-    OpenMap(map);
 }
 
 void CEntityViewDlg::OnWriteNewMap() {

@@ -73,4 +73,17 @@ std::optional<std::string> chooseMapInArchive(QWidget* owner, const std::string&
         path, platform::fromDisplay(list->currentItem()->data(Qt::UserRole).toString()));
 }
 
+std::optional<std::string> mapOfChoice(QWidget* owner, const std::string& chosen,
+                                       const std::function<void(const std::string&)>& say) {
+    if (!archive::isArchivePath(chosen)) {
+        return chosen;
+    }
+    std::string why;
+    std::optional<std::string> map = chooseMapInArchive(owner, chosen, why);
+    if (!map && !why.empty()) {
+        say(why);
+    }
+    return map;
+}
+
 }  // namespace vantor::app

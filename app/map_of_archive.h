@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -12,5 +13,10 @@ namespace vantor::app {
 // the archive cannot be read or holds no map, which why then says.
 std::optional<std::string> chooseMapInArchive(QWidget* owner, const std::string& path,
                                               std::string& why);
+
+// The map a file dialog's choice names: the file itself, or for an archive the map the user
+// picks in it; none when nothing was picked, and say is told why when there is a reason.
+std::optional<std::string> mapOfChoice(QWidget* owner, const std::string& chosen,
+                                       const std::function<void(const std::string&)>& say);
 
 }  // namespace vantor::app
