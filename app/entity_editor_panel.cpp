@@ -451,8 +451,14 @@ bool EntityEditorPanel::updateInPlace(const EditPlace& place) {
         replaced.push_back({ordinal, entity, std::move(lines)});
     }
     for (const NewLines& each : replaced) {
+        // An entity open in the tree stays open with its new lines.
+        const QModelIndex shown = model->indexOfEntity(each.ordinal);
+        const bool open = shown.isValid() && m_tree.view()->isExpanded(shown);
         model->replaceEntityLines(each.ordinal, each.lines);
         m_document.entityLinesChanged(*model, each.entity);
+        if (open) {
+            m_tree.view()->expand(model->indexOfEntity(each.ordinal));
+        }
     }
     if (place.others.empty()) {
         selectEntity(place.entity, place.pair);

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCompleter>
 #include <QDialog>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <QTreeView>
 #include <QUndoStack>
 
 #include "app/choice_field.h"
@@ -249,6 +251,36 @@ TEST_F(KeyEditorsTest, KeyNamesAreOfferedFromTheClassWithWhatTheyAreFor) {
     field = qobject_cast<QLineEdit*>(open(1, "light", kKey));
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->completer(), nullptr);
+}
+
+// Add Pair, a key typed, Tab: the value's cell is that key's editor, and the entity open in the
+// tree stays open with its new line.
+TEST_F(KeyEditorsTest, TheKeyTypedAfterAddPairGivesTheValueItsEditor) {
+    QDialog* window = m_viewer.GetSafeHwnd();
+    window->show();
+    QApplication::setActiveWindow(window);
+    m_editor->selectEntity(1);
+    m_editor->addPair();
+    std::vector<entities::Pair> after = m_editor->edits()->copyPairsOf(1);
+    after.erase(after.begin() + rowOf("style"));
+    m_editor->document().setPairs(1, after, 0, 0, QStringLiteral("Drop style"));
+    QTreeView* tree = m_viewer.m_treeEntities.view();
+    tree->expand(tree->currentIndex());
+    m_editor->addPair();
+    auto* key = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(key, nullptr);
+    key->selectAll();
+    QTest::keyClicks(key, QStringLiteral("style"));
+    QTest::keyClick(key, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    auto* choice = qobject_cast<ChoiceField*>(QApplication::focusWidget());
+    ASSERT_NE(choice, nullptr);
+    const int flicker = choice->findData(QStringLiteral("10"));
+    choice->setCurrentIndex(flicker);
+    emit choice->activated(flicker);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(valueOf("style"), "10");
+    EXPECT_TRUE(tree->isExpanded(tree->currentIndex()));
 }
 
 TEST_F(KeyEditorsTest, AnEntityAddedGetsItsClasssDefaultKeys) {
