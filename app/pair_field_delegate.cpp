@@ -109,16 +109,20 @@ QWidget* PairDelegate::valueEditor(QWidget* parent, const QModelIndex& index,
     const QPersistentModelIndex at(index);
     const QPointer<QWidget> owner = parent->window();
     field->onChoose = [this, field, at, owner] {
-        // The cell closes before the dialog opens: the dialog takes the focus, which would
-        // close it half-way. The colour chosen is set on the cell as a typed value is.
+        // The cell closes before the dialog opens (the dialog takes the focus, which would
+        // close it half-way), keeping what was typed as Enter does. The colour chosen is set
+        // on the cell as a typed value is; the colour it opened at changes nothing.
         const std::string before = fromDisplay(field->text());
         const ColourScale scale = field->scale();
+        if (field->hasAcceptableInput()) {
+            emit commitData(field);
+        }
         emit closeEditor(field, QAbstractItemDelegate::NoHint);
         QTimer::singleShot(0, this, [at, owner, before, scale] {
-            const std::uint32_t initial = colourOfValue(before, scale).value_or(0xffffffu);
+            const std::optional<std::uint32_t> shown = colourOfValue(before, scale);
             const std::optional<std::uint32_t> chosen =
-                platform::AfxGetDesktop().ChooseColor(owner, initial);
-            if (chosen && at.isValid()) {
+                platform::AfxGetDesktop().ChooseColor(owner, shown.value_or(0xffffffu));
+            if (chosen && chosen != shown && at.isValid()) {
                 const_cast<QAbstractItemModel*>(at.model())
                     ->setData(at, toDisplay(valueOfColour(*chosen, scale, before)), Qt::EditRole);
             }

@@ -203,21 +203,27 @@ TEST_F(KeyEditorsTest, TheColourDialogSetsTheValueOnTheKeysScaleAsOneStep) {
     const struct {
         std::int64_t entity;
         const char* key;
+        const char* typed;    // into the cell before the dialog; null for nothing
         std::uint32_t asked;  // where the dialog opens
         std::optional<std::uint32_t> chosen;
         const char* after;
+        int steps;
     } cases[] = {
-        {1, "_color", 0xff8000, 0x00ff00, "0 1 0"},
-        {2, "color", 0xffffff, 0x102030, "16 32 48 200"},
-        {1, "_color", 0x00ff00, std::nullopt, "0 1 0"},  // cancelled
+        {1, "_color", nullptr, 0xff8000, 0x00ff00, "0 1 0", 1},
+        {2, "color", nullptr, 0xffffff, 0x102030, "16 32 48 200", 1},
+        {1, "_color", nullptr, 0x00ff00, std::nullopt, "0 1 0", 0},  // cancelled
+        // What was typed is kept, and the colour it shows chosen again changes no byte.
+        {1, "_color", "1 0.5 0", 0xff8000, 0xff8000, "1 0.5 0", 1},
     };
     int steps = 0;
     for (const auto& each : cases) {
         auto* colour = qobject_cast<ColourField*>(open(each.entity, each.key));
         ASSERT_NE(colour, nullptr) << each.key;
+        if (each.typed != nullptr) {
+            colour->setText(QString::fromUtf8(each.typed));
+        }
         if (each.chosen) {
             m_desktop.answerColor(*each.chosen);
-            ++steps;
         }
         colour->chooseAction()->trigger();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !m_desktop.colorRequests.empty(); }, 2000));
@@ -225,10 +231,15 @@ TEST_F(KeyEditorsTest, TheColourDialogSetsTheValueOnTheKeysScaleAsOneStep) {
         EXPECT_EQ(m_desktop.colorRequests.back(), each.asked) << each.key;
         m_desktop.colorRequests.clear();
         EXPECT_EQ(valueOf(each.key), each.after) << each.key;
+        steps += each.steps;
         EXPECT_EQ(m_stack.count(), steps) << each.key;
     }
     m_stack.undo();
+    EXPECT_EQ(valueOf("_color"), "0 1 0");
+    m_stack.undo();
     EXPECT_EQ(valueOf("color"), "255 255 255 200");
+    m_stack.undo();
+    EXPECT_EQ(valueOf("_color"), "1 0.5 0") << "as the file had it";
 }
 
 TEST_F(KeyEditorsTest, KeyNamesAreOfferedFromTheClassWithWhatTheyAreFor) {
