@@ -53,18 +53,43 @@ QUndoStack& EntityDocument::undoStack() {
     return *m_undoStack;
 }
 
+EntityDocument::Read EntityDocument::readForEditing(const std::string& path) {
+    Read read;
+    // The stamp comes first: a change between it and the read shows as a change at the save.
+    read.stamp = fileio::stampOf(path);
+    entities::EntityText text;
+    read.read = entities::readEntityTextFile(path, text, read.error);
+    if (read.read) {
+        read.edits = entities::EntityEdits(std::move(text));
+        read.names = Names::of(read.edits);
+    }
+    return read;
+}
+
+void EntityDocument::prefetch(const std::string& path) {
+    if (m_prefetch.valid()) {
+        m_prefetch.wait();
+    }
+    m_prefetchPath = path;
+    m_prefetch = std::async(std::launch::async, [path] { return readForEditing(path); });
+}
+
 bool EntityDocument::load(const std::string& path, QString& why) {
     close();
     m_path = path;
     auto session = std::make_shared<EntityEditSession>();
     session->path = path;
-    // The stamp comes first: a change between it and the read shows as a change at the save.
-    session->stamp = fileio::stampOf(path);
+    Read read =
+        m_prefetch.valid() && m_prefetchPath == path ? m_prefetch.get() : readForEditing(path);
+    if (m_prefetch.valid()) {
+        m_prefetch.wait();  // another file's: done with before the next
+        m_prefetch = {};
+    }
+    session->stamp = read.stamp;
     m_seen = session->stamp;
-    entities::EntityText text;
-    entities::EntityTextError error;
+    const entities::EntityTextError& error = read.error;
     why.clear();
-    if (!entities::readEntityTextFile(path, text, error)) {
+    if (!read.read) {
         switch (error.kind) {
             case entities::EntityTextError::Kind::Unreadable:
                 break;
@@ -85,7 +110,9 @@ bool EntityDocument::load(const std::string& path, QString& why) {
         watch();
         return false;
     }
-    session->edits = entities::EntityEdits(std::move(text));
+    session->edits = std::move(read.edits);
+    m_names = std::move(read.names);
+    m_namesRead = true;
     session->changed = [this](const EditPlace& place) { emit changed(place); };
     m_session = std::move(session);
     watch();
@@ -106,9 +133,8 @@ void EntityDocument::close() {
     }
     m_ordinalOfEntity.clear();
     m_entityOfOrdinal.clear();
-    m_targetnames.clear();
-    m_targetnameOf.clear();
-    m_pairCountOf.clear();
+    m_names = {};
+    m_namesRead = false;
 }
 
 bool EntityDocument::holds(const std::string& path) const {
@@ -167,8 +193,8 @@ entities::SaveEntitiesResult EntityDocument::write(bool overwrite) {
 }
 
 std::int64_t EntityDocument::entityNamed(std::string_view name) const {
-    const auto found = m_targetnames.find(std::string(name));
-    return found == m_targetnames.end() ? -1 : found->second;
+    const auto found = m_names.targetnames.find(std::string(name));
+    return found == m_names.targetnames.end() ? -1 : found->second;
 }
 
 std::vector<EntityDocument::Reference> EntityDocument::referencesTo(std::int64_t entity) const {
@@ -194,7 +220,7 @@ std::vector<EntityDocument::Reference> EntityDocument::referencesTo(std::int64_t
 namespace {
 
 // An entity's link values, each ended by a zero byte, which no value holds.
-std::string linksOf(const entities::EntityEdits& edits, std::size_t entity) {
+std::string linkValuesOf(const entities::EntityEdits& edits, std::size_t entity) {
     std::string links;
     for (const entities::KeyValue& kv : edits.pairsOf(entity)) {
         if (!kv.value.empty() && entities::isLinkKey(kv.key)) {
@@ -209,12 +235,13 @@ std::string linksOf(const entities::EntityEdits& edits, std::size_t entity) {
 const std::vector<EntityDocument::Reference>& EntityDocument::targetedBy(
     std::int64_t entity) const {
     static const std::vector<Reference> none;
-    if (!m_session || entity < 0 || entity >= static_cast<std::int64_t>(m_targetnameOf.size())) {
+    if (!m_session || entity < 0 ||
+        entity >= static_cast<std::int64_t>(m_names.targetnameOf.size())) {
         return none;
     }
-    const std::string& name = m_targetnameOf[static_cast<std::size_t>(entity)];
-    const auto found = name.empty() ? m_targetedBy.end() : m_targetedBy.find(name);
-    return found == m_targetedBy.end() ? none : found->second;
+    const std::string& name = m_names.targetnameOf[static_cast<std::size_t>(entity)];
+    const auto found = name.empty() ? m_names.targetedBy.end() : m_names.targetedBy.find(name);
+    return found == m_names.targetedBy.end() ? none : found->second;
 }
 
 std::vector<std::string> EntityDocument::classnames() const {
@@ -274,34 +301,48 @@ void EntityDocument::mapTree(const EntityTreeModel& model,
 }
 
 void EntityDocument::entityLinesChanged(EntityTreeModel& model, std::size_t entity) {
-    if (!m_session || entity >= m_targetnameOf.size()) {
+    if (!m_session || entity >= m_names.targetnameOf.size()) {
         return;
     }
     const entities::EntityEdits& edits = m_session->edits;
     // Names and places change only when the entity's name or its number of lines did.
-    if (edits.valueOf(entity, "targetname") != m_targetnameOf[entity] ||
-        edits.pairCount(entity) != m_pairCountOf[entity] ||
-        linksOf(edits, entity) != m_linksOf[entity]) {
+    if (edits.valueOf(entity, "targetname") != m_names.targetnameOf[entity] ||
+        edits.pairCount(entity) != m_names.pairCountOf[entity] ||
+        linkValuesOf(edits, entity) != m_names.linksOf[entity]) {
         indexNames(model);
     }
 }
 
-void EntityDocument::nameEntity(std::size_t e) {
-    const entities::EntityEdits& edits = m_session->edits;
-    m_pairCountOf[e] = edits.pairCount(e);
-    m_linksOf[e] = linksOf(edits, e);
-    for (std::size_t at = 0; at < m_linksOf[e].size();) {
-        const std::size_t keyEnd = m_linksOf[e].find('\0', at);
-        const std::size_t valueEnd = m_linksOf[e].find('\0', keyEnd + 1);
-        m_targetedBy[m_linksOf[e].substr(keyEnd + 1, valueEnd - keyEnd - 1)].push_back(
-            {static_cast<std::int64_t>(e), m_linksOf[e].substr(at, keyEnd - at)});
+void EntityDocument::Names::resize(std::size_t entities) {
+    targetnameOf.resize(entities);
+    pairCountOf.resize(entities);
+    linksOf.resize(entities);
+}
+
+void EntityDocument::Names::name(const entities::EntityEdits& edits, std::size_t e) {
+    pairCountOf[e] = edits.pairCount(e);
+    linksOf[e] = linkValuesOf(edits, e);
+    for (std::size_t at = 0; at < linksOf[e].size();) {
+        const std::size_t keyEnd = linksOf[e].find('\0', at);
+        const std::size_t valueEnd = linksOf[e].find('\0', keyEnd + 1);
+        targetedBy[linksOf[e].substr(keyEnd + 1, valueEnd - keyEnd - 1)].push_back(
+            {static_cast<std::int64_t>(e), linksOf[e].substr(at, keyEnd - at)});
         at = valueEnd + 1;
     }
-    if (const std::string_view name = edits.valueOf(e, "targetname"); !name.empty()) {
-        m_targetnameOf[e] = name;
+    if (const std::string_view found = edits.valueOf(e, "targetname"); !found.empty()) {
+        targetnameOf[e] = found;
         // The first of a name is the one links lead to; later ones come after it.
-        m_targetnames.emplace(std::string(name), static_cast<std::int64_t>(e));
+        targetnames.emplace(std::string(found), static_cast<std::int64_t>(e));
     }
+}
+
+EntityDocument::Names EntityDocument::Names::of(const entities::EntityEdits& edits) {
+    Names names;
+    names.resize(edits.size());
+    for (std::size_t e = 0; e < edits.size(); ++e) {
+        names.name(edits, e);
+    }
+    return names;
 }
 
 bool EntityDocument::entitiesAppended(EntityTreeModel& model,
@@ -311,12 +352,10 @@ bool EntityDocument::entitiesAppended(EntityTreeModel& model,
     }
     const entities::EntityEdits& edits = m_session->edits;
     const std::size_t first = m_ordinalOfEntity.size();
-    if (first + ordinals.size() != edits.size() || m_targetnameOf.size() != first) {
+    if (first + ordinals.size() != edits.size() || m_names.targetnameOf.size() != first) {
         return false;
     }
-    m_targetnameOf.resize(edits.size());
-    m_pairCountOf.resize(edits.size());
-    m_linksOf.resize(edits.size());
+    m_names.resize(edits.size());
     const std::vector<std::int64_t> lines = edits.firstLines();
     for (std::size_t i = 0; i < ordinals.size(); ++i) {
         const std::size_t e = first + i;
@@ -331,20 +370,16 @@ bool EntityDocument::entitiesAppended(EntityTreeModel& model,
             model.setPlace(static_cast<std::uint32_t>(ordinal),
                            {static_cast<std::int64_t>(e) + 1, lines[e]});
         }
-        nameEntity(e);
+        m_names.name(edits, e);
     }
     return true;
 }
 
 void EntityDocument::indexNames(EntityTreeModel& model) {
     const entities::EntityEdits& edits = m_session->edits;
-    m_targetnames.clear();
-    m_targetedBy.clear();
-    m_targetnameOf.assign(edits.size(), {});
-    m_pairCountOf.assign(edits.size(), 0);
-    m_linksOf.assign(edits.size(), {});
-    for (std::size_t e = 0; e < edits.size(); ++e) {
-        nameEntity(e);
+    // The names read with the file stand for its first mapping.
+    if (!std::exchange(m_namesRead, false)) {
+        m_names = Names::of(edits);
     }
     const std::vector<std::int64_t> lines = edits.firstLines();
     std::vector<EntityTreeModel::Place> places(m_entityOfOrdinal.size());

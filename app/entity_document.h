@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,9 @@ public:
     void setUndoStack(QUndoStack* stack);
     QUndoStack& undoStack();
 
+    // Starts reading the file at path for editing on a thread of its own, while the window
+    // shows the tree; the next load of that path takes what it read.
+    void prefetch(const std::string& path);
     // Reads the file at path for editing. False when it cannot be edited; why says so (empty for
     // a file that could not be read, which the tree says itself).
     bool load(const std::string& path, QString& why);
@@ -120,8 +124,6 @@ signals:
 
 private:
     void indexNames(EntityTreeModel& model);
-    // One entity's name, link values and pair count, into the look-ups sized for it.
-    void nameEntity(std::size_t entity);
     void watch();
     void fileChanged();
 
@@ -136,12 +138,34 @@ private:
     // Entities in file order and the tree's entity ordinals; -1 where an entity has no item.
     std::vector<std::int64_t> m_ordinalOfEntity;
     std::vector<std::int64_t> m_entityOfOrdinal;
-    std::unordered_map<std::string, std::int64_t> m_targetnames;  // the first entity of each
-    // Each entity's targetname and number of pairs when the names and places were last read.
-    std::vector<std::string> m_targetnameOf;
-    std::vector<std::size_t> m_pairCountOf;
-    std::vector<std::string> m_linksOf;  // each entity's link values, joined
-    std::unordered_map<std::string, std::vector<Reference>> m_targetedBy;  // by targetname
+    // The look-ups by name, made from the edits alone.
+    struct Names {
+        std::unordered_map<std::string, std::int64_t> targetnames;  // the first entity of each
+        // Each entity's targetname, number of pairs and link values (joined) when last read.
+        std::vector<std::string> targetnameOf;
+        std::vector<std::size_t> pairCountOf;
+        std::vector<std::string> linksOf;
+        std::unordered_map<std::string, std::vector<Reference>> targetedBy;  // by targetname
+
+        // Sized for entities; the ones added are not named yet.
+        void resize(std::size_t entities);
+        void name(const entities::EntityEdits& edits, std::size_t entity);
+        static Names of(const entities::EntityEdits& edits);
+    };
+    Names m_names;
+    // m_names were made with the edits read, before the tree was mapped.
+    bool m_namesRead = false;
+    // A file read for editing ahead of load().
+    struct Read {
+        std::optional<fileio::FileStamp> stamp;  // taken before the read
+        bool read = false;
+        entities::EntityEdits edits;
+        Names names;
+        entities::EntityTextError error;
+    };
+    static Read readForEditing(const std::string& path);
+    std::string m_prefetchPath;
+    std::future<Read> m_prefetch;
     std::shared_ptr<const entities::LoadedDefinitions> m_definitions;
 };
 

@@ -317,6 +317,8 @@ void EntityEditorPanel::open(const std::string& path) {
         enableButtons();
         return;
     }
+    // The editor's reading of the same file runs beside the tree's.
+    m_document.prefetch(path);
     m_tree.FillFrom(file, &m_openedItems);
     enableButtons();
     const std::uint64_t opening = m_opening;
