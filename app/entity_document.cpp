@@ -79,12 +79,15 @@ bool EntityDocument::load(const std::string& path, QString& why) {
     m_path = path;
     auto session = std::make_shared<EntityEditSession>();
     session->path = path;
-    Read read =
-        m_prefetch.valid() && m_prefetchPath == path ? m_prefetch.get() : readForEditing(path);
+    std::optional<Read> ahead;
     if (m_prefetch.valid()) {
-        m_prefetch.wait();  // another file's: done with before the next
-        m_prefetch = {};
+        Read fetched = m_prefetch.get();
+        // Another file's, or one changed since: read as it is now.
+        if (m_prefetchPath == path && fetched.stamp && fetched.stamp == fileio::stampOf(path)) {
+            ahead = std::move(fetched);
+        }
     }
+    Read read = ahead ? std::move(*ahead) : readForEditing(path);
     session->stamp = read.stamp;
     m_seen = session->stamp;
     const entities::EntityTextError& error = read.error;

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include <QAction>
 #include <QApplication>
@@ -644,6 +646,18 @@ bool waitFor(const std::function<bool()>& done) {
         QTest::qWait(10);
     }
     return done();
+}
+
+// The editor reads the file beside the tree's filling; a change in between is not lost.
+TEST_F(EntityEditorTest, AChangeWhileTheTreeIsFilledIsTheTextEdited) {
+    m_editor->open(m_path);
+    // Long enough for the reading beside the tree, without the events that start editing.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    test::writeFile(m_path, "{\r\n\"classname\" \"info_null\"\r\n}\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_editor->editing(); }, 5000));
+    ASSERT_EQ(m_editor->edits()->size(), 1u);
+    EXPECT_EQ(m_editor->edits()->valueOf(0, "classname"), "info_null");
+    EXPECT_EQ(classnames(), std::vector<std::string>{"info_null | 1"});
 }
 
 TEST_F(EntityEditorTest, AChangeOnDiskIsReadAgainOrWithUnsavedEditsAsked) {
