@@ -381,7 +381,8 @@ bool EntityDocument::entitiesAppended(EntityTreeModel& model,
 void EntityDocument::indexNames(EntityTreeModel& model) {
     const entities::EntityEdits& edits = m_session->edits;
     // The names read with the file stand for its first mapping.
-    if (!std::exchange(m_namesRead, false)) {
+    const bool first = std::exchange(m_namesRead, false);
+    if (!first) {
         m_names = Names::of(edits);
     }
     const std::vector<std::int64_t> lines = edits.firstLines();
@@ -393,6 +394,9 @@ void EntityDocument::indexNames(EntityTreeModel& model) {
         }
     }
     model.setPlaces(std::move(places));
+    if (first) {
+        emit ready();
+    }
 }
 
 std::int64_t EntityDocument::ordinalOf(std::int64_t entity) const {

@@ -121,6 +121,8 @@ signals:
     void said(const QString& text);
     // Other definitions were set.
     void definitionsChanged();
+    // A file read for editing is mapped to the tree: edits can be taken.
+    void ready();
 
 private:
     void indexNames(EntityTreeModel& model);
