@@ -339,6 +339,27 @@ void EntityDocument::Names::name(const entities::EntityEdits& edits, std::size_t
     }
 }
 
+void EntityDocument::Names::forget(std::size_t e) {
+    const auto entity = static_cast<std::int64_t>(e);
+    if (const auto named = targetnames.find(targetnameOf[e]);
+        named != targetnames.end() && named->second == entity) {
+        // The last entities go: no later one has the name.
+        targetnames.erase(named);
+    }
+    for (std::size_t at = 0; at < linksOf[e].size();) {
+        const std::size_t keyEnd = linksOf[e].find('\0', at);
+        const std::size_t valueEnd = linksOf[e].find('\0', keyEnd + 1);
+        const auto by = targetedBy.find(linksOf[e].substr(keyEnd + 1, valueEnd - keyEnd - 1));
+        if (by != targetedBy.end()) {
+            std::erase_if(by->second, [&](const Reference& r) { return r.entity == entity; });
+            if (by->second.empty()) {
+                targetedBy.erase(by);
+            }
+        }
+        at = valueEnd + 1;
+    }
+}
+
 EntityDocument::Names EntityDocument::Names::of(const entities::EntityEdits& edits) {
     Names names;
     names.resize(edits.size());
@@ -375,6 +396,26 @@ bool EntityDocument::entitiesAppended(EntityTreeModel& model,
         }
         m_names.name(edits, e);
     }
+    return true;
+}
+
+bool EntityDocument::entitiesRemovedFromEnd(EntityTreeModel& model, std::size_t count) {
+    if (!m_session) {
+        return false;
+    }
+    const std::size_t first = m_session->edits.size();
+    if (m_ordinalOfEntity.size() != first + count || m_names.targetnameOf.size() != first + count) {
+        return false;
+    }
+    for (std::size_t e = first; e < first + count; ++e) {
+        if (const std::int64_t ordinal = m_ordinalOfEntity[e]; ordinal >= 0) {
+            m_entityOfOrdinal[static_cast<std::size_t>(ordinal)] = -1;
+            model.setPlace(static_cast<std::uint32_t>(ordinal), {});
+        }
+        m_names.forget(e);
+    }
+    m_ordinalOfEntity.resize(first);
+    m_names.resize(first);
     return true;
 }
 

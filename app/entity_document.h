@@ -95,6 +95,9 @@ public:
     // ordinals in the tree (-1 for one without lines) in order. False when the document's
     // places do not end where they began, and the tree must be mapped anew.
     bool entitiesAppended(EntityTreeModel& model, const std::vector<std::int64_t>& ordinals);
+    // After the last entities were taken out and the tree let them go in place: their look-ups
+    // go too. False when the document's places do not match, and the tree must be mapped anew.
+    bool entitiesRemovedFromEnd(EntityTreeModel& model, std::size_t count);
     std::int64_t ordinalOf(std::int64_t entity) const;
     std::int64_t entityOf(std::int64_t ordinal) const;
 
@@ -152,6 +155,8 @@ private:
         // Sized for entities; the ones added are not named yet.
         void resize(std::size_t entities);
         void name(const entities::EntityEdits& edits, std::size_t entity);
+        // Takes one of the last entities out of the look-ups by name.
+        void forget(std::size_t entity);
         static Names of(const entities::EntityEdits& edits);
     };
     Names m_names;

@@ -546,6 +546,35 @@ bool EntityEditorPanel::appendInPlace(const EditPlace& place) {
     return true;
 }
 
+bool EntityEditorPanel::removeInPlace(const EditPlace& place) {
+    const auto total = static_cast<std::int64_t>(m_document.edits()->size());
+    const auto count = static_cast<std::int64_t>(place.removed.size());
+    if (count == 0 || !place.added.empty() || place.removed.front() != total ||
+        place.removed.back() != total + count - 1) {
+        return false;
+    }
+    std::vector<std::uint32_t> ordinals;
+    for (const std::int64_t e : place.removed) {
+        if (const std::int64_t ordinal = m_document.ordinalOf(e); ordinal >= 0) {
+            ordinals.push_back(static_cast<std::uint32_t>(ordinal));
+        }
+    }
+    const std::set<QString> open = openClassnames();
+    EntityTreeModel* model = m_tree.model();
+    if (!model->removeLastEntities(ordinals) ||
+        !m_document.entitiesRemovedFromEnd(*model, static_cast<std::size_t>(count))) {
+        return false;
+    }
+    reopenClassnames(open);
+    if (place.entity >= 0 && place.entity < total) {
+        selectEntity(place.entity, place.pair);
+    } else {
+        showSelection();
+    }
+    enableButtons();
+    return true;
+}
+
 void EntityEditorPanel::refill(const EditPlace& place) {
     QTreeView* view = m_tree.view();
     EntityTreeModel* model = m_tree.model();
@@ -555,7 +584,7 @@ void EntityEditorPanel::refill(const EditPlace& place) {
     if (!place.status.isEmpty()) {
         setStatus(place.status + QStringLiteral("."));
     }
-    if (updateInPlace(place) || appendInPlace(place)) {
+    if (updateInPlace(place) || appendInPlace(place) || removeInPlace(place)) {
         return;
     }
     // Classnames that were open stay open.

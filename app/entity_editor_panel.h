@@ -124,6 +124,9 @@ private:
     // After entities were added after the last one: the tree takes them in place. False when
     // it must be shown anew.
     bool appendInPlace(const EditPlace& place);
+    // After the last entities were taken out (an addition undone): the tree lets them go in
+    // place. False when it must be shown anew.
+    bool removeInPlace(const EditPlace& place);
     // The classname items open in the tree, by text, and opened again after it was shown anew.
     std::set<QString> openClassnames() const;
     void reopenClassnames(const std::set<QString>& open);

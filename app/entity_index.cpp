@@ -205,6 +205,24 @@ void EntityIndex::appendClassnames(const std::vector<TreeItem>& items) {
     }
 }
 
+bool EntityIndex::removeLastEntity(std::uint32_t entity) {
+    if (entity >= m_entities.size()) {
+        return false;
+    }
+    Classname& classname = m_classnames[m_entities[entity].classname];
+    if (!classname.appended.empty() && classname.appended.back() == entity) {
+        classname.appended.pop_back();
+    } else if (classname.appended.empty() && classname.count > 0 &&
+               classname.firstEntity + classname.count - 1 == entity) {
+        --classname.count;
+    } else {
+        return false;
+    }
+    // Its ordinal stays taken, by no item: ordinals stand for the entities' places in the tree.
+    m_ordinalOfItem[m_entities[entity].item] = -1;
+    return true;
+}
+
 void EntityIndex::findPairs(const Classname& classname, const PairQuery& query) {
     const std::string_view label = m_tree->text(classname.item);
     const auto look = [&](std::uint32_t e) {

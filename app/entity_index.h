@@ -30,6 +30,9 @@ public:
     // Takes in classname items the tree gained after the build, once the tree has sorted them
     // among the others; they get the next ordinals.
     void appendClassnames(const std::vector<entities::TreeItem>& items);
+    // Lets go of an entity that is the last of its classname, once the tree has let go of its
+    // item; false, with nothing changed, for any other. The filter is not run again.
+    bool removeLastEntity(std::uint32_t entity);
     std::size_t classnameTotal() const { return m_classnames.size(); }
 
     // Shows the entities in which some line, the classname line included, contains text,

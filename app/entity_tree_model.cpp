@@ -162,6 +162,25 @@ bool EntityTreeModel::appendEntities(const std::vector<NewEntity>& added,
     return held;
 }
 
+bool EntityTreeModel::removeLastEntities(const std::vector<std::uint32_t>& ordinals) {
+    beginResetModel();
+    bool taken = true;
+    for (auto ordinal = ordinals.rbegin(); taken && ordinal != ordinals.rend(); ++ordinal) {
+        taken = *ordinal < m_index.entityTotal();
+        if (taken) {
+            const TreeItem classname = m_index.classnameItem(m_index.classnameOf(*ordinal));
+            const TreeItem item = m_index.entityItem(*ordinal);
+            taken = m_tree.GetChildItem(classname) != kTreeRoot &&
+                    m_index.removeLastEntity(*ordinal) && m_tree.DetachLastChild(classname) == item;
+        }
+    }
+    if (taken) {
+        m_index.filter(m_filter);
+    }
+    endResetModel();
+    return taken;
+}
+
 void EntityTreeModel::setPlace(std::uint32_t ordinal, Place place) {
     if (m_places.size() <= ordinal) {
         m_places.resize(std::size_t{ordinal} + 1);

@@ -42,6 +42,10 @@ public:
     // where there is none), numbered on from them, and tells the view; ordinals receives their
     // ordinals in order. False when the tree cannot hold them: it is then to be filled anew.
     bool appendEntities(const std::vector<NewEntity>& added, std::vector<std::uint32_t>& ordinals);
+    // Takes out entities (ordinals in file order) that are each the last of their classname, as
+    // the last entities of the file are, with the view told. False when one is not: the tree is
+    // then to be filled anew.
+    bool removeLastEntities(const std::vector<std::uint32_t>& ordinals);
 
     // The filter's text as bytes; empty shows everything.
     void setFilter(const std::string& text);

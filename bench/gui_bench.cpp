@@ -164,6 +164,8 @@ struct ViewerFigures {
     double manyMs = -1;  // one value typed for several entities chosen together
     int many = 0;
     double pasteMs = -1;  // 1 000 entities pasted as text
+    double pasteUndoMs = -1;
+    double pasteRedoMs = -1;
     double saveMs = -1;
     double copyMs = -1;          // cp of the file and sync of the copy
     double openedMs = 0;         // when Extract was clicked
@@ -366,6 +368,8 @@ ViewerFigures measureViewer(const std::filesystem::path& folder) {
                 }
                 QGuiApplication::clipboard()->setText(QString::fromStdString(copied));
                 figures.pasteMs = timeToPaint(*tree, [&] { editor->pasteEntities(); });
+                figures.pasteUndoMs = timeToPaint(*tree, [&] { dialog.UndoStack().undo(); });
+                figures.pasteRedoMs = timeToPaint(*tree, [&] { dialog.UndoStack().redo(); });
             }
             if (app::ProblemsList* list = app::g_entityViewDlg.Problems()) {
                 measureProblems(
@@ -474,8 +478,12 @@ int main(int argc, char** argv) {
     std::printf("%-52s %10.1f %8d %s\n", "(g) one value for entities chosen together, painted",
                 viewer.manyMs, 50, verdict(viewer.manyMs, 50));
     std::printf("    %d entities chosen\n", viewer.many);
-    std::printf("%-52s %10.1f %8d %s\n", "(h) a paste of 1 000 entities to tree painted",
-                viewer.pasteMs, 50, verdict(viewer.pasteMs, 50));
+    for (const auto& [label, ms] :
+         {std::pair{"(h) a paste of 1 000 entities to tree painted", viewer.pasteMs},
+          std::pair{"    its undo to tree painted", viewer.pasteUndoMs},
+          std::pair{"    its redo to tree painted", viewer.pasteRedoMs}}) {
+        std::printf("%-52s %10.1f %8d %s\n", label, ms, 50, verdict(ms, 50));
+    }
     const double saveRatio = viewer.copyMs > 0 ? viewer.saveMs / viewer.copyMs : -1;
     std::printf("%-52s %10.1f %8s %s\n", "(e) Save of the edited entities", viewer.saveMs, "1.5x",
                 saveRatio >= 0 && saveRatio <= 1.5 ? "PASS" : "MISS");

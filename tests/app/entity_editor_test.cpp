@@ -507,8 +507,11 @@ TEST_F(EntityEditorTest, EntitiesAddedAfterTheLastShowAsATreeFilledAnewShowsThem
     }
     m_viewer.m_treeEntities.SetFilter("");
 
+    // Taken back, and again, in place too.
     m_stack.undo();
     EXPECT_EQ(treeRows(*m_tree->model()), before);
+    EXPECT_EQ(m_editor->document().entityNamed("nowhere"), -1);
+    EXPECT_TRUE(m_editor->document().targetedBy(3).empty());
     m_stack.redo();
     EXPECT_EQ(treeRows(*m_tree->model()), pasted);
 
@@ -516,6 +519,14 @@ TEST_F(EntityEditorTest, EntitiesAddedAfterTheLastShowAsATreeFilledAnewShowsThem
     m_editor->open(m_path);
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_editor->editing(); }, 5000));
     EXPECT_EQ(treeRows(*m_tree->model()), pasted);
+
+    // The last entities of the file as read go in place as well.
+    m_editor->document().removeEntities({5, 6, 7}, QStringLiteral("Delete the last three"));
+    const std::vector<std::string> removed = treeRows(*m_tree->model());
+    ASSERT_TRUE(m_editor->save()) << status();
+    m_editor->open(m_path);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_editor->editing(); }, 5000));
+    EXPECT_EQ(treeRows(*m_tree->model()), removed);
 }
 
 TEST_F(EntityEditorTest, BackAndForwardKeepToTheirEntitiesAsEntitiesComeAndGo) {
