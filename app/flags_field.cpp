@@ -32,7 +32,12 @@ std::uint32_t flagsOf(const std::string& value) {
 }
 
 std::string flagsValue(const std::string& before, std::uint32_t named, std::uint32_t checked) {
-    return std::to_string((flagsOf(before) & ~named) | (checked & named));
+    const std::uint32_t bits = (flagsOf(before) & ~named) | (checked & named);
+    // A value written as a negative number stays one, as the engines read it signed.
+    if (!before.empty() && before.front() == '-') {
+        return std::to_string(static_cast<std::int32_t>(bits));
+    }
+    return std::to_string(bits);
 }
 
 FlagsField::FlagsField(std::span<const entities::KeyChoice> flags, QWidget* parent)

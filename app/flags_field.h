@@ -11,7 +11,7 @@
 namespace vantor::app {
 
 // A spawnflags value with the named bits set as checked and the rest as they were; a value
-// that is no number keeps no bits of its own.
+// that is no number keeps no bits of its own, and a negative one is written negative.
 std::string flagsValue(const std::string& before, std::uint32_t named, std::uint32_t checked);
 // The bits of a spawnflags value; 0 for one that is no number.
 std::uint32_t flagsOf(const std::string& value);

@@ -71,7 +71,8 @@ TEST(KeyValues, ColoursReadAndWriteOnTheKeysScale) {
     EXPECT_EQ(scaleOf(nullptr, "255 0 0"), ColourScale::Byte);
     // Unnamed bits and a value that is no number.
     EXPECT_EQ(flagsValue("5", 1 | 2, 2), "6");
-    EXPECT_EQ(flagsValue("-1", 1, 0), "4294967294");
+    EXPECT_EQ(flagsValue("-1", 1, 0), "-2");
+    EXPECT_EQ(flagsValue("2147483648", 1, 1), "2147483649");
     EXPECT_EQ(flagsValue("lots", 1 | 2, 3), "3");
 }
 
