@@ -1,4 +1,5 @@
 #include "app/bsp_editor_dlg.h"
+#include "app/map_of_archive.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -185,14 +186,18 @@ void CBspEditorDlg::SetStatus(const std::string& text) {
 }
 
 void CBspEditorDlg::OnBrowseBsp() {
-    CFileDialog dialog(TRUE, "*.BSP", nullptr, kOpenFlags, "Vantor BSP Files (*.BSP)|*.BSP|",
-                       GetSafeHwnd());
+    CFileDialog dialog(TRUE, "*.BSP", nullptr, kOpenFlags,
+                       "Vantor BSP Files (*.BSP)|*.BSP|Map Archives (*.PK3)|*.PK3|", GetSafeHwnd());
     dialog.m_ofn.initialDirectory = browseFolder(m_strBspPath);
     const WorkingDirectoryKeeper keeper;
     if (dialog.DoModal() != IDOK) {
         return;
     }
-    ChooseBspFile(dialog.GetPathName());
+    if (const std::optional<std::string> map =
+            mapOfChoice(GetSafeHwnd(), dialog.GetPathName(),
+                        [this](const std::string& why) { SetStatus(why); })) {
+        ChooseBspFile(*map);
+    }
 }
 
 void CBspEditorDlg::OnBrowseEntities() {

@@ -53,18 +53,46 @@ QUndoStack& EntityDocument::undoStack() {
     return *m_undoStack;
 }
 
+EntityDocument::Read EntityDocument::readForEditing(const std::string& path) {
+    Read read;
+    // The stamp comes first: a change between it and the read shows as a change at the save.
+    read.stamp = fileio::stampOf(path);
+    entities::EntityText text;
+    read.read = entities::readEntityTextFile(path, text, read.error);
+    if (read.read) {
+        read.edits = entities::EntityEdits(std::move(text));
+        read.names = Names::of(read.edits);
+    }
+    return read;
+}
+
+void EntityDocument::prefetch(const std::string& path) {
+    if (m_prefetch.valid()) {
+        m_prefetch.wait();
+    }
+    m_prefetchPath = path;
+    m_prefetch = std::async(std::launch::async, [path] { return readForEditing(path); });
+}
+
 bool EntityDocument::load(const std::string& path, QString& why) {
     close();
     m_path = path;
     auto session = std::make_shared<EntityEditSession>();
     session->path = path;
-    // The stamp comes first: a change between it and the read shows as a change at the save.
-    session->stamp = fileio::stampOf(path);
+    std::optional<Read> ahead;
+    if (m_prefetch.valid()) {
+        Read fetched = m_prefetch.get();
+        // Another file's, or one changed since: read as it is now.
+        if (m_prefetchPath == path && fetched.stamp && fetched.stamp == fileio::stampOf(path)) {
+            ahead = std::move(fetched);
+        }
+    }
+    Read read = ahead ? std::move(*ahead) : readForEditing(path);
+    session->stamp = read.stamp;
     m_seen = session->stamp;
-    entities::EntityText text;
-    entities::EntityTextError error;
+    const entities::EntityTextError& error = read.error;
     why.clear();
-    if (!entities::readEntityTextFile(path, text, error)) {
+    if (!read.read) {
         switch (error.kind) {
             case entities::EntityTextError::Kind::Unreadable:
                 break;
@@ -85,7 +113,9 @@ bool EntityDocument::load(const std::string& path, QString& why) {
         watch();
         return false;
     }
-    session->edits = entities::EntityEdits(std::move(text));
+    session->edits = std::move(read.edits);
+    m_names = std::move(read.names);
+    m_namesRead = true;
     session->changed = [this](const EditPlace& place) { emit changed(place); };
     m_session = std::move(session);
     watch();
@@ -106,9 +136,8 @@ void EntityDocument::close() {
     }
     m_ordinalOfEntity.clear();
     m_entityOfOrdinal.clear();
-    m_targetnames.clear();
-    m_targetnameOf.clear();
-    m_pairCountOf.clear();
+    m_names = {};
+    m_namesRead = false;
 }
 
 bool EntityDocument::holds(const std::string& path) const {
@@ -167,8 +196,8 @@ entities::SaveEntitiesResult EntityDocument::write(bool overwrite) {
 }
 
 std::int64_t EntityDocument::entityNamed(std::string_view name) const {
-    const auto found = m_targetnames.find(std::string(name));
-    return found == m_targetnames.end() ? -1 : found->second;
+    const auto found = m_names.targetnames.find(std::string(name));
+    return found == m_names.targetnames.end() ? -1 : found->second;
 }
 
 std::vector<EntityDocument::Reference> EntityDocument::referencesTo(std::int64_t entity) const {
@@ -194,7 +223,7 @@ std::vector<EntityDocument::Reference> EntityDocument::referencesTo(std::int64_t
 namespace {
 
 // An entity's link values, each ended by a zero byte, which no value holds.
-std::string linksOf(const entities::EntityEdits& edits, std::size_t entity) {
+std::string linkValuesOf(const entities::EntityEdits& edits, std::size_t entity) {
     std::string links;
     for (const entities::KeyValue& kv : edits.pairsOf(entity)) {
         if (!kv.value.empty() && entities::isLinkKey(kv.key)) {
@@ -209,12 +238,13 @@ std::string linksOf(const entities::EntityEdits& edits, std::size_t entity) {
 const std::vector<EntityDocument::Reference>& EntityDocument::targetedBy(
     std::int64_t entity) const {
     static const std::vector<Reference> none;
-    if (!m_session || entity < 0 || entity >= static_cast<std::int64_t>(m_targetnameOf.size())) {
+    if (!m_session || entity < 0 ||
+        entity >= static_cast<std::int64_t>(m_names.targetnameOf.size())) {
         return none;
     }
-    const std::string& name = m_targetnameOf[static_cast<std::size_t>(entity)];
-    const auto found = name.empty() ? m_targetedBy.end() : m_targetedBy.find(name);
-    return found == m_targetedBy.end() ? none : found->second;
+    const std::string& name = m_names.targetnameOf[static_cast<std::size_t>(entity)];
+    const auto found = name.empty() ? m_names.targetedBy.end() : m_names.targetedBy.find(name);
+    return found == m_names.targetedBy.end() ? none : found->second;
 }
 
 std::vector<std::string> EntityDocument::classnames() const {
@@ -228,6 +258,24 @@ std::vector<std::string> EntityDocument::classnames() const {
         }
     }
     return {names.begin(), names.end()};
+}
+
+void EntityDocument::setDefinitions(
+    std::shared_ptr<const entities::LoadedDefinitions> definitions) {
+    m_definitions = std::move(definitions);
+    emit definitionsChanged();
+}
+
+const entities::ResolvedClass* EntityDocument::findClass(std::string_view classname) const {
+    return m_definitions && !classname.empty() ? m_definitions->definitions.find(classname)
+                                               : nullptr;
+}
+
+const entities::ResolvedClass* EntityDocument::classOf(std::int64_t entity) const {
+    if (!m_session || entity < 0 || entity >= static_cast<std::int64_t>(m_session->edits.size())) {
+        return nullptr;
+    }
+    return findClass(m_session->edits.valueOf(static_cast<std::size_t>(entity), "classname"));
 }
 
 void EntityDocument::mapTree(const EntityTreeModel& model,
@@ -256,39 +304,127 @@ void EntityDocument::mapTree(const EntityTreeModel& model,
 }
 
 void EntityDocument::entityLinesChanged(EntityTreeModel& model, std::size_t entity) {
-    if (!m_session || entity >= m_targetnameOf.size()) {
+    if (!m_session || entity >= m_names.targetnameOf.size()) {
         return;
     }
     const entities::EntityEdits& edits = m_session->edits;
     // Names and places change only when the entity's name or its number of lines did.
-    if (edits.valueOf(entity, "targetname") != m_targetnameOf[entity] ||
-        edits.pairCount(entity) != m_pairCountOf[entity] ||
-        linksOf(edits, entity) != m_linksOf[entity]) {
+    if (edits.valueOf(entity, "targetname") != m_names.targetnameOf[entity] ||
+        edits.pairCount(entity) != m_names.pairCountOf[entity] ||
+        linkValuesOf(edits, entity) != m_names.linksOf[entity]) {
         indexNames(model);
     }
 }
 
+void EntityDocument::Names::resize(std::size_t entities) {
+    targetnameOf.resize(entities);
+    pairCountOf.resize(entities);
+    linksOf.resize(entities);
+}
+
+void EntityDocument::Names::name(const entities::EntityEdits& edits, std::size_t e) {
+    pairCountOf[e] = edits.pairCount(e);
+    linksOf[e] = linkValuesOf(edits, e);
+    for (std::size_t at = 0; at < linksOf[e].size();) {
+        const std::size_t keyEnd = linksOf[e].find('\0', at);
+        const std::size_t valueEnd = linksOf[e].find('\0', keyEnd + 1);
+        targetedBy[linksOf[e].substr(keyEnd + 1, valueEnd - keyEnd - 1)].push_back(
+            {static_cast<std::int64_t>(e), linksOf[e].substr(at, keyEnd - at)});
+        at = valueEnd + 1;
+    }
+    if (const std::string_view found = edits.valueOf(e, "targetname"); !found.empty()) {
+        targetnameOf[e] = found;
+        // The first of a name is the one links lead to; later ones come after it.
+        targetnames.emplace(std::string(found), static_cast<std::int64_t>(e));
+    }
+}
+
+void EntityDocument::Names::forget(std::size_t e) {
+    const auto entity = static_cast<std::int64_t>(e);
+    if (const auto named = targetnames.find(targetnameOf[e]);
+        named != targetnames.end() && named->second == entity) {
+        // The last entities go: no later one has the name.
+        targetnames.erase(named);
+    }
+    for (std::size_t at = 0; at < linksOf[e].size();) {
+        const std::size_t keyEnd = linksOf[e].find('\0', at);
+        const std::size_t valueEnd = linksOf[e].find('\0', keyEnd + 1);
+        const auto by = targetedBy.find(linksOf[e].substr(keyEnd + 1, valueEnd - keyEnd - 1));
+        if (by != targetedBy.end()) {
+            std::erase_if(by->second, [&](const Reference& r) { return r.entity == entity; });
+            if (by->second.empty()) {
+                targetedBy.erase(by);
+            }
+        }
+        at = valueEnd + 1;
+    }
+}
+
+EntityDocument::Names EntityDocument::Names::of(const entities::EntityEdits& edits) {
+    Names names;
+    names.resize(edits.size());
+    for (std::size_t e = 0; e < edits.size(); ++e) {
+        names.name(edits, e);
+    }
+    return names;
+}
+
+bool EntityDocument::entitiesAppended(EntityTreeModel& model,
+                                      const std::vector<std::int64_t>& ordinals) {
+    if (!m_session) {
+        return false;
+    }
+    const entities::EntityEdits& edits = m_session->edits;
+    const std::size_t first = m_ordinalOfEntity.size();
+    if (first + ordinals.size() != edits.size() || m_names.targetnameOf.size() != first) {
+        return false;
+    }
+    m_names.resize(edits.size());
+    const std::vector<std::int64_t> lines = edits.firstLines();
+    for (std::size_t i = 0; i < ordinals.size(); ++i) {
+        const std::size_t e = first + i;
+        const std::int64_t ordinal = ordinals[i];
+        m_ordinalOfEntity.push_back(ordinal);
+        if (ordinal >= 0) {
+            const auto at = static_cast<std::size_t>(ordinal);
+            if (m_entityOfOrdinal.size() <= at) {
+                m_entityOfOrdinal.resize(at + 1, -1);
+            }
+            m_entityOfOrdinal[at] = static_cast<std::int64_t>(e);
+            model.setPlace(static_cast<std::uint32_t>(ordinal),
+                           {static_cast<std::int64_t>(e) + 1, lines[e]});
+        }
+        m_names.name(edits, e);
+    }
+    return true;
+}
+
+bool EntityDocument::entitiesRemovedFromEnd(EntityTreeModel& model, std::size_t count) {
+    if (!m_session) {
+        return false;
+    }
+    const std::size_t first = m_session->edits.size();
+    if (m_ordinalOfEntity.size() != first + count || m_names.targetnameOf.size() != first + count) {
+        return false;
+    }
+    for (std::size_t e = first; e < first + count; ++e) {
+        if (const std::int64_t ordinal = m_ordinalOfEntity[e]; ordinal >= 0) {
+            m_entityOfOrdinal[static_cast<std::size_t>(ordinal)] = -1;
+            model.setPlace(static_cast<std::uint32_t>(ordinal), {});
+        }
+        m_names.forget(e);
+    }
+    m_ordinalOfEntity.resize(first);
+    m_names.resize(first);
+    return true;
+}
+
 void EntityDocument::indexNames(EntityTreeModel& model) {
     const entities::EntityEdits& edits = m_session->edits;
-    m_targetnames.clear();
-    m_targetedBy.clear();
-    m_targetnameOf.assign(edits.size(), {});
-    m_pairCountOf.assign(edits.size(), 0);
-    m_linksOf.assign(edits.size(), {});
-    for (std::size_t e = 0; e < edits.size(); ++e) {
-        m_pairCountOf[e] = edits.pairCount(e);
-        m_linksOf[e] = linksOf(edits, e);
-        for (std::size_t at = 0; at < m_linksOf[e].size();) {
-            const std::size_t keyEnd = m_linksOf[e].find('\0', at);
-            const std::size_t valueEnd = m_linksOf[e].find('\0', keyEnd + 1);
-            m_targetedBy[m_linksOf[e].substr(keyEnd + 1, valueEnd - keyEnd - 1)].push_back(
-                {static_cast<std::int64_t>(e), m_linksOf[e].substr(at, keyEnd - at)});
-            at = valueEnd + 1;
-        }
-        if (const std::string_view name = edits.valueOf(e, "targetname"); !name.empty()) {
-            m_targetnameOf[e] = name;
-            m_targetnames.emplace(std::string(name), static_cast<std::int64_t>(e));
-        }
+    // The names read with the file stand for its first mapping.
+    const bool first = std::exchange(m_namesRead, false);
+    if (!first) {
+        m_names = Names::of(edits);
     }
     const std::vector<std::int64_t> lines = edits.firstLines();
     std::vector<EntityTreeModel::Place> places(m_entityOfOrdinal.size());
@@ -299,6 +435,9 @@ void EntityDocument::indexNames(EntityTreeModel& model) {
         }
     }
     model.setPlaces(std::move(places));
+    if (first) {
+        emit ready();
+    }
 }
 
 std::int64_t EntityDocument::ordinalOf(std::int64_t entity) const {

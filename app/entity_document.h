@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "app/entity_edit_steps.h"
 #include "app/entity_tree_model.h"
+#include "entities/definitions_file.h"
 #include "entities/entity_edits.h"
 #include "entities/entity_save.h"
 #include "fileio/file_lock.h"
@@ -40,6 +42,9 @@ public:
     void setUndoStack(QUndoStack* stack);
     QUndoStack& undoStack();
 
+    // Starts reading the file at path for editing on a thread of its own, while the window
+    // shows the tree; the next load of that path takes what it read.
+    void prefetch(const std::string& path);
     // Reads the file at path for editing. False when it cannot be edited; why says so (empty for
     // a file that could not be read, which the tree says itself).
     bool load(const std::string& path, QString& why);
@@ -74,10 +79,25 @@ public:
     // The file's classnames, sorted, for completion (the first few thousand).
     std::vector<std::string> classnames() const;
 
+    // The game's definitions the document's keys are edited by (the ones the Problems list
+    // checks against); null for none. They stay when the document opens another file.
+    void setDefinitions(std::shared_ptr<const entities::LoadedDefinitions> definitions);
+    // The class of that name the definitions know; null without one.
+    const entities::ResolvedClass* findClass(std::string_view classname) const;
+    // The class of the entity's classname; null without one.
+    const entities::ResolvedClass* classOf(std::int64_t entity) const;
+
     // The tree's entity items, in file order, as the tree was filled from these edits.
     void mapTree(const EntityTreeModel& model, const std::vector<entities::TreeItem>& items);
     // After one entity's lines changed in the tree: names and places read again when needed.
     void entityLinesChanged(EntityTreeModel& model, std::size_t entity);
+    // After entities were added after the last one and the tree took them in place: their
+    // ordinals in the tree (-1 for one without lines) in order. False when the document's
+    // places do not end where they began, and the tree must be mapped anew.
+    bool entitiesAppended(EntityTreeModel& model, const std::vector<std::int64_t>& ordinals);
+    // After the last entities were taken out and the tree let them go in place: their look-ups
+    // go too. False when the document's places do not match, and the tree must be mapped anew.
+    bool entitiesRemovedFromEnd(EntityTreeModel& model, std::size_t count);
     std::int64_t ordinalOf(std::int64_t entity) const;
     std::int64_t entityOf(std::int64_t ordinal) const;
 
@@ -102,6 +122,10 @@ signals:
     void changedOnDisk();
     // What a step that wrote the file has to say.
     void said(const QString& text);
+    // Other definitions were set.
+    void definitionsChanged();
+    // A file read for editing is mapped to the tree: edits can be taken.
+    void ready();
 
 private:
     void indexNames(EntityTreeModel& model);
@@ -119,12 +143,37 @@ private:
     // Entities in file order and the tree's entity ordinals; -1 where an entity has no item.
     std::vector<std::int64_t> m_ordinalOfEntity;
     std::vector<std::int64_t> m_entityOfOrdinal;
-    std::unordered_map<std::string, std::int64_t> m_targetnames;  // the first entity of each
-    // Each entity's targetname and number of pairs when the names and places were last read.
-    std::vector<std::string> m_targetnameOf;
-    std::vector<std::size_t> m_pairCountOf;
-    std::vector<std::string> m_linksOf;  // each entity's link values, joined
-    std::unordered_map<std::string, std::vector<Reference>> m_targetedBy;  // by targetname
+    // The look-ups by name, made from the edits alone.
+    struct Names {
+        std::unordered_map<std::string, std::int64_t> targetnames;  // the first entity of each
+        // Each entity's targetname, number of pairs and link values (joined) when last read.
+        std::vector<std::string> targetnameOf;
+        std::vector<std::size_t> pairCountOf;
+        std::vector<std::string> linksOf;
+        std::unordered_map<std::string, std::vector<Reference>> targetedBy;  // by targetname
+
+        // Sized for entities; the ones added are not named yet.
+        void resize(std::size_t entities);
+        void name(const entities::EntityEdits& edits, std::size_t entity);
+        // Takes one of the last entities out of the look-ups by name.
+        void forget(std::size_t entity);
+        static Names of(const entities::EntityEdits& edits);
+    };
+    Names m_names;
+    // m_names were made with the edits read, before the tree was mapped.
+    bool m_namesRead = false;
+    // A file read for editing ahead of load().
+    struct Read {
+        std::optional<fileio::FileStamp> stamp;  // taken before the read
+        bool read = false;
+        entities::EntityEdits edits;
+        Names names;
+        entities::EntityTextError error;
+    };
+    static Read readForEditing(const std::string& path);
+    std::string m_prefetchPath;
+    std::future<Read> m_prefetch;
+    std::shared_ptr<const entities::LoadedDefinitions> m_definitions;
 };
 
 }  // namespace vantor::app

@@ -27,7 +27,7 @@ void PairsStep::apply(const std::vector<entities::Pair>& pairs, std::uint64_t st
     (void)session->edits.setPairs(m_entity, pairs);
     session->state = state;
     if (session->changed) {
-        session->changed({static_cast<std::int64_t>(m_entity), pair, true, status, {}});
+        session->changed({static_cast<std::int64_t>(m_entity), pair, true, status, {}, {}, {}});
     }
 }
 
@@ -53,7 +53,8 @@ void ManyPairsStep::apply(bool after, std::uint64_t state, const QString& status
     if (!session || m_changes.empty()) {
         return;
     }
-    EditPlace place{static_cast<std::int64_t>(m_changes.front().entity), -1, true, status, {}};
+    EditPlace place{
+        static_cast<std::int64_t>(m_changes.front().entity), -1, true, status, {}, {}, {}};
     for (const Change& change : m_changes) {
         if (change.entity < session->edits.size()) {
             // The pairs were checked when the step was made; they pass again.
@@ -103,6 +104,15 @@ void EntitiesStep::remove(EntityEditSession& session) {
     }
 }
 
+std::vector<std::int64_t> EntitiesStep::places() const {
+    std::vector<std::int64_t> at;
+    at.reserve(m_placed.size());
+    for (const Placed& placed : m_placed) {
+        at.push_back(static_cast<std::int64_t>(placed.at));
+    }
+    return at;
+}
+
 void EntitiesStep::undo() {
     const std::shared_ptr<EntityEditSession> session = m_session.lock();
     if (!session) {
@@ -112,9 +122,11 @@ void EntitiesStep::undo() {
     session->state = m_stateBefore;
     if (session->changed && !m_placed.empty()) {
         const std::size_t at = m_placed.front().at;
-        session->changed(
-            {m_adds ? static_cast<std::int64_t>(at) - 1 : static_cast<std::int64_t>(at), -1, false,
-             QStringLiteral("Undid ") + text(), {}});
+        EditPlace place;
+        place.entity = m_adds ? static_cast<std::int64_t>(at) - 1 : static_cast<std::int64_t>(at);
+        place.status = QStringLiteral("Undid ") + text();
+        (m_adds ? place.removed : place.added) = places();
+        session->changed(place);
     }
 }
 
@@ -127,9 +139,11 @@ void EntitiesStep::redo() {
     session->state = m_stateAfter;
     if (session->changed && !m_placed.empty()) {
         const std::size_t at = m_placed.front().at;
-        session->changed(
-            {m_adds ? static_cast<std::int64_t>(at) : static_cast<std::int64_t>(at) - 1, -1, false,
-             (std::exchange(m_ran, true) ? QStringLiteral("Redid ") : QString()) + text(), {}});
+        EditPlace place;
+        place.entity = m_adds ? static_cast<std::int64_t>(at) : static_cast<std::int64_t>(at) - 1;
+        place.status = (std::exchange(m_ran, true) ? QStringLiteral("Redid ") : QString()) + text();
+        (m_adds ? place.added : place.removed) = places();
+        session->changed(place);
     }
 }
 

@@ -23,6 +23,10 @@ struct EditPlace {
     QString status;          // what was done, for the status line
     // Further entities whose pairs changed in the same step, shown chosen beside entity.
     std::vector<std::int64_t> others;
+    // Entities the step put in, at their places after it, and took out, at their places before
+    // it; ascending.
+    std::vector<std::int64_t> added;
+    std::vector<std::int64_t> removed;
 };
 
 // The entities of one file while the viewer edits them. Steps hold it weakly: once the viewer
@@ -109,6 +113,7 @@ public:
 private:
     void insert(EntityEditSession& session);
     void remove(EntityEditSession& session);
+    std::vector<std::int64_t> places() const;
 
     std::weak_ptr<EntityEditSession> m_session;
     std::vector<Placed> m_placed;

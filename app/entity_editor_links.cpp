@@ -67,6 +67,47 @@ void EntityEditorPanel::goTo(std::int64_t entity) {
     }
 }
 
+namespace {
+
+// An entity's place in the file after entities came or went before it; -1 when it went.
+std::int64_t placeAfter(std::int64_t entity, const EditPlace& change) {
+    for (const std::int64_t gone : change.removed) {
+        if (gone == entity) {
+            return -1;
+        }
+    }
+    const auto before = std::lower_bound(change.removed.begin(), change.removed.end(), entity);
+    entity -= before - change.removed.begin();
+    // The places are those after the step, ascending: each one at or before it moves it on.
+    for (const std::int64_t put : change.added) {
+        if (put <= entity) {
+            ++entity;
+        }
+    }
+    return entity;
+}
+
+void follow(std::vector<std::int64_t>& entries, const EditPlace& change) {
+    std::vector<std::int64_t> kept;
+    for (const std::int64_t entry : entries) {
+        if (const std::int64_t now = placeAfter(entry, change);
+            now >= 0 && (kept.empty() || kept.back() != now)) {
+            kept.push_back(now);
+        }
+    }
+    entries = std::move(kept);
+}
+
+}  // namespace
+
+void EntityEditorPanel::followHistory(const EditPlace& change) {
+    if (change.added.empty() && change.removed.empty()) {
+        return;
+    }
+    follow(m_history, change);
+    follow(m_ahead, change);
+}
+
 void EntityEditorPanel::goBack() {
     retrace(m_history, m_ahead, QStringLiteral("No link was followed to come back from."));
 }

@@ -31,6 +31,7 @@
 #include "entities/entity_model.h"
 #include "entities/entity_save.h"
 #include "entities/entity_tree_fill.h"
+#include "entities/key_roles.h"
 #include "entities/pair_refusal.h"
 #include "fileio/byte_source.h"
 #include "platform/byte_text.h"
@@ -101,6 +102,7 @@ EntityEditorPanel::EntityEditorPanel(CEntityTreeCtrl& tree, QWidget* parent)
     : QWidget(parent), m_tree(tree) {
     buildWidgets();
     QObject::connect(&m_document, &EntityDocument::changed, this, [this](const EditPlace& place) {
+        followHistory(place);
         refill(place);
         if (m_onChanged) {
             m_onChanged();
@@ -110,6 +112,12 @@ EntityEditorPanel::EntityEditorPanel(CEntityTreeCtrl& tree, QWidget* parent)
                      [this] { fileChangedOnDisk(); });
     QObject::connect(&m_document, &EntityDocument::said, this,
                      [this](const QString& text) { setStatus(text); });
+    // The table's tips and editors follow the definitions.
+    QObject::connect(&m_document, &EntityDocument::definitionsChanged, this, [this] {
+        if (editing()) {
+            showSelection();
+        }
+    });
 }
 
 EntityEditorPanel::~EntityEditorPanel() {
@@ -135,7 +143,13 @@ void EntityEditorPanel::buildWidgets() {
     const int rowHeight = m_table->fontMetrics().height() + 2;
     m_table->verticalHeader()->setMinimumSectionSize(rowHeight);
     m_table->verticalHeader()->setDefaultSectionSize(rowHeight);
-    auto* delegate = new PairDelegate([this](const QString& text) { setStatus(text); }, m_table);
+    m_pairs->setKeyHelp([this](std::string_view key) {
+        const entities::ResolvedClass* shown = shownClass();
+        const entities::KeyDefinition* definition = shown ? shown->key(key) : nullptr;
+        return definition ? std::string(definition->description) : std::string();
+    });
+    auto* delegate = new PairDelegate([this](const QString& text) { setStatus(text); },
+                                      [this] { return shownClass(); }, m_table);
     m_table->setItemDelegate(delegate);
     QObject::connect(delegate, &QAbstractItemDelegate::closeEditor, this,
                      [this](QWidget* /*editor*/, QAbstractItemDelegate::EndEditHint hint) {
@@ -296,6 +310,8 @@ void EntityEditorPanel::open(const std::string& path) {
         enableButtons();
         return;
     }
+    // The editor's reading of the same file runs beside the tree's.
+    m_document.prefetch(path);
     m_tree.FillFrom(file, &m_openedItems);
     enableButtons();
     const std::uint64_t opening = m_opening;
@@ -395,53 +411,6 @@ void EntityEditorPanel::close() {
     m_targetedBy->hide();
 }
 
-bool EntityEditorPanel::updateInPlace(const EditPlace& place) {
-    if (!place.pairsOnly) {
-        return false;
-    }
-    const entities::EntityEdits& edits = *m_document.edits();
-    EntityTreeModel* model = m_tree.model();
-    const EntityIndex& index = model->entityIndex();
-    std::vector<std::int64_t> changed = {place.entity};
-    changed.insert(changed.end(), place.others.begin(), place.others.end());
-    struct NewLines {
-        std::uint32_t ordinal;
-        std::size_t entity;
-        std::vector<std::string> lines;
-    };
-    std::vector<NewLines> replaced;
-    for (const std::int64_t e : changed) {
-        const auto entity = static_cast<std::size_t>(e);
-        if (m_document.ordinalOf(e) < 0 || edits.pairCount(entity) == 0) {
-            return false;
-        }
-        const auto ordinal = static_cast<std::uint32_t>(m_document.ordinalOf(e));
-        std::string label;
-        std::vector<std::string> lines;
-        if (!entities::EntityItemTexts(edits.textOf(entity), label, lines)) {
-            return false;
-        }
-        // A new label moves the entity to another classname item: the whole tree is shown anew.
-        const std::string_view shownLabel =
-            model->tree().text(index.classnameItem(index.classnameOf(ordinal)));
-        if (entities::lowerAscii(label) != entities::lowerAscii(shownLabel)) {
-            return false;
-        }
-        replaced.push_back({ordinal, entity, std::move(lines)});
-    }
-    for (const NewLines& each : replaced) {
-        model->replaceEntityLines(each.ordinal, each.lines);
-        m_document.entityLinesChanged(*model, each.entity);
-    }
-    if (place.others.empty()) {
-        selectEntity(place.entity, place.pair);
-    } else {
-        selectEntities(changed);
-    }
-    enableButtons();
-    return true;
-}
-
 void EntityEditorPanel::refill(const EditPlace& place) {
     QTreeView* view = m_tree.view();
     EntityTreeModel* model = m_tree.model();
@@ -451,28 +420,17 @@ void EntityEditorPanel::refill(const EditPlace& place) {
     if (!place.status.isEmpty()) {
         setStatus(place.status + QStringLiteral("."));
     }
-    if (updateInPlace(place)) {
+    if (updateInPlace(place) || appendInPlace(place) || removeInPlace(place)) {
         return;
     }
     // Classnames that were open stay open.
-    std::set<QString> open;
-    for (int row = 0; row < model->rowCount({}); ++row) {
-        const QModelIndex classname = model->index(row, 0, {});
-        if (view->isExpanded(classname)) {
-            open.insert(classname.data().toString());
-        }
-    }
+    const std::set<QString> open = openClassnames();
     const std::string text = m_document.edits()->text();
     fileio::MemorySource source(text);
     std::vector<entities::TreeItem> items;
     m_tree.FillFrom(source, &items);
     indexEntities(items);
-    for (int row = 0; row < model->rowCount({}); ++row) {
-        const QModelIndex classname = model->index(row, 0, {});
-        if (open.count(classname.data().toString()) != 0) {
-            view->setExpanded(classname, true);
-        }
-    }
+    reopenClassnames(open);
     if (place.entity >= 0 && place.entity < static_cast<std::int64_t>(edits()->size())) {
         selectEntity(place.entity, place.pair);
     } else {
@@ -559,6 +517,10 @@ std::vector<std::int64_t> EntityEditorPanel::selectedEntities() const {
     std::sort(entities.begin(), entities.end());
     entities.erase(std::unique(entities.begin(), entities.end()), entities.end());
     return entities;
+}
+
+const entities::ResolvedClass* EntityEditorPanel::shownClass() const {
+    return m_pairs->shared() ? nullptr : m_document.classOf(m_shown);
 }
 
 QString EntityEditorPanel::nameOf(std::int64_t entity) const {
@@ -721,7 +683,21 @@ void EntityEditorPanel::addEntity(const std::string& classname) {
         return;
     }
     const QString text = QStringLiteral("Add entity %1").arg(toDisplay(classname));
-    m_document.addEntities({{{"classname", classname}}}, text);
+    std::vector<Pair> pairs = {{"classname", classname}};
+    // The keys the definitions give a default, as level editors fill them in.
+    if (const entities::ResolvedClass* known = m_document.findClass(classname)) {
+        for (const entities::KeyDefinition* key : known->keys) {
+            const std::string name(key->name);
+            const std::string value(key->defaultValue);
+            if (!value.empty() && entities::roleOf(name) != entities::KeyRole::Classname &&
+                entities::refusalOfPair(name, value) == PairRefusal::None &&
+                std::none_of(pairs.begin(), pairs.end(),
+                             [&](const Pair& pair) { return pair.key == name; })) {
+                pairs.push_back({name, value});
+            }
+        }
+    }
+    m_document.addEntities({std::move(pairs)}, text);
     setStatus(text + QStringLiteral("."));
 }
 

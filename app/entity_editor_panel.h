@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -117,9 +118,24 @@ private:
     // Back or Forward: the last entity of from shown, the one shown now kept in to.
     void retrace(std::vector<std::int64_t>& from, std::vector<std::int64_t>& to,
                  const QString& none);
+    // Back and Forward keep to the entities they named as entities come and go; one that went
+    // is left out.
+    void followHistory(const EditPlace& change);
+    // After entities were added after the last one: the tree takes them in place. False when
+    // it must be shown anew.
+    bool appendInPlace(const EditPlace& place);
+    // After the last entities were taken out (an addition undone): the tree lets them go in
+    // place. False when it must be shown anew.
+    bool removeInPlace(const EditPlace& place);
+    // The classname items open in the tree, by text, and opened again after it was shown anew.
+    std::set<QString> openClassnames() const;
+    void reopenClassnames(const std::set<QString>& open);
     void enableButtons();
     std::vector<std::int64_t> selectedEntities() const;
     QString nameOf(std::int64_t entity) const;
+    // The class of the entity the table shows, when the definitions know it and the table
+    // shows one entity.
+    const entities::ResolvedClass* shownClass() const;
     bool editPair(int row, int column, const std::string& bytes);
     // The key typed into the row Add Pair made: the pair added as a step, or refused.
     bool addTypedPair(std::vector<entities::Pair> after, const std::string& key);

@@ -9,6 +9,7 @@
 #include "app/entity_view_dlg.h"
 #include "app/export_stamps.h"
 #include "app/full_path.h"
+#include "app/map_member.h"
 #include "app/purge_step.h"
 #include "app/window_texts.h"
 #include "app/working_files.h"
@@ -86,7 +87,13 @@ void CBspEditorDlg::OnVerifyEntities() {
 // opened after an error, since the file on disk is not the text that was checked.
 void CBspEditorDlg::verifyMapWithoutExport(const std::string& why) {
     bsp::EntityLumpSource lump;
-    if (const auto failure = lump.open(m_strBspPath, g_bspLayout)) {
+    const MapMember member = unpackMapMember(m_strBspPath);
+    if (!member.failure.empty()) {
+        SetStatus(member.failure);
+        return;
+    }
+    if (const auto failure = member.file ? lump.open(*member.file, g_bspLayout)
+                                         : lump.open(m_strBspPath, g_bspLayout)) {
         SetStatus(bsp::exportFailureText(*failure, m_strBspPath));
         return;
     }

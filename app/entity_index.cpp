@@ -97,6 +97,7 @@ void EntityIndex::clear() {
     m_ordinalOfItem.clear();
     m_shown.clear();
     m_shownClassnames.clear();
+    m_order.clear();
     m_filtered = false;
 }
 
@@ -128,6 +129,7 @@ void EntityIndex::build(const entities::EntityTree& tree) {
             m_entities.push_back(entity);
         }
         m_classnames.push_back(classname);
+        m_order.push_back(static_cast<std::uint32_t>(c));
     }
     m_linesStart.push_back(m_lines.size());
     m_ordinalOfItem.assign(tree.itemCount() + 1, -1);
@@ -167,13 +169,64 @@ void EntityIndex::updateEntity(std::uint32_t entity) {
     }
 }
 
+std::uint32_t EntityIndex::appendEntity(std::uint32_t classname, TreeItem item) {
+    const auto ordinal = static_cast<std::uint32_t>(m_entities.size());
+    Entity entity;
+    entity.item = item;
+    entity.classname = classname;
+    entity.beside = appendLines(item, m_lines);
+    m_entities.push_back(entity);
+    m_linesStart.push_back(m_lines.size());
+    m_classnames[classname].appended.push_back(ordinal);
+    if (m_ordinalOfItem.size() <= item) {
+        m_ordinalOfItem.resize(std::size_t{item} + 1, -1);
+    }
+    m_ordinalOfItem[item] = static_cast<std::int32_t>(ordinal);
+    return ordinal;
+}
+
+void EntityIndex::appendClassnames(const std::vector<TreeItem>& items) {
+    for (const TreeItem item : items) {
+        Classname classname;
+        classname.item = item;
+        classname.firstEntity = static_cast<std::uint32_t>(m_entities.size());
+        m_classnames.push_back(classname);
+    }
+    // The tree's order, which has the new items sorted in.
+    std::vector<std::int64_t> ofItem(m_tree->itemCount() + 1, -1);
+    for (std::size_t c = 0; c < m_classnames.size(); ++c) {
+        ofItem[m_classnames[c].item] = static_cast<std::int64_t>(c);
+    }
+    m_order.clear();
+    for (std::size_t row = 0; row < m_tree->childCount(kTreeRoot); ++row) {
+        if (const std::int64_t c = ofItem[m_tree->child(kTreeRoot, row)]; c >= 0) {
+            m_order.push_back(static_cast<std::uint32_t>(c));
+        }
+    }
+}
+
+bool EntityIndex::removeLastEntity(std::uint32_t entity) {
+    if (entity >= m_entities.size()) {
+        return false;
+    }
+    Classname& classname = m_classnames[m_entities[entity].classname];
+    if (!classname.appended.empty() && classname.appended.back() == entity) {
+        classname.appended.pop_back();
+    } else if (classname.appended.empty() && classname.count > 0 &&
+               classname.firstEntity + classname.count - 1 == entity) {
+        --classname.count;
+    } else {
+        return false;
+    }
+    // Its ordinal stays taken, by no item: ordinals stand for the entities' places in the tree.
+    m_ordinalOfItem[m_entities[entity].item] = -1;
+    return true;
+}
+
 void EntityIndex::findPairs(const Classname& classname, const PairQuery& query) {
     const std::string_view label = m_tree->text(classname.item);
-    const std::string_view all(m_lines);
-    for (std::uint32_t e = classname.firstEntity; e < classname.firstEntity + classname.count;
-         ++e) {
-        const std::string_view lines =
-            all.substr(m_linesStart[e], m_linesStart[e + 1] - m_linesStart[e]);
+    const auto look = [&](std::uint32_t e) {
+        const std::string_view lines = linesOf(e);
         const bool taken = query.takes([&](auto&& matches) {
             if (matches(label)) {
                 return true;
@@ -191,6 +244,13 @@ void EntityIndex::findPairs(const Classname& classname, const PairQuery& query) 
         if (taken) {
             m_shown.push_back(e);
         }
+    };
+    for (std::uint32_t e = classname.firstEntity; e < classname.firstEntity + classname.count;
+         ++e) {
+        look(e);
+    }
+    for (const std::uint32_t e : classname.appended) {
+        look(e);
     }
 }
 
@@ -201,7 +261,7 @@ void EntityIndex::findIn(const Classname& classname, std::string_view needle) {
     while (at < end) {
         const void* hit = ::memmem(m_lines.data() + at, end - at, needle.data(), needle.size());
         if (hit == nullptr) {
-            return;
+            break;
         }
         const auto offset =
             static_cast<std::size_t>(static_cast<const char*>(hit) - m_lines.data());
@@ -212,6 +272,11 @@ void EntityIndex::findIn(const Classname& classname, std::string_view needle) {
         const auto entity = static_cast<std::uint32_t>(next - starts - 1);
         m_shown.push_back(entity);
         at = *next;
+    }
+    for (const std::uint32_t e : classname.appended) {
+        if (contains(linesOf(e), needle)) {
+            m_shown.push_back(e);
+        }
     }
 }
 
@@ -224,7 +289,8 @@ void EntityIndex::filter(std::string_view text) {
     const bool findable = needle.find('\n') == std::string::npos;
     PairQuery query;
     const bool byPairs = findable && query.parse(needle);
-    for (Classname& classname : m_classnames) {
+    for (const std::uint32_t c : m_order) {
+        Classname& classname = m_classnames[c];
         classname.firstShown = static_cast<std::uint32_t>(m_shown.size());
         if (byPairs) {
             findPairs(classname, query);
@@ -232,6 +298,7 @@ void EntityIndex::filter(std::string_view text) {
             for (std::uint32_t e = 0; e < classname.count; ++e) {
                 m_shown.push_back(classname.firstEntity + e);
             }
+            m_shown.insert(m_shown.end(), classname.appended.begin(), classname.appended.end());
         } else if (findable) {
             findIn(classname, needle);
         }
@@ -241,8 +308,7 @@ void EntityIndex::filter(std::string_view text) {
         }
         if (classname.shown > 0) {
             classname.row = static_cast<std::uint32_t>(m_shownClassnames.size());
-            m_shownClassnames.push_back(
-                static_cast<std::uint32_t>(&classname - m_classnames.data()));
+            m_shownClassnames.push_back(c);
         }
     }
 }

@@ -23,6 +23,17 @@ public:
     // Reads again the lines of one entity whose items the tree changed; the filter is not run
     // again.
     void updateEntity(std::uint32_t entity);
+    // Takes in an entity item the tree gained under a classname item after the build: it gets
+    // the next ordinal and comes after the classname's other entities. The filter is not run
+    // again.
+    std::uint32_t appendEntity(std::uint32_t classname, entities::TreeItem item);
+    // Takes in classname items the tree gained after the build, once the tree has sorted them
+    // among the others; they get the next ordinals.
+    void appendClassnames(const std::vector<entities::TreeItem>& items);
+    // Lets go of an entity that is the last of its classname, once the tree has let go of its
+    // item; false, with nothing changed, for any other. The filter is not run again.
+    bool removeLastEntity(std::uint32_t entity);
+    std::size_t classnameTotal() const { return m_classnames.size(); }
 
     // Shows the entities in which some line, the classname line included, contains text,
     // ignoring the case of ASCII letters (the tree's texts are lower-case already); an empty
@@ -41,7 +52,9 @@ public:
     std::size_t shownEntities(std::uint32_t classname) const {
         return m_classnames[classname].shown;
     }
-    std::size_t entityCount(std::uint32_t classname) const { return m_classnames[classname].count; }
+    std::size_t entityCount(std::uint32_t classname) const {
+        return m_classnames[classname].count + m_classnames[classname].appended.size();
+    }
     std::size_t shownEntityTotal() const { return m_shown.size(); }
     std::uint32_t entityAt(std::uint32_t classname, std::size_t row) const {
         return m_shown[m_classnames[classname].firstShown + row];
@@ -64,8 +77,10 @@ public:
 private:
     struct Classname {
         entities::TreeItem item = entities::kTreeRoot;
+        // The entities of the build, a run of ordinals, then those appended after it.
         std::uint32_t firstEntity = 0;
         std::uint32_t count = 0;
+        std::vector<std::uint32_t> appended;
         std::uint32_t firstShown = 0;  // in m_shown
         std::uint32_t shown = 0;
         std::uint32_t row = 0;  // among the shown classnames, while shown
@@ -80,6 +95,11 @@ private:
     struct PairQuery;
     // Appends the lines of an entity item, each ended by a line feed; the row shown beside it.
     std::int32_t appendLines(entities::TreeItem item, std::string& out) const;
+    // The lines of one entity, each ended by a line feed.
+    std::string_view linesOf(std::uint32_t entity) const {
+        return std::string_view(m_lines).substr(m_linesStart[entity],
+                                                m_linesStart[entity + 1] - m_linesStart[entity]);
+    }
     // Appends to m_shown the entities of one classname whose lines contain needle.
     void findIn(const Classname& classname, std::string_view needle);
     // Appends to m_shown the entities of one classname that the pair query takes.
@@ -94,6 +114,7 @@ private:
     std::vector<std::size_t> m_linesStart;
     std::vector<std::uint32_t> m_shown;  // shown entities, classname after classname
     std::vector<std::uint32_t> m_shownClassnames;
+    std::vector<std::uint32_t> m_order;  // the classnames in the tree's order
     std::vector<std::int32_t> m_ordinalOfItem;
     bool m_filtered = false;
 };

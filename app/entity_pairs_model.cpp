@@ -134,6 +134,11 @@ QVariant EntityPairsModel::data(const QModelIndex& index, int role) const {
             if (value && isTargetKey(index.row()) && !pair.value.empty()) {
                 return QStringLiteral("No entity has this targetname");
             }
+            if (!value && m_keyHelp) {
+                if (const std::string help = m_keyHelp(pair.key); !help.empty()) {
+                    return platform::toDisplay(pair.key + ": " + help);
+                }
+            }
             return platform::toDisplay(value ? pair.value : pair.key);
         default:
             return {};
@@ -151,7 +156,14 @@ bool EntityPairsModel::setData(const QModelIndex& index, const QVariant& value, 
     if (!index.isValid() || role != Qt::EditRole || !m_onEdit) {
         return false;
     }
-    return m_onEdit(index.row(), index.column(), platform::fromDisplay(value.toString()));
+    const std::string bytes = platform::fromDisplay(value.toString());
+    const bool taken = m_onEdit(index.row(), index.column(), bytes);
+    if (taken && isProvisional(index.row()) && index.column() == kKeyColumn) {
+        // The key typed stands at once: the value's cell, opened next by Tab, is that key's.
+        m_pairs[static_cast<std::size_t>(index.row())].key = bytes;
+        emit dataChanged(index, index);
+    }
+    return taken;
 }
 
 Qt::ItemFlags EntityPairsModel::flags(const QModelIndex& index) const {

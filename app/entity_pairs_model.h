@@ -24,7 +24,11 @@ public:
 
     explicit EntityPairsModel(QObject* parent = nullptr);
 
+    // What a key is for, as the definitions say; empty when they do not.
+    using KeyHelp = std::function<std::string(std::string_view key)>;
+
     void setLinks(LinkLookup lookup) { m_links = std::move(lookup); }
+    void setKeyHelp(KeyHelp help) { m_keyHelp = std::move(help); }
     void setEditHandler(EditHandler handler) { m_onEdit = std::move(handler); }
 
     // entity -1 shows nothing. The same entity shown again keeps the table's open cell, its
@@ -67,6 +71,7 @@ private:
     bool m_shared = false;
     std::vector<bool> m_mixed;
     LinkLookup m_links;
+    KeyHelp m_keyHelp;
     EditHandler m_onEdit;
 };
 

@@ -1,6 +1,9 @@
 #include "app/entity_tree_model.h"
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <utility>
 
 namespace vantor::app {
 
@@ -94,6 +97,95 @@ void EntityTreeModel::replaceEntityLines(std::uint32_t ordinal,
         const QModelIndex beside = entity.siblingAtColumn(kBesideColumn);
         emit dataChanged(beside, beside);
     }
+}
+
+bool EntityTreeModel::appendEntities(const std::vector<NewEntity>& added,
+                                     std::vector<std::uint32_t>& ordinals) {
+    ordinals.clear();
+    // A reset costs what the rows the view lays out again cost, as the filter's does.
+    beginResetModel();
+    // The tree first, then the look-up: reading the tree's rows after each insertion would
+    // index the whole tree again each time.
+    std::unordered_map<std::string_view, TreeItem> classnames;
+    for (std::size_t c = 0; c < m_index.classnameTotal(); ++c) {
+        const TreeItem item = m_index.classnameItem(static_cast<std::uint32_t>(c));
+        classnames.emplace(m_tree.text(item), item);
+    }
+    std::unordered_map<TreeItem, std::size_t> counts;  // each classname's entities so far
+    for (std::size_t c = 0; c < m_index.classnameTotal(); ++c) {
+        counts[m_index.classnameItem(static_cast<std::uint32_t>(c))] =
+            m_index.entityCount(static_cast<std::uint32_t>(c));
+    }
+    std::vector<TreeItem> newClassnames;
+    std::vector<std::pair<TreeItem, TreeItem>> entities;  // classname item, entity item
+    bool held = true;
+    for (const NewEntity& entity : added) {
+        auto found = classnames.find(entity.label);
+        if (found == classnames.end()) {
+            const TreeItem made = m_tree.InsertItem(entity.label, kTreeRoot);
+            if (made == kTreeRoot) {
+                held = false;
+                break;
+            }
+            newClassnames.push_back(made);
+            found = classnames.emplace(m_tree.text(made), made).first;
+        }
+        const TreeItem classnameItem = found->second;
+        const std::string number = std::to_string(++counts[classnameItem]);
+        const TreeItem item = m_tree.InsertItem(number, classnameItem);
+        held = item != kTreeRoot;
+        for (const std::string& line : entity.lines) {
+            held = held && m_tree.InsertItem(line, item) != kTreeRoot;
+        }
+        if (!held) {
+            break;
+        }
+        m_tree.SortChildren(item);
+        entities.emplace_back(classnameItem, item);
+    }
+    if (held) {
+        if (!newClassnames.empty()) {
+            m_tree.SortChildren(kTreeRoot);
+            m_index.appendClassnames(newClassnames);
+        }
+        std::unordered_map<TreeItem, std::uint32_t> ordinalOf;
+        for (std::size_t c = 0; c < m_index.classnameTotal(); ++c) {
+            ordinalOf[m_index.classnameItem(static_cast<std::uint32_t>(c))] =
+                static_cast<std::uint32_t>(c);
+        }
+        for (const auto& [classnameItem, item] : entities) {
+            ordinals.push_back(m_index.appendEntity(ordinalOf[classnameItem], item));
+        }
+        m_index.filter(m_filter);
+    }
+    endResetModel();
+    return held;
+}
+
+bool EntityTreeModel::removeLastEntities(const std::vector<std::uint32_t>& ordinals) {
+    beginResetModel();
+    bool taken = true;
+    for (auto ordinal = ordinals.rbegin(); taken && ordinal != ordinals.rend(); ++ordinal) {
+        taken = *ordinal < m_index.entityTotal();
+        if (taken) {
+            const TreeItem classname = m_index.classnameItem(m_index.classnameOf(*ordinal));
+            const TreeItem item = m_index.entityItem(*ordinal);
+            taken = m_tree.GetChildItem(classname) != kTreeRoot &&
+                    m_index.removeLastEntity(*ordinal) && m_tree.DetachLastChild(classname) == item;
+        }
+    }
+    if (taken) {
+        m_index.filter(m_filter);
+    }
+    endResetModel();
+    return taken;
+}
+
+void EntityTreeModel::setPlace(std::uint32_t ordinal, Place place) {
+    if (m_places.size() <= ordinal) {
+        m_places.resize(std::size_t{ordinal} + 1);
+    }
+    m_places[ordinal] = place;
 }
 
 TreeItem EntityTreeModel::itemOf(const QModelIndex& index) const {

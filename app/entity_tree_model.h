@@ -32,6 +32,21 @@ public:
     // force is run again, which shows the rows anew.
     void replaceEntityLines(std::uint32_t ordinal, const std::vector<std::string>& lines);
 
+    // An entity added after the last one of the file: its label and lines as the fill makes
+    // them (entities::EntityItemTexts).
+    struct NewEntity {
+        std::string label;
+        std::vector<std::string> lines;
+    };
+    // Puts them in the tree after the other entities of their classnames (a classname item made
+    // where there is none), numbered on from them, and tells the view; ordinals receives their
+    // ordinals in order. False when the tree cannot hold them: it is then to be filled anew.
+    bool appendEntities(const std::vector<NewEntity>& added, std::vector<std::uint32_t>& ordinals);
+    // Takes out entities (ordinals in file order) that are each the last of their classname, as
+    // the last entities of the file are, with the view told. False when one is not: the tree is
+    // then to be filled anew.
+    bool removeLastEntities(const std::vector<std::uint32_t>& ordinals);
+
     // The filter's text as bytes; empty shows everything.
     void setFilter(const std::string& text);
     const EntityIndex& entityIndex() const { return m_index; }
@@ -45,6 +60,7 @@ public:
         std::int64_t line = 0;
     };
     void setPlaces(std::vector<Place> places) { m_places = std::move(places); }
+    void setPlace(std::uint32_t ordinal, Place place);
     // "#12, line 40", or empty.
     QString placeText(const QModelIndex& index) const;
     static constexpr int kPlaceRole = Qt::UserRole + 1;

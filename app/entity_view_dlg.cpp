@@ -20,7 +20,9 @@
 #include "app/export_choice.h"
 #include "app/export_stamps.h"
 #include "app/full_path.h"
+#include "app/map_member.h"
 #include "app/map_of_any_variant.h"
+#include "app/map_of_archive.h"
 #include "app/problem_place.h"
 #include "app/undo_keys.h"
 #include "app/window_texts.h"
@@ -90,6 +92,13 @@ BOOL CEntityViewDlg::OnInitDialog() {
     m_editor->setUndoStack(m_pUndoStack);
     // The problems list follows the edits and shows the place of the problem chosen.
     m_problems = new ProblemsList(GetSafeHwnd());
+    // The keys are edited by the definitions the problems are checked against.
+    m_editor->document().setDefinitions(m_problems->definitions());
+    m_problems->onDefinitionsChanged = [this] {
+        if (m_editor) {
+            m_editor->document().setDefinitions(m_problems->definitions());
+        }
+    };
     m_problems->onActivated = [this](std::int64_t entity, std::int64_t line) {
         showProblemPlace(*m_editor, m_treeEntities, entity, line);
     };
@@ -393,8 +402,7 @@ bool CEntityViewDlg::OpenMap(const std::string& map) {
     if (!AskToKeepEdits(kOpenMapCaption, "opening another map")) {
         return false;
     }
-    const std::string target =
-        (std::filesystem::path(fullPath(map)).parent_path() / kExportName).string();
+    const std::string target = (std::filesystem::path(folderOfMap(map)) / kExportName).string();
     const ExportChoice choice = chooseExport(GetSafeHwnd(), target, map, kOpenMapCaption);
     bool show = choice.show;
     std::string status = choice.status;
@@ -417,16 +425,19 @@ bool CEntityViewDlg::OpenMap(const std::string& map) {
 
 void CEntityViewDlg::OnOpenMap() {
     CFileDialog dialog(TRUE, "*.BSP", nullptr, OFN_HIDEREADONLY,
-                       "BSP Files (*.BSP)|*.BSP|All Files (*)|*|", GetSafeHwnd());
+                       "BSP Files (*.BSP)|*.BSP|Map Archives (*.PK3)|*.PK3|All Files (*)|*|",
+                       GetSafeHwnd());
     if (!m_strBspPath.empty()) {
-        dialog.m_ofn.initialDirectory =
-            std::filesystem::path(fullPath(m_strBspPath)).parent_path().string();
+        dialog.m_ofn.initialDirectory = folderOfMap(m_strBspPath);
     }
     const WorkingDirectoryKeeper keeper;
     if (dialog.DoModal() != IDOK) {
         return;
     }
-    OpenMap(dialog.GetPathName());
+    if (const std::optional<std::string> map = mapOfChoice(
+            GetSafeHwnd(), dialog.GetPathName(), [this](const std::string& why) { say(why); })) {
+        OpenMap(*map);
+    }
 }
 
 void CEntityViewDlg::OnWriteNewMap() {
@@ -442,7 +453,7 @@ void CEntityViewDlg::OnWriteNewMap() {
     if (!AskToKeepEdits(kWriteMapCaption, "writing the new map")) {
         return;
     }
-    const std::string newMap = bsp::deriveNewBspPath(m_strBspPath);
+    const std::string newMap = newMapPathOf(m_strBspPath);
     const entities::VerifyResult check = entities::VerifyEntityFile(m_strEntitiesPath);
     if (!check.readable()) {
         say(entities::readFailureText(check.readError));
@@ -467,6 +478,10 @@ void CEntityViewDlg::OnWriteNewMap() {
     ViewerStatus sink([&status](const std::string& text) { status = text; });
     const bsp::RebuildOutcome outcome =
         rebuildWithEntities(variant, m_strBspPath, m_strEntitiesPath, newMap, sink);
+    if (outcome.finished && variant.member) {
+        say(status + " " + archiveKeptText(m_strBspPath, newMap));
+        return;
+    }
     say(outcome.finished ? status + " [" + newMap + "]" : status);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/export_stamps.h"
 #include "app/full_path.h"
+#include "app/map_member.h"
 #include "app/window_texts.h"
 #include "fileio/file_identity.h"
 #include "platform/desktop.h"
@@ -15,7 +16,7 @@ ExportChoice chooseExport(QWidget* owner, const std::string& target, const std::
     ExportChoice choice;
     const std::string shown = fullPath(target);
     const ExportRecord record = exportRecordOf(target);
-    const bool thisMap = !record.map.empty() && fileio::isSameFile(record.map, map);
+    const bool thisMap = !record.map.empty() && isSameMap(record.map, map);
     if (record.target == ExportTarget::AsWritten && record.savedEdits && thisMap &&
         AfxGetDesktop().MessageBox(owner, savedEditsQuestion(shown, map), caption,
                                    MB_YESNO | MB_ICONQUESTION) == IDYES) {

@@ -11,6 +11,7 @@
 #include "app/bsp_editor_dlg.h"
 #include "app/dropped_files.h"
 #include "app/full_path.h"
+#include "app/map_member.h"
 #include "app/map_of_any_variant.h"
 #include "app/window_texts.h"
 #include "bsp/new_map_path.h"
@@ -31,7 +32,7 @@ void CBspEditorDlg::ChooseBspFile(const std::string& path) {
     m_btnExtractEntities.EnableWindow(result == 1 ? TRUE : FALSE);
     m_btnVerifyEntities.EnableWindow(result == 1 ? TRUE : FALSE);
     if (result == 1) {
-        m_strNewBspPath = bsp::deriveNewBspPath(m_strBspPath);
+        m_strNewBspPath = newMapPathOf(m_strBspPath);
     }
     UpdateData(FALSE);
 }

@@ -8,6 +8,7 @@
 #include "app/export_choice.h"
 #include "app/export_stamps.h"
 #include "app/full_path.h"
+#include "app/map_member.h"
 #include "app/window_status.h"
 #include "app/window_texts.h"
 #include "app/working_files.h"
@@ -24,7 +25,14 @@ namespace vantor::app {
 using namespace vantor::platform;
 
 int CBspEditorDlg::ProbeBspFile() {
-    const bsp::ProbeOutcome outcome = bsp::ProbeBspFile(m_strBspPath);
+    const MapMember member = unpackMapMember(m_strBspPath);
+    if (!member.failure.empty()) {
+        SetStatus(member.failure);
+        MessageBox(member.failure, "Verify BSP File", MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
+    const bsp::ProbeOutcome outcome =
+        member.file ? bsp::ProbeBspFile(*member.file) : bsp::ProbeBspFile(m_strBspPath);
     SetStatus(outcome.message);
     const MessageBoxText box = bsp::probeMessageBox(outcome);
     MessageBox(box.text, box.caption, MB_OK | iconStyle(box.icon));
@@ -33,8 +41,15 @@ int CBspEditorDlg::ProbeBspFile() {
 
 bsp::ExportOutcome CBspEditorDlg::exportEntities(bool openAfter) {
     WindowStatus status(*this);
+    const MapMember member = unpackMapMember(m_strBspPath);
+    if (!member.failure.empty()) {
+        SetStatus(member.failure);
+        return {};
+    }
     const bsp::ExportOutcome outcome =
-        bsp::ExportEntityLump(m_strBspPath, kExportedEntitiesFile, g_bspLayout, status);
+        member.file
+            ? bsp::ExportEntityLump(*member.file, kExportedEntitiesFile, g_bspLayout, status)
+            : bsp::ExportEntityLump(m_strBspPath, kExportedEntitiesFile, g_bspLayout, status);
     if (outcome.written) {
         rememberExport(kExportedEntitiesFile, m_strBspPath);
     }
@@ -114,7 +129,16 @@ void CBspEditorDlg::RebuildBspWithEntities() {
     request.bspPath = m_strBspPath;
     request.newBspPath = m_strNewBspPath;
     request.layout = g_bspLayout;
-    bsp::RebuildBspWithEntities(request, status);
+    const MapMember member = unpackMapMember(m_strBspPath);
+    if (!member.failure.empty()) {
+        SetStatus(member.failure);
+        return;
+    }
+    request.original = member.file ? &*member.file : nullptr;
+    const bsp::RebuildOutcome outcome = bsp::RebuildBspWithEntities(request, status);
+    if (outcome.finished && member.file) {
+        SetStatus(m_strStatus + " " + archiveKeptText(m_strBspPath, m_strNewBspPath));
+    }
 }
 
 void CBspEditorDlg::OnInsertEntities() {
@@ -131,7 +155,7 @@ void CBspEditorDlg::OnInsertEntities() {
     // One map's entities written into another map's geometry: only when asked.
     const ExportRecord record = exportRecordOf(m_strEntitiesPath);
     if (record.target == ExportTarget::AsWritten && !record.map.empty() &&
-        !fileio::isSameFile(record.map, m_strBspPath) &&
+        !isSameMap(record.map, m_strBspPath) &&
         MessageBox(otherMapQuestion(m_strEntitiesPath, record.map, m_strBspPath), "Insert Entities",
                    MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
         SetStatus(otherMapDeclinedText(m_strEntitiesPath, m_strNewBspPath));

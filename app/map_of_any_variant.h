@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "bsp/bsp_layout.h"
@@ -16,6 +17,8 @@ struct MapOfAnyVariant {
     bool readable = false;
     std::string message;  // the probe's sentence about the map
     bsp::BspLayout layout;
+    // A map inside an archive, unpacked once for the export and the rebuild; null for a file.
+    std::shared_ptr<const fileio::InputFile> member;
 };
 
 MapOfAnyVariant readMapVariant(const std::string& map);

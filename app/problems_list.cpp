@@ -178,6 +178,9 @@ void ProblemsList::loadDefinitions() {
             entities::loadDefinitionsFile(m_definitionsPath));
     }
     showDefinitions();
+    if (onDefinitionsChanged) {
+        onDefinitionsChanged();
+    }
 }
 
 void ProblemsList::showDefinitions() {

@@ -45,6 +45,10 @@ public:
     void chooseDefinitions();
     void useDefinitions(const std::string& path);
     const std::string& definitionsPath() const { return m_definitionsPath; }
+    // The definitions read from that file; null without one.
+    std::shared_ptr<const entities::LoadedDefinitions> definitions() const { return m_definitions; }
+    // Called after other definitions were read.
+    std::function<void()> onDefinitionsChanged;
 
     // Called when the user activates a problem: its entity (-1 for none) and line.
     std::function<void(std::int64_t entity, std::int64_t line)> onActivated;

@@ -70,4 +70,10 @@ inline std::string insertDeclinedText(const std::string& entities, const std::st
            "] does not pass the check. [" + newMap + "] is as it was.";
 }
 
+// After a map read from an archive was written anew: the archive keeps its own map.
+inline std::string archiveKeptText(const std::string& member, const std::string& newMap) {
+    return "The map inside the archive [" + member + "] is as it was; the new map is the file [" +
+           newMap + "] beside the archive.";
+}
+
 }  // namespace vantor::app

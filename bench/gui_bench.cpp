@@ -11,7 +11,8 @@
 //       the window meanwhile, target 100 ms;
 //   (g) one value typed for the entities of a classname chosen together, to the tree's next
 //       paint, target 50 ms;
-//   (h) a paste of 1 000 entities as text, to the tree's next paint, target 50 ms.
+//   (h) a paste of 1 000 entities as text, to the tree's next paint, target 50 ms;
+//   (i) from the click on Extract Entities to the editor's having read the file, target 1.5x (b).
 // One run each; it prints the figures and exits 0 either way: it is a report, not a test.
 // Usage: gui_bench [FOLDER]  (FOLDER receives the map; default: a fresh folder in /tmp)
 
@@ -163,10 +164,13 @@ struct ViewerFigures {
     double manyMs = -1;  // one value typed for several entities chosen together
     int many = 0;
     double pasteMs = -1;  // 1 000 entities pasted as text
+    double pasteUndoMs = -1;
+    double pasteRedoMs = -1;
     double saveMs = -1;
     double copyMs = -1;          // cp of the file and sync of the copy
     double openedMs = 0;         // when Extract was clicked
     double editableMs = -1;      // from the click to the editor's having read the file
+    double readyMs = -1;         // the same, as the editor tells it
     double textMs = -1;          // the text a save writes, made on its own
     double fillMs = -1;          // the tree built from the exported file, on its own
     double indexMs = -1;         // the viewer's look-up over that tree, which the filter searches
@@ -278,6 +282,13 @@ ViewerFigures measureViewer(const std::filesystem::path& folder) {
         const double clickedMs = nowMs();
         figures.openedMs = clickedMs;
         extract->click();
+        if (app::EntityEditorPanel* editor = app::g_entityViewDlg.Editor()) {
+            QObject::connect(&editor->document(), &app::EntityDocument::ready, editor, [&figures] {
+                if (figures.readyMs < 0) {
+                    figures.readyMs = nowMs() - figures.openedMs;
+                }
+            });
+        }
         QDialog* window = app::g_entityViewDlg.GetSafeHwnd();
         tree = window != nullptr
                    ? window->findChild<QTreeView*>(QStringLiteral("control%1").arg(IDC_ENTITY_TREE))
@@ -357,6 +368,8 @@ ViewerFigures measureViewer(const std::filesystem::path& folder) {
                 }
                 QGuiApplication::clipboard()->setText(QString::fromStdString(copied));
                 figures.pasteMs = timeToPaint(*tree, [&] { editor->pasteEntities(); });
+                figures.pasteUndoMs = timeToPaint(*tree, [&] { dialog.UndoStack().undo(); });
+                figures.pasteRedoMs = timeToPaint(*tree, [&] { dialog.UndoStack().redo(); });
             }
             if (app::ProblemsList* list = app::g_entityViewDlg.Problems()) {
                 measureProblems(
@@ -439,7 +452,13 @@ int main(int argc, char** argv) {
         "    viewer: 100000 entities, %d classnames, %zu tree items; the tree alone %.1f ms, "
         "its look-up %.1f ms\n",
         viewer.classnames, viewer.items, viewer.fillMs, viewer.indexMs);
-    std::printf("    the editor ready to edit %.1f ms after the click\n", viewer.editableMs);
+    const double readyRatio = viewer.clickToPaintMs > 0 && viewer.readyMs > 0
+                                  ? viewer.readyMs / viewer.clickToPaintMs
+                                  : -1;
+    std::printf("%-52s %10.1f %8s %s\n", "(i) Extract Entities click to the editor ready",
+                viewer.readyMs, "1.5x", readyRatio >= 0 && readyRatio <= 1.5 ? "PASS" : "MISS");
+    std::printf("    %.2fx the viewer's paint; the editor seen ready %.1f ms after the click\n",
+                readyRatio, viewer.editableMs);
     const double slowest = viewer.slowestKeystrokeMs();
     std::printf("%-52s %10.1f %8d %s\n", "(c) filter keystroke to tree painted, slowest", slowest,
                 100, verdict(slowest, 100));
@@ -459,8 +478,12 @@ int main(int argc, char** argv) {
     std::printf("%-52s %10.1f %8d %s\n", "(g) one value for entities chosen together, painted",
                 viewer.manyMs, 50, verdict(viewer.manyMs, 50));
     std::printf("    %d entities chosen\n", viewer.many);
-    std::printf("%-52s %10.1f %8d %s\n", "(h) a paste of 1 000 entities to tree painted",
-                viewer.pasteMs, 50, verdict(viewer.pasteMs, 50));
+    for (const auto& [label, ms] :
+         {std::pair{"(h) a paste of 1 000 entities to tree painted", viewer.pasteMs},
+          std::pair{"    its undo to tree painted", viewer.pasteUndoMs},
+          std::pair{"    its redo to tree painted", viewer.pasteRedoMs}}) {
+        std::printf("%-52s %10.1f %8d %s\n", label, ms, 50, verdict(ms, 50));
+    }
     const double saveRatio = viewer.copyMs > 0 ? viewer.saveMs / viewer.copyMs : -1;
     std::printf("%-52s %10.1f %8s %s\n", "(e) Save of the edited entities", viewer.saveMs, "1.5x",
                 saveRatio >= 0 && saveRatio <= 1.5 ? "PASS" : "MISS");

@@ -120,6 +120,16 @@ KeyLink linkOfDescription(std::string_view key, std::string_view line) {
     return KeyLink::None;
 }
 
+// What a body line says of the key it names: the rest of the line after the name.
+std::string_view descriptionAfter(std::string_view line, std::string_view key) {
+    std::string_view rest =
+        line.substr(static_cast<std::size_t>(key.data() - line.data()) + key.size());
+    while (!rest.empty() && (rest.front() == '"' || rest.front() == ':' || isSpace(rest.front()))) {
+        rest.remove_prefix(1);
+    }
+    return rest;
+}
+
 int lineOf(std::string_view text, std::size_t offset, std::size_t& countedTo, int& line) {
     for (; countedTo < offset; ++countedTo) {
         if (text[countedTo] == '\n') {
@@ -194,8 +204,13 @@ void readDefFile(std::string_view whole, const std::string& fileName,
             }
         }
         if (!flagChoices.empty()) {
-            definition.keys.push_back(
-                {"spawnflags", "flags", "0", definitions.keep(flagChoices), false});
+            definition.keys.push_back({"spawnflags",
+                                       "flags",
+                                       "0",
+                                       definitions.keep(flagChoices),
+                                       false,
+                                       KeyLink::None,
+                                       {}});
         }
 
         // The body, line by line: section markers ("---- KEYS ----") and keys.
@@ -228,8 +243,11 @@ void readDefFile(std::string_view whole, const std::string& fileName,
                 known = known || equalsIgnoringAsciiCase(each.name, key);
             }
             if (!known) {
-                definition.keys.push_back(
-                    {key, "", "", {}, false, linkOfDescription(key, bodyLine)});
+                KeyDefinition named;
+                named.name = key;
+                named.link = linkOfDescription(key, bodyLine);
+                named.description = descriptionAfter(bodyLine, key);
+                definition.keys.push_back(named);
             }
         }
         definitions.add(definition);

@@ -129,6 +129,21 @@ private:
         return text.empty() ? std::string_view() : m_definitions.keep(std::string(text));
     }
 
+    // The element's own text, its ends trimmed, kept by the definitions.
+    std::string_view textOf(const xmlNode* node) {
+        const std::unique_ptr<xmlChar, XmlFree> content(xmlNodeGetContent(node));
+        if (!content) {
+            return {};
+        }
+        std::string_view text = reinterpret_cast<const char*>(content.get());
+        const std::size_t first = text.find_first_not_of(" \t\r\n");
+        if (first == std::string_view::npos) {
+            return {};
+        }
+        text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+        return m_definitions.keep(std::string(text));
+    }
+
     void list(const xmlNode* node) {
         const std::optional<std::string_view> name = attribute(node, "name");
         if (!name || name->empty()) {
@@ -171,8 +186,13 @@ private:
             }
         }
         if (!m_flags.empty()) {
-            definition.keys.push_back(
-                {"spawnflags", "flags", "0", m_definitions.keep(m_flags), false, KeyLink::None});
+            definition.keys.push_back({"spawnflags",
+                                       "flags",
+                                       "0",
+                                       m_definitions.keep(m_flags),
+                                       false,
+                                       KeyLink::None,
+                                       {}});
         }
         m_definitions.add(definition);
     }
@@ -204,6 +224,11 @@ private:
         KeyDefinition definition;
         definition.name = *key;
         definition.defaultValue = attribute(node, "value").value_or(std::string_view());
+        // The element's text says what the key is for; its name attribute is the label.
+        definition.description = textOf(node);
+        if (definition.description.empty()) {
+            definition.description = attribute(node, "name").value_or(std::string_view());
+        }
         const auto list = m_lists.find(std::string(element));
         if (list != m_lists.end()) {
             definition.type = "choices";

@@ -240,6 +240,9 @@ KeyDefinition EntityDefinitions::joinKeys(const KeyDefinition& base, const KeyDe
     if (own.link == KeyLink::None) {
         joined.link = base.link;
     }
+    if (own.description.empty()) {
+        joined.description = base.description;
+    }
     joined.unique = own.unique || base.unique;
     if (joined.type != base.type) {
         return joined;  // the class made it another kind of key

@@ -42,6 +42,8 @@ struct KeyDefinition {
     // Two entities may not share the value (the file marks the key "unique").
     bool unique = false;
     KeyLink link = KeyLink::None;
+    // What the file says the key is for (its label where it gives no more), for the editor.
+    std::string_view description;
 
     bool isFlags() const { return type == "flags"; }
     bool isChoices() const { return type == "choices"; }

@@ -144,6 +144,26 @@ void EntityTree::SortChildren(TreeItem parent) {
     m_indexed = false;
 }
 
+TreeItem EntityTree::DetachLastChild(TreeItem parent) {
+    if (!isParent(parent) || m_nodes[parent].lastChild == 0) {
+        return kTreeRoot;
+    }
+    Node& owner = m_nodes[parent];
+    const std::uint32_t last = owner.lastChild;
+    std::uint32_t before = 0;
+    for (std::uint32_t c = owner.firstChild; c != last; c = m_nodes[c].nextSibling) {
+        before = c;
+    }
+    if (before == 0) {
+        owner.firstChild = 0;
+    } else {
+        m_nodes[before].nextSibling = 0;
+    }
+    owner.lastChild = before;
+    m_indexed = false;
+    return last;
+}
+
 bool EntityTree::ReplaceChildren(TreeItem parent, const std::vector<std::string>& texts) {
     if (!isParent(parent)) {
         return false;

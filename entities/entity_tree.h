@@ -27,6 +27,9 @@ public:
     // Gives parent these children instead of the ones it had, sorted as SortChildren sorts them.
     // The old children stay stored but belong to no item.
     bool ReplaceChildren(TreeItem parent, const std::vector<std::string>& texts);
+    // Takes parent's last child out of the tree (it stays stored but belongs to no item); the
+    // item taken, or kTreeRoot when parent has no child.
+    TreeItem DetachLastChild(TreeItem parent);
 
     // Read access for an item model. The first call after a change builds an index of 16 bytes
     // per item; every call after it takes constant time. kTreeRoot is the top level's parent.

@@ -614,8 +614,13 @@ private:
             if (m_tokens.peek().kind == Token::Kind::Word && startsNext(Context::Key)) {
                 break;  // the next key: this one ended with an empty part
             }
-            if (auto failure = description(nullptr, Context::Key)) {
+            // The label stands in for a description the file does not give.
+            std::string_view text;
+            if (auto failure = description(&text, Context::Key)) {
                 return failure;
+            }
+            if (part == 2 || key.description.empty()) {
+                key.description = text;
             }
         }
         if (m_tokens.takePunct('=')) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -47,6 +48,8 @@ public:
     virtual void EndWaitCursor() = 0;
     // Runs a dialog window modally until it ends; returns its result.
     virtual int RunModal(QDialog& window) = 0;
+    // The colour dialog, opened at initial (0xRRGGBB): the colour chosen, or none on cancel.
+    virtual std::optional<std::uint32_t> ChooseColor(QWidget* owner, std::uint32_t initial) = 0;
 };
 
 // The desktop in force for the whole process.

@@ -1,6 +1,7 @@
 #include "platform/qt_desktop.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDialog>
@@ -121,6 +122,16 @@ void QtDesktop::EndWaitCursor() {
 int QtDesktop::RunModal(QDialog& window) {
     const ArrowWhileAsking arrow(m_waitDepth);
     return window.exec();
+}
+
+std::optional<std::uint32_t> QtDesktop::ChooseColor(QWidget* owner, std::uint32_t initial) {
+    const ArrowWhileAsking arrow(m_waitDepth);
+    const QColor chosen =
+        QColorDialog::getColor(QColor::fromRgb(static_cast<QRgb>(initial)), owner);
+    if (!chosen.isValid()) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(chosen.rgb() & 0xffffffu);
 }
 
 }  // namespace vantor::platform

@@ -16,6 +16,7 @@ public:
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
     int RunModal(QDialog& window) override;
+    std::optional<std::uint32_t> ChooseColor(QWidget* owner, std::uint32_t initial) override;
 
 private:
     int m_waitDepth = 0;

@@ -62,4 +62,15 @@ int ScriptedDesktop::RunModal(QDialog& window) {
     return handler(window);
 }
 
+std::optional<std::uint32_t> ScriptedDesktop::ChooseColor(QWidget* /*owner*/,
+                                                          std::uint32_t initial) {
+    colorRequests.push_back(initial);
+    if (colorAnswers.empty()) {
+        return std::nullopt;
+    }
+    const std::optional<std::uint32_t> answer = colorAnswers.front();
+    colorAnswers.pop_front();
+    return answer;
+}
+
 }  // namespace vantor::platform

@@ -41,6 +41,7 @@ public:
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
     int RunModal(QDialog& window) override;
+    std::optional<std::uint32_t> ChooseColor(QWidget* owner, std::uint32_t initial) override;
 
     // The answer of the next box with a choice (Yes or No); without one it takes its default.
     void answerBox(int answer) { boxAnswers.push_back(answer); }
@@ -48,12 +49,17 @@ public:
     void answerFileDialog(std::string path) { fileAnswers.emplace_back(std::move(path)); }
     void cancelFileDialog() { fileAnswers.emplace_back(std::nullopt); }
     void answerModal(ModalHandler handler) { modalAnswers.push_back(std::move(handler)); }
+    // The next colour dialog picks rgb (0xRRGGBB); without an answer it is cancelled.
+    void answerColor(std::uint32_t rgb) { colorAnswers.emplace_back(rgb); }
 
     std::deque<std::optional<std::string>> fileAnswers;
     std::deque<int> boxAnswers;
     // False: the desktop has no program for any file, as on a system without a launcher.
     bool shellOpens = true;
     std::deque<ModalHandler> modalAnswers;
+    std::deque<std::optional<std::uint32_t>> colorAnswers;
+    // The colour each colour dialog opened at.
+    std::vector<std::uint32_t> colorRequests;
 
     std::vector<ShownBox> boxes;
     std::vector<FileDialogRequest> fileRequests;

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +24,7 @@
 
 #include "app/entity_editor_panel.h"
 #include "app/entity_pairs_model.h"
+#include "app/entity_tree_model.h"
 #include "app/entity_view_dlg.h"
 #include "platform/scripted_desktop.h"
 #include "res/resource.h"
@@ -457,6 +460,103 @@ TEST_F(EntityEditorTest, EntitiesAreCopiedAndPastedAsTextInOneStep) {
     }
 }
 
+// Every row of the tree with what stands beside it and the entity's place, one a line.
+std::vector<std::string> treeRows(const QAbstractItemModel& model, const QModelIndex& parent = {},
+                                  const std::string& indent = {}) {
+    std::vector<std::string> rows;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex at = model.index(row, 0, parent);
+        rows.push_back(
+            indent + at.data().toString().toStdString() + " | " +
+            at.siblingAtColumn(1).data().toString().toStdString() + " | " +
+            at.siblingAtColumn(1).data(EntityTreeModel::kPlaceRole).toString().toStdString());
+        for (std::string& below : treeRows(model, at, indent + "  ")) {
+            rows.push_back(std::move(below));
+        }
+    }
+    return rows;
+}
+
+// Entities added after the last one go into the tree in place; what it shows then is what a
+// tree filled anew from the saved file shows, filters and links included.
+TEST_F(EntityEditorTest, EntitiesAddedAfterTheLastShowAsATreeFilledAnewShowsThem) {
+    const std::vector<std::string> before = treeRows(*m_tree->model());
+    QGuiApplication::clipboard()->setText(
+        QStringLiteral("{\n\"classname\" \"light\"\n\"targetname\" \"nowhere\"\n}\n"
+                       "{\n\"classname\" \"info_null\"\n\"origin\" \"1 2 3\"\n}\n"
+                       "{\n\"targetname\" \"anon\"\n}\n{\n}\n"));
+    m_editor->pasteEntities();
+    ASSERT_EQ(m_editor->edits()->size(), 8u);
+    EXPECT_EQ(chosen(), "light 2");
+    const std::vector<std::string> pasted = treeRows(*m_tree->model());
+    // The light that targeted nothing now targets the light pasted.
+    EXPECT_EQ(m_editor->document().entityNamed("nowhere"), 4);
+    ASSERT_EQ(m_editor->document().targetedBy(4).size(), 1u);
+    EXPECT_EQ(m_editor->document().targetedBy(4).front().entity, 3);
+    const struct {
+        const char* filter;
+        std::vector<std::string> shown;
+    } filters[] = {
+        {"1 2 3", {"info_null | 1 of 1"}},
+        {"targetname=anon", {" | 1 of 1"}},
+        {"nowhere", {"light | 2 of 2"}},
+    };
+    for (const auto& each : filters) {
+        m_viewer.m_treeEntities.SetFilter(each.filter);
+        EXPECT_EQ(classnames(), each.shown) << each.filter;
+    }
+    m_viewer.m_treeEntities.SetFilter("");
+
+    // Taken back, and again, in place too.
+    m_stack.undo();
+    EXPECT_EQ(treeRows(*m_tree->model()), before);
+    EXPECT_EQ(m_editor->document().entityNamed("nowhere"), -1);
+    EXPECT_TRUE(m_editor->document().targetedBy(3).empty());
+    m_stack.redo();
+    EXPECT_EQ(treeRows(*m_tree->model()), pasted);
+
+    ASSERT_TRUE(m_editor->save()) << status();
+    m_editor->open(m_path);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_editor->editing(); }, 5000));
+    EXPECT_EQ(treeRows(*m_tree->model()), pasted);
+
+    // The last entities of the file as read go in place as well.
+    m_editor->document().removeEntities({5, 6, 7}, QStringLiteral("Delete the last three"));
+    const std::vector<std::string> removed = treeRows(*m_tree->model());
+    ASSERT_TRUE(m_editor->save()) << status();
+    m_editor->open(m_path);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_editor->editing(); }, 5000));
+    EXPECT_EQ(treeRows(*m_tree->model()), removed);
+}
+
+TEST_F(EntityEditorTest, BackAndForwardKeepToTheirEntitiesAsEntitiesComeAndGo) {
+    m_editor->selectEntity(2);
+    m_editor->goTo(1);  // func_door
+    m_editor->goTo(3);  // light
+    // worldspawn goes: every entity after it moves up one.
+    m_editor->document().removeEntities({0}, QStringLiteral("Delete worldspawn"));
+    m_editor->selectEntity(2);  // the light
+    m_editor->goBack();
+    EXPECT_EQ(m_editor->shownEntity(), 0);
+    EXPECT_EQ(chosen(), "func_door 1");
+    m_editor->goBack();
+    EXPECT_EQ(chosen(), "trigger_once 1");
+    // It comes back: so do the places.
+    m_stack.undo();
+    m_editor->goForward();
+    EXPECT_EQ(chosen(), "func_door 1");
+    EXPECT_EQ(m_editor->shownEntity(), 1);
+    // An entity that went is passed over: Back goes to the one shown before it (worldspawn,
+    // shown by the undo).
+    m_editor->goTo(3);
+    m_editor->document().removeEntities({1}, QStringLiteral("Delete func_door"));
+    m_editor->selectEntity(2);
+    m_editor->goBack();
+    EXPECT_EQ(chosen(), "worldspawn 1");
+    m_editor->goBack();
+    EXPECT_EQ(status(), "No link was followed to come back from.");
+}
+
 TEST_F(EntityEditorTest, LinksFollowedAreRetracedAndTheTargetedShowsWhoTargetsIt) {
     auto* targetedBy = m_viewer.GetSafeHwnd()->findChild<QLabel*>(QStringLiteral("targetedBy"));
     m_editor->selectEntity(1);
@@ -557,6 +657,18 @@ bool waitFor(const std::function<bool()>& done) {
         QTest::qWait(10);
     }
     return done();
+}
+
+// The editor reads the file beside the tree's filling; a change in between is not lost.
+TEST_F(EntityEditorTest, AChangeWhileTheTreeIsFilledIsTheTextEdited) {
+    m_editor->open(m_path);
+    // Long enough for the reading beside the tree, without the events that start editing.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    test::writeFile(m_path, "{\r\n\"classname\" \"info_null\"\r\n}\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_editor->editing(); }, 5000));
+    ASSERT_EQ(m_editor->edits()->size(), 1u);
+    EXPECT_EQ(m_editor->edits()->valueOf(0, "classname"), "info_null");
+    EXPECT_EQ(classnames(), std::vector<std::string>{"info_null | 1"});
 }
 
 TEST_F(EntityEditorTest, AChangeOnDiskIsReadAgainOrWithUnsavedEditsAsked) {

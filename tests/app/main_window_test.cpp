@@ -51,7 +51,7 @@ TEST_F(MainWindowTest, BrowsingAVantorMapProbesItEnablesExtractionAndDerivesTheN
     ASSERT_EQ(m_desktop.fileRequests.size(), 1u);
     const FileDialogRequest& request = m_desktop.fileRequests[0];
     EXPECT_EQ(request.defaultExtension, "*.BSP");
-    EXPECT_EQ(request.filter, "Vantor BSP Files (*.BSP)|*.BSP|");
+    EXPECT_EQ(request.filter, "Vantor BSP Files (*.BSP)|*.BSP|Map Archives (*.PK3)|*.PK3|");
     EXPECT_EQ(request.flags, 6u);
     EXPECT_FALSE(request.initialDirectory.empty());
     EXPECT_EQ(field(IDC_BSP_PATH), map);

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include <QDialog>
+#include <QListWidget>
 #include <QTableView>
 #include <QTest>
 
@@ -13,6 +15,7 @@
 #include "bsp/new_map_path.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/app/sample_map.h"
+#include "tests/archive/zip_fixture.h"
 #include "tests/support/bsp_writer.h"
 
 namespace vantor::test {
@@ -131,6 +134,111 @@ TEST_F(ViewerOpenMapTest, TheViewerTakesADropOfOneMapOnly) {
     EXPECT_EQ(viewer.m_strEntitiesPath, m_dir.file("other/entities.txt"));
     ASSERT_NE(waitForEditor(), nullptr);
     EXPECT_NE(waitForEditor()->edits()->text().find("Foundry Halls"), std::string::npos);
+}
+
+// An archive as servers keep maps: a map of each family, and a member that is no map.
+class ArchiveMapTest : public ViewerOpenMapTest {
+protected:
+    void SetUp() override {
+        ViewerOpenMapTest::SetUp();
+        writeOtherVariantMap(m_dir.file("tessel.bsp"));
+        writeSampleMap(m_dir.file("dm.bsp"));
+        writeZip(m_archive, {{"readme.txt", "hello"},
+                             {"maps/tessel.bsp", readFile(m_dir.file("tessel.bsp"))},
+                             {"maps/dm.bsp", readFile(m_dir.file("dm.bsp")), false}});
+        std::filesystem::remove(m_dir.file("tessel.bsp"));
+        std::filesystem::remove(m_dir.file("dm.bsp"));
+        m_stored = readStored(m_archive);
+    }
+    // The chooser picks the map whose line begins with member, after noting what it listed.
+    void pickInChooser(const std::string& member) {
+        m_desktop.answerModal([this, member](QDialog& dialog) {
+            auto* list = dialog.findChild<QListWidget*>(QStringLiteral("archiveMaps"));
+            for (int row = 0; list != nullptr && row < list->count(); ++row) {
+                m_listed.push_back(list->item(row)->text().toStdString());
+                if (m_listed.back().rfind(member + "\n", 0) == 0) {
+                    list->setCurrentRow(row);
+                }
+            }
+            return static_cast<int>(QDialog::Accepted);
+        });
+    }
+
+    std::string m_archive = m_dir.file("pak0.pk3");
+    StoredArchive m_stored;
+    std::vector<std::string> m_listed;
+};
+
+TEST_F(ArchiveMapTest, TheViewerOpensAMapOfAnArchiveAndWritesTheNewMapBesideIt) {
+    m_window.EditInViewer(m_dir.file("tessel.bsp"));  // the viewer open, on nothing yet
+    m_desktop.answerFileDialog(m_archive);
+    pickInChooser("maps/tessel.bsp");
+    app::g_entityViewDlg.OnOpenMap();
+    ASSERT_EQ(m_listed.size(), 2u);
+    EXPECT_NE(m_listed[1].find("maps/dm.bsp\n"), std::string::npos);
+    EXPECT_NE(m_listed[0].find("Moraine"), std::string::npos) << m_listed[0] << ": its variant";
+    EXPECT_EQ(app::g_entityViewDlg.m_strBspPath, m_archive + ":maps/tessel.bsp");
+    app::EntityEditorPanel* editor = waitForEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(app::g_entityViewDlg.m_strEntitiesPath, m_dir.file("entities.txt"));
+
+    editFirstValue(*editor, 1, QStringLiteral("300"));
+    m_desktop.answerBox(platform::IDYES);  // save the edit before writing
+    app::g_entityViewDlg.OnWriteNewMap();
+    const std::string newMap = m_dir.file("tessel2.bsp");
+    ASSERT_TRUE(fileExists(newMap)) << viewerStatus();
+    EXPECT_NE(readFile(newMap).find("\"light\" \"300\""), std::string::npos);
+    EXPECT_NE(viewerStatus().find(app::archiveKeptText(m_archive + ":maps/tessel.bsp", newMap)),
+              std::string::npos)
+        << viewerStatus();
+    EXPECT_EQ(readStored(m_archive).members, m_stored.members) << "the archive is as it was";
+}
+
+TEST_F(ArchiveMapTest, BrowseTakesAMapOfAnArchiveAndInsertWritesAPlainMapBesideIt) {
+    m_desktop.answerFileDialog(m_archive);
+    pickInChooser("maps/dm.bsp");
+    click(IDC_BROWSE_BSP);
+    const std::string member = m_archive + ":maps/dm.bsp";
+    EXPECT_EQ(field(IDC_BSP_PATH), member);
+    ASSERT_TRUE(enabled(IDC_EXTRACT_ENTITIES)) << field(IDC_STATUS);
+    const std::string newMap = m_dir.file("dm2.bsp");
+    EXPECT_EQ(field(IDC_NEW_BSP_PATH), newMap);
+
+    click(IDC_EXTRACT_ENTITIES);
+    EXPECT_NE(readFile(m_dir.file("entities.txt")).find("Foundry Halls"), std::string::npos);
+    browseEntities(m_dir.file("entities.txt"));
+    m_desktop.boxes.clear();
+    click(IDC_INSERT_ENTITIES);
+    // The export of this very map: Verify's boxes, no question.
+    for (const auto& box : m_desktop.boxes) {
+        EXPECT_EQ(box.type & platform::MB_YESNO, 0u) << box.text;
+    }
+    ASSERT_TRUE(fileExists(newMap)) << field(IDC_STATUS);
+    EXPECT_NE(field(IDC_STATUS).find(app::archiveKeptText(member, newMap)), std::string::npos)
+        << field(IDC_STATUS);
+    EXPECT_EQ(readStored(m_archive).members, m_stored.members);
+}
+
+TEST_F(ArchiveMapTest, AnArchiveWithoutAMapOrNotAnArchiveIsSaidAndNothingIsChosen) {
+    const std::string empty = m_dir.file("empty.pk3");
+    writeZip(empty, {{"readme.txt", "hello"}});
+    const std::string fake = m_dir.file("fake.pk3");
+    writeFile(fake, "not a zip");
+    const struct {
+        std::string archive;
+        const char* said;
+    } cases[] = {{empty, "holds no map"}, {fake, "fake.pk3"}};
+    for (const auto& each : cases) {
+        m_desktop.answerFileDialog(each.archive);
+        click(IDC_BROWSE_BSP);
+        EXPECT_EQ(field(IDC_BSP_PATH), "") << each.archive;
+        EXPECT_NE(field(IDC_STATUS).find(each.said), std::string::npos) << field(IDC_STATUS);
+    }
+    // Cancel in the chooser chooses nothing.
+    m_desktop.answerFileDialog(m_archive);
+    click(IDC_BROWSE_BSP);
+    EXPECT_EQ(field(IDC_BSP_PATH), "");
+    EXPECT_EQ(m_desktop.modalRuns.size(), 1u);
 }
 
 }  // namespace

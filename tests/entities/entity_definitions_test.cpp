@@ -180,6 +180,49 @@ TEST(FgdReader, TakesBasesInWithTheClassOwnKeysReplacingThem) {
     EXPECT_EQ(read.definitions.limits().maxCoordinate, 4096.0);
 }
 
+// The editor shows what a key is for: the file's description, its label where it has none, and
+// a base's where the class gives the key again without one.
+TEST(DefinitionsReaders, KeepWhatEachKeyIsFor) {
+    Read ent;
+    readEntFile(
+        "<classes><point name=\"light\" box=\"-8 -8 -8 8 8 8\">A light"
+        "<integer key=\"light\" name=\"Brightness\" value=\"300\"> how bright </integer>"
+        "<string key=\"style\" name=\"Style\"/></point></classes>",
+        "game.ent", ent.definitions, ent.faults);
+    ent.definitions.resolve();
+    const Read fgd = readFgd(
+        "@BaseClass = Named [ targetname(target_source) : \"Name\" : : \"What others call it\" ]\n"
+        "@PointClass base(Named) = info_notnull [\n"
+        "  targetname(target_source) : \"Name\"\n  speed(integer) : \"Speed\" : 100\n]\n");
+    const Read def = readDef(kDef);
+    const struct {
+        const Read& read;
+        const char* classname;
+        const char* key;
+        const char* description;
+    } cases[] = {
+        {ent, "light", "light", "how bright"},
+        {ent, "light", "style", "Style"},
+        {fgd, "info_notnull", "speed", "Speed"},
+        {fgd, "info_notnull", "targetname", "Name"},
+        {def, "func_door", "speed", "movement speed (100 default)"},
+        {def, "func_door", "wait", "how long to wait"},
+        {def, "light", "style", "light style"},
+    };
+    for (const auto& each : cases) {
+        const ResolvedClass* found = each.read.definitions.find(each.classname);
+        ASSERT_NE(found, nullptr) << each.classname;
+        ASSERT_NE(found->key(each.key), nullptr) << each.key;
+        EXPECT_EQ(found->key(each.key)->description, each.description) << each.key;
+    }
+    // The base's description stands when the class's key has only a label.
+    const Read bare = readFgd(
+        "@BaseClass = Named [ targetname(target_source) : : : \"What others call it\" ]\n"
+        "@PointClass base(Named) = info_notnull [ targetname(target_source) ]\n");
+    EXPECT_EQ(bare.definitions.find("info_notnull")->key("targetname")->description,
+              "What others call it");
+}
+
 // The definitions point into the texts they read: they must keep them (and the strings made
 // while reading) when the caller's texts are gone and when the definitions themselves move.
 TEST(FgdReader, KeepsWhatItReadsAfterTheTextsAreGoneAndTheDefinitionsMove) {
