@@ -4,10 +4,12 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #include "entities/entity_text_file.h"
 #include "entities/name_table.h"
+#include "entities/ordered_pieces.h"
 #include "entities/text_parts.h"
 
 namespace vantor::entities {
@@ -43,6 +45,9 @@ int compareKeys(const LabelKey& a, const LabelKey& b) {
     }
     return 0;
 }
+
+// Small enough to stay in a processor's cache while it is laid out again.
+constexpr std::size_t kBatchBytes = 256 * 1024;
 
 // Each entity's lines are made as they are read and ended by a zero byte, which no item text
 // holds. They gather in a batch of a few hundred kilobytes, which goes into the part's block
@@ -88,7 +93,7 @@ public:
         // An entity larger than a batch is a run of its own, made in place.
         std::string& into = bytes > kBatch ? m_text : m_batch;
         if (bytes > kBatch) {
-            m_runs.push_back({labelIndex, 1, m_text.size()});
+            m_runs.push_back({m_text.size(), bytes, labelIndex, 1});
         } else {
             m_batched.push_back({labelIndex, static_cast<std::uint32_t>(m_batch.size())});
         }
@@ -139,13 +144,22 @@ public:
     const LabelKey& key(std::size_t rank) const { return m_sorted[rank].key; }
     std::string_view label(std::size_t rank) const { return m_labels.name(m_sorted[rank].label); }
 
-    // The entities of the label at rank, numbered on from number.
-    template <typename Put>
-    void putEntities(std::size_t rank, std::int64_t& number, Put&& put) const {
-        const std::uint32_t label = m_sorted[rank].label;
+    // The runs of the label at rank: [runsBegin(rank), runsEnd(rank)).
+    std::size_t runsBegin(std::size_t rank) const { return m_firstRun[m_sorted[rank].label]; }
+    std::size_t runsEnd(std::size_t rank) const { return m_firstRun[m_sorted[rank].label + 1]; }
+    std::size_t runBytes(std::size_t run) const { return m_runs[run].bytes; }
+    std::uint32_t runEntities(std::size_t run) const { return m_runs[run].entities; }
+    // The lines of an entity larger than a batch, the only one of its run.
+    std::string_view loneEntity(std::size_t run) const {
+        return std::string_view(m_text).substr(m_runs[run].offset, m_runs[run].bytes - 1);
+    }
+
+    // Appends the entities of runs [begin, end) to out, numbered on from number.
+    void appendEntities(std::size_t begin, std::size_t end, std::int64_t number,
+                        std::string& out) const {
         const char* const text = m_text.data();
-        for (std::size_t r = m_firstRun[label]; r < m_firstRun[label + 1]; ++r) {
-            if (r + 1 < m_firstRun[label + 1]) {
+        for (std::size_t r = begin; r < end; ++r) {
+            if (r + 1 < end) {
                 __builtin_prefetch(text + m_runs[r + 1].offset);
             }
             const char* at = text + m_runs[r].offset;
@@ -153,9 +167,9 @@ public:
                 char line[32] = {' ', ' '};
                 char* numberEnd = std::to_chars(line + 2, line + sizeof line - 1, ++number).ptr;
                 *numberEnd++ = '\n';
-                put(std::string_view(line, static_cast<std::size_t>(numberEnd - line)));
+                out.append(line, static_cast<std::size_t>(numberEnd - line));
                 const std::string_view lines(at);
-                put(lines);
+                out.append(lines);
                 at += lines.size() + 1;
             }
         }
@@ -163,8 +177,7 @@ public:
 
 private:
     static constexpr std::string_view kIndent = "    ";
-    // Small enough to stay in a processor's cache while it is laid out again.
-    static constexpr std::size_t kBatch = 256 * 1024;
+    static constexpr std::size_t kBatch = kBatchBytes;
 
     // Lays the batch out in the block, a run per label it holds.
     void flush() {
@@ -184,7 +197,7 @@ private:
         std::size_t at = m_text.size();
         for (const std::uint32_t label : m_batchLabels) {
             InBatch& in = m_inBatch[label];
-            m_runs.push_back({label, in.entities, at});
+            m_runs.push_back({at, in.bytes, label, in.entities});
             in.next = at;
             at += in.bytes;
         }
@@ -212,9 +225,10 @@ private:
     };
     // Entities of one label, one after the other in m_text.
     struct Run {
+        std::size_t offset;
+        std::size_t bytes;  // its zero bytes included
         std::uint32_t label;
         std::uint32_t entities;
-        std::size_t offset;
     };
     struct Batched {
         std::uint32_t label;
@@ -238,43 +252,35 @@ private:
     std::vector<std::size_t> m_firstRun;  // after finish(): where each label's runs begin
 };
 
-// Hands text to write in pieces of some tens of kilobytes, not a call per label.
-class PieceWriter {
-public:
-    explicit PieceWriter(const std::function<void(std::string_view)>& write) : m_write(write) {
-        m_piece.reserve(kPiece);
-    }
-    ~PieceWriter() { flush(); }
-
-    void put(std::string_view bytes) {
-        if (m_piece.size() + bytes.size() > kPiece && !m_piece.empty()) {
-            flush();
-        }
-        if (bytes.size() >= kPiece) {
-            m_write(bytes);
-        } else {
-            m_piece.append(bytes);
-        }
-    }
-    void flush() {
-        if (!m_piece.empty()) {
-            m_write(m_piece);
-            m_piece.clear();
-        }
-    }
-
-private:
-    static constexpr std::size_t kPiece = 64 * 1024;
-    const std::function<void(std::string_view)>& m_write;
-    std::string m_piece;
+// Some stretches of the text, each the entities of some runs of one label in one part, the
+// label's line first when it is the label's first stretch: a piece of the output.
+struct Stretch {
+    std::size_t runsBegin;
+    std::int64_t numberBefore;  // the number of the entity before its first
+    std::uint32_t rank;
+    std::uint32_t runs;  // a piece holds at most its bytes of runs
+    std::uint8_t part;
+    bool labelLine;
 };
 
 // The labels of all parts in sorted order, each followed by its entities part after part: a
-// merge of the parts' sorted labels.
+// merge of the parts' sorted labels, cut into pieces of about kPiece bytes that are made on
+// several threads and written in order. An entity larger than a batch is written from where it
+// stands, after a piece of its own that ends with its number.
 void writeParts(const std::vector<const TextSink*>& parts,
                 const std::function<void(std::string_view)>& write) {
-    PieceWriter out(write);
-    const auto put = [&](std::string_view bytes) { out.put(bytes); };
+    constexpr std::size_t kPiece = 128 * 1024;
+    // A deque, which never moves what it holds as it grows: a text of a million classnames has
+    // a stretch each.
+    std::deque<Stretch> stretches;
+    std::vector<std::size_t> pieceStarts{0};
+    std::size_t pieceBytes = 0;
+    const auto endPiece = [&] {
+        if (stretches.size() > pieceStarts.back()) {
+            pieceStarts.push_back(stretches.size());
+        }
+        pieceBytes = 0;
+    };
     std::vector<std::size_t> next(parts.size(), 0);
     // The keys decide nearly every comparison, so a label's bytes are looked at only on a tie.
     const auto compare = [&](std::size_t p, std::size_t q) {
@@ -291,11 +297,8 @@ void writeParts(const std::vector<const TextSink*>& parts,
             }
         }
         if (least == parts.size()) {
-            return;
+            break;
         }
-        out.put(parts[least]->label(next[least]));
-        out.put("\n");
-        std::int64_t number = 0;
         // Every part whose head is this label, found before any moves on.
         same.clear();
         for (std::size_t p = least; p < parts.size(); ++p) {
@@ -303,11 +306,62 @@ void writeParts(const std::vector<const TextSink*>& parts,
                 same.push_back(p);
             }
         }
+        bool labelLine = true;
+        pieceBytes += parts[least]->label(next[least]).size() + 1;
+        std::int64_t number = 0;
         for (const std::size_t p : same) {
-            parts[p]->putEntities(next[p], number, put);
-            ++next[p];
+            const TextSink& part = *parts[p];
+            const std::size_t rank = next[p]++;
+            std::size_t begin = part.runsBegin(rank);
+            const auto addStretch = [&](std::size_t end) {
+                stretches.push_back({begin, number, static_cast<std::uint32_t>(rank),
+                                     static_cast<std::uint32_t>(end - begin),
+                                     static_cast<std::uint8_t>(p), labelLine});
+                labelLine = false;
+                for (; begin < end; ++begin) {
+                    number += part.runEntities(begin);
+                }
+            };
+            for (std::size_t r = begin; r < part.runsEnd(rank); ++r) {
+                if (part.runBytes(r) > kBatchBytes) {
+                    addStretch(r);
+                    endPiece();
+                    addStretch(r + 1);
+                    endPiece();
+                    continue;
+                }
+                pieceBytes += part.runBytes(r);
+                if (pieceBytes >= kPiece) {
+                    addStretch(r + 1);
+                    endPiece();
+                }
+            }
+            addStretch(part.runsEnd(rank));
         }
     }
+    endPiece();
+    writePiecesInOrder(
+        pieceStarts.size() - 1,
+        [&](std::size_t piece, std::string& out) -> std::string_view {
+            for (std::size_t s = pieceStarts[piece]; s < pieceStarts[piece + 1]; ++s) {
+                const Stretch& stretch = stretches[s];
+                const TextSink& part = *parts[stretch.part];
+                if (stretch.labelLine) {
+                    out.append(part.label(stretch.rank)).append(1, '\n');
+                }
+                if (stretch.runs == 1 && part.runBytes(stretch.runsBegin) > kBatchBytes) {
+                    // The number's line here, the lines from where they stand.
+                    out.append("  ")
+                        .append(std::to_string(stretch.numberBefore + 1))
+                        .append(1, '\n');
+                    return part.loneEntity(stretch.runsBegin);
+                }
+                part.appendEntities(stretch.runsBegin, stretch.runsBegin + stretch.runs,
+                                    stretch.numberBefore, out);
+            }
+            return {};
+        },
+        write);
 }
 
 // The tree follows the grammar, so a part begins after a "}" line, where it stands outside an
