@@ -29,9 +29,9 @@ public:
         std::unique_lock lock(m_mutex);
         for (;;) {
             m_changed.wait(lock, [&] {
-                return m_failed || m_next >= m_count || m_next < m_written + m_slots.size();
+                return stopped() || m_next >= m_count || m_next < m_written + m_slots.size();
             });
-            if (m_failed || m_next >= m_count) {
+            if (stopped() || m_next >= m_count) {
                 return;
             }
             const std::size_t i = m_next++;
@@ -41,7 +41,8 @@ public:
         }
     }
 
-    // The caller's loop; false when a piece ran out of memory.
+    // The caller's loop; false when a piece ran out of memory. The pieces before it are written:
+    // makers that took them finish them.
     bool writePieces(const std::function<void(std::string_view)>& write) {
         for (std::size_t i = 0; i < m_count; ++i) {
             Slot& slot = m_slots[i % m_slots.size()];
@@ -51,7 +52,7 @@ public:
                 if (m_next == i && !makeUnlocked(m_next++, lock)) {
                     return false;
                 }
-                m_changed.wait(lock, [&] { return m_failed || slot.piece == i; });
+                m_changed.wait(lock, [&] { return m_failedAt <= i || slot.piece == i; });
                 if (slot.piece != i) {
                     return false;
                 }
@@ -71,9 +72,10 @@ public:
         return true;
     }
 
-    void fail() {
+    // Makers take no more pieces: the caller writes none.
+    void stop() {
         const std::lock_guard lock(m_mutex);
-        m_failed = true;
+        m_stopped = true;
         m_changed.notify_all();
     }
 
@@ -98,7 +100,7 @@ private:
         }
         lock.lock();
         if (!made) {
-            m_failed = true;
+            m_failedAt = std::min(m_failedAt, i);
         } else {
             slot.piece = i;
         }
@@ -111,9 +113,12 @@ private:
     std::vector<Slot> m_slots;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::size_t m_next = 0;     // the next piece to make
-    std::size_t m_written = 0;  // pieces written
-    bool m_failed = false;
+    std::size_t m_next = 0;             // the next piece to make
+    std::size_t m_written = 0;          // pieces written
+    std::size_t m_failedAt = kNoPiece;  // the first piece that ran out of memory
+    bool m_stopped = false;
+
+    bool stopped() const { return m_stopped || m_failedAt != kNoPiece; }
 };
 
 }  // namespace
@@ -140,9 +145,15 @@ void writePiecesInOrder(std::size_t count,
                 break;
             }
         }
-        written = pieces.writePieces(write);
+        // Makers waiting for a slot would otherwise wait for ever.
+        try {
+            written = pieces.writePieces(write);
+        } catch (...) {
+            pieces.stop();
+            throw;
+        }
         if (!written) {
-            pieces.fail();
+            pieces.stop();
         }
     }
     if (!written) {
