@@ -93,7 +93,8 @@ public:
         // An entity larger than a batch is a run of its own, made in place.
         std::string& into = bytes > kBatch ? m_text : m_batch;
         if (bytes > kBatch) {
-            m_runs.push_back({m_text.size(), bytes, labelIndex, 1});
+            m_runs.push_back({m_text.size(), 0, 1});
+            m_runLabels.push_back(labelIndex);
         } else {
             m_batched.push_back({labelIndex, static_cast<std::uint32_t>(m_batch.size())});
         }
@@ -125,18 +126,19 @@ public:
         });
         // A counting sort of the runs by label, which keeps file order within each.
         m_firstRun.assign(m_counts.size() + 1, 0);
-        for (const Run& run : m_runs) {
-            ++m_firstRun[run.label + 1];
+        for (const std::uint32_t label : m_runLabels) {
+            ++m_firstRun[label + 1];
         }
         for (std::size_t i = 0; i < m_counts.size(); ++i) {
             m_firstRun[i + 1] += m_firstRun[i];
         }
         std::vector<Run> grouped(m_runs.size());
         std::vector<std::size_t> next(m_firstRun.begin(), m_firstRun.end() - 1);
-        for (const Run& run : m_runs) {
-            grouped[next[run.label]++] = run;
+        for (std::size_t r = 0; r < m_runs.size(); ++r) {
+            grouped[next[m_runLabels[r]]++] = m_runs[r];
         }
         m_runs = std::move(grouped);
+        m_runLabels = {};
     }
 
     // The labels in sorted order.
@@ -147,11 +149,12 @@ public:
     // The runs of the label at rank: [runsBegin(rank), runsEnd(rank)).
     std::size_t runsBegin(std::size_t rank) const { return m_firstRun[m_sorted[rank].label]; }
     std::size_t runsEnd(std::size_t rank) const { return m_firstRun[m_sorted[rank].label + 1]; }
+    // The bytes of a run, zero bytes included; 0 for an entity larger than a batch.
     std::size_t runBytes(std::size_t run) const { return m_runs[run].bytes; }
     std::uint32_t runEntities(std::size_t run) const { return m_runs[run].entities; }
     // The lines of an entity larger than a batch, the only one of its run.
     std::string_view loneEntity(std::size_t run) const {
-        return std::string_view(m_text).substr(m_runs[run].offset, m_runs[run].bytes - 1);
+        return std::string_view(m_text.data() + m_runs[run].offset);
     }
 
     // Appends the entities of runs [begin, end) to out, numbered on from number.
@@ -192,12 +195,13 @@ private:
             if (in.entities++ == 0) {
                 m_batchLabels.push_back(m_batched[i].label);
             }
-            in.bytes += end - m_batched[i].offset;
+            in.bytes += static_cast<std::uint32_t>(end - m_batched[i].offset);
         }
         std::size_t at = m_text.size();
         for (const std::uint32_t label : m_batchLabels) {
             InBatch& in = m_inBatch[label];
-            m_runs.push_back({at, in.bytes, label, in.entities});
+            m_runs.push_back({at, in.bytes, in.entities});
+            m_runLabels.push_back(label);
             in.next = at;
             at += in.bytes;
         }
@@ -226,8 +230,7 @@ private:
     // Entities of one label, one after the other in m_text.
     struct Run {
         std::size_t offset;
-        std::size_t bytes;  // its zero bytes included
-        std::uint32_t label;
+        std::uint32_t bytes;  // at most a batch's; 0 for an entity larger than a batch
         std::uint32_t entities;
     };
     struct Batched {
@@ -237,13 +240,14 @@ private:
     // What the batch holds of one label while it is laid out.
     struct InBatch {
         std::uint32_t entities = 0;
-        std::size_t bytes = 0;
+        std::uint32_t bytes = 0;
         std::size_t next = 0;  // where its next entity goes in m_text
     };
     NameTable m_labels;
     std::vector<std::int64_t> m_counts;  // entities by label number
     std::string m_text;                  // the runs, in the order they were made
     std::vector<Run> m_runs;  // in the order they were made; after finish(), by label number
+    std::vector<std::uint32_t> m_runLabels;  // each run's label, until finish()
     std::string m_batch;
     std::vector<Batched> m_batched;
     std::vector<InBatch> m_inBatch;  // by label number
@@ -323,7 +327,7 @@ void writeParts(const std::vector<const TextSink*>& parts,
                 }
             };
             for (std::size_t r = begin; r < part.runsEnd(rank); ++r) {
-                if (part.runBytes(r) > kBatchBytes) {
+                if (part.runBytes(r) == 0) {
                     addStretch(r);
                     endPiece();
                     addStretch(r + 1);
@@ -349,7 +353,7 @@ void writeParts(const std::vector<const TextSink*>& parts,
                 if (stretch.labelLine) {
                     out.append(part.label(stretch.rank)).append(1, '\n');
                 }
-                if (stretch.runs == 1 && part.runBytes(stretch.runsBegin) > kBatchBytes) {
+                if (stretch.runs == 1 && part.runBytes(stretch.runsBegin) == 0) {
                     // The number's line here, the lines from where they stand.
                     out.append("  ")
                         .append(std::to_string(stretch.numberBefore + 1))
