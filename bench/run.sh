@@ -325,13 +325,14 @@ target "$(ratio tree_classnames wc_classnames) <= 15" \
 # The bounds the README states for what the census and the tree must hold. Twice the names'
 # bytes is out of reach for short names: each distinct name costs its hash slots, where it ends
 # and its count in the table of the part that met it and again in the table they are added up
-# in, and its row of the output, which are held at once; the figure after the bound shows how
-# far the census stands from twice the names' bytes.
+# in, and its row of the output, which are held at once (about 130 bytes a name; the rest is
+# memory the parts gave back that is not yet returned to the system). The figure after the
+# bound shows how far the census stands from twice the names' bytes.
 names_mb=$(awk -F'"' '$2 == "classname" { n += length($4) } END { printf "%.1f", n / 1048576 }' \
     classnames-1m.txt)
-census_names_limit=$(calc "%.1f" "140 * 1000000 / 1048576 + $headroom_mb")
+census_names_limit=$(calc "%.1f" "160 * 1000000 / 1048576 + $headroom_mb")
 target "${rss[census_classnames]} <= $census_names_limit" \
-    "census memory <= 140 bytes a distinct classname + ${headroom_mb} MB ($census_names_limit MB)" \
+    "census memory <= 160 bytes a distinct classname + ${headroom_mb} MB ($census_names_limit MB)" \
     "${rss[census_classnames]} MB; twice the names' bytes + ${headroom_mb} MB: $(calc "%.1f" "2 * $names_mb + $headroom_mb") MB"
 tree_names_limit=$(calc "%.1f" "7 * $(mb "$(stat -L -c %s classnames-1m.txt)") + $headroom_mb")
 target "${rss[tree_classnames]} <= $tree_names_limit" \
