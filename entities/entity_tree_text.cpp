@@ -47,7 +47,7 @@ int compareKeys(const LabelKey& a, const LabelKey& b) {
 }
 
 // Small enough to stay in a processor's cache while it is laid out again.
-constexpr std::size_t kBatchBytes = 256 * 1024;
+constexpr std::size_t kBatchBytes = 128 * 1024;
 
 // Each entity's lines are made as they are read and ended by a zero byte, which no item text
 // holds. They gather in a batch of a few hundred kilobytes, which goes into the part's block
