@@ -89,6 +89,8 @@ public:
                 existingRows.push_back(row);
             }
         }
+        // A name and its count of some digits each.
+        rows.expectRows(m_names.size(), m_names.bytes() + 4 * m_names.size());
         for (std::size_t i = 0; i < m_names.size(); ++i) {
             const std::string_view name = m_names.name(i);
             if (const std::size_t found = existing.find(name); found != NameTable::kNone) {

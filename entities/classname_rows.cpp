@@ -1,5 +1,6 @@
 #include "entities/classname_rows.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace vantor::entities {
@@ -91,6 +92,13 @@ int PlainClassnameRows::SetItemText(std::string text, int column, int row, int, 
         return -1;
     }
     return storeCell(column, row, text) ? row : -1;
+}
+
+void PlainClassnameRows::expectRows(std::size_t rows, std::size_t bytes) {
+    const std::size_t total = m_entries.size() + rows;
+    m_entries.reserve(total);
+    m_cells.reserve(std::max(m_cells.size(), total));
+    m_text.reserve(m_text.size() + bytes);
 }
 
 std::vector<PlainClassnameRows::Row> PlainClassnameRows::rows() const {

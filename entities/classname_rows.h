@@ -18,6 +18,12 @@ public:
     virtual int GetItemText(int column, int row, std::string& text) const = 0;
     virtual int AddItem(std::string text, int column, int row, int format, int extra) = 0;
     virtual int SetItemText(std::string text, int column, int row, int format, int extra) = 0;
+    // Says that rows more rows of about bytes bytes of text in all are about to be added, so that
+    // rows kept in memory can make room for them once instead of growing as they come.
+    virtual void expectRows(std::size_t rows, std::size_t bytes) {
+        static_cast<void>(rows);
+        static_cast<void>(bytes);
+    }
 };
 
 // A grid without a row limit, with AddItem's and SetItemText's rules. Cells are kept for rows
@@ -32,6 +38,7 @@ public:
     // Returns the index of the entry it appends, or row when the row already has one.
     int AddItem(std::string text, int column, int row, int format, int extra) override;
     int SetItemText(std::string text, int column, int row, int format, int extra) override;
+    void expectRows(std::size_t rows, std::size_t bytes) override;
 
     // Column 0 and column 1 of every list entry, in row order.
     struct Row {

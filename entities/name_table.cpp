@@ -45,7 +45,7 @@ std::uint64_t NameTable::hashOf(std::string_view name) {
 }
 
 void NameTable::reserve(std::size_t names, std::size_t bytes) {
-    const std::size_t total = m_names.size() + names;
+    const std::size_t total = m_ends.size() + names;
     std::size_t size = m_slots.empty() ? 1024 : m_slots.size();
     while (total * 2 > size && size < (std::size_t{1} << 31)) {
         size *= 2;
@@ -53,7 +53,7 @@ void NameTable::reserve(std::size_t names, std::size_t bytes) {
     if (size != m_slots.size()) {
         grow(size);
     }
-    m_names.reserve(total);
+    m_ends.reserve(total);
     m_bytes.reserve(m_bytes.size() + bytes);
 }
 
@@ -97,7 +97,7 @@ std::size_t NameTable::intern(std::string_view name) {
 std::size_t NameTable::intern(std::string_view name, std::uint64_t hash) {
     // Kept at most half full, so that a probe ends within a few slots; the table's size stays
     // within the 32 bits of a hash that it keeps.
-    if ((m_names.size() + 1) * 2 > m_slots.size()) {
+    if ((m_ends.size() + 1) * 2 > m_slots.size()) {
         if (m_slots.size() >= (std::size_t{1} << 31)) {
             return kNone;
         }
@@ -116,10 +116,10 @@ std::size_t NameTable::intern(std::string_view name, std::uint64_t hash) {
             return index;
         }
     }
-    m_names.push_back({m_bytes.size(), name.size()});
     m_bytes.append(name);
-    m_slots[slot] = tag << 32 | m_names.size();
-    return m_names.size() - 1;
+    m_ends.push_back(m_bytes.size());
+    m_slots[slot] = tag << 32 | m_ends.size();
+    return m_ends.size() - 1;
 }
 
 }  // namespace vantor::entities

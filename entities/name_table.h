@@ -31,22 +31,19 @@ public:
     // Makes room for names more names of bytes bytes in all, so that adding them moves nothing.
     void reserve(std::size_t names, std::size_t bytes);
 
-    std::size_t size() const { return m_names.size(); }
+    std::size_t size() const { return m_ends.size(); }
     std::size_t bytes() const { return m_bytes.size(); }
     std::string_view name(std::size_t index) const {
-        const Name& n = m_names[index];
-        return std::string_view(m_bytes).substr(n.offset, n.length);
+        const std::size_t begin = index == 0 ? 0 : m_ends[index - 1];
+        return std::string_view(m_bytes).substr(begin, m_ends[index] - begin);
     }
 
 private:
-    struct Name {
-        std::size_t offset;
-        std::size_t length;
-    };
     void grow(std::size_t size);
 
     std::string m_bytes;
-    std::vector<Name> m_names;
+    // Where each name ends in m_bytes; it begins where the one before it ends.
+    std::vector<std::size_t> m_ends;
     // The low half of a name's hash, above its number + 1; 0 for an empty slot. A probe compares
     // the hashes in the table and looks at a name's bytes only when they agree.
     std::vector<std::uint64_t> m_slots;

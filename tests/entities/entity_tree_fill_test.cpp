@@ -219,3 +219,26 @@ TEST(EntityItemTexts, AnEntityLargerThanTheReadingsBlocksKeepsEveryLine) {
     EXPECT_EQ(label, "classname = worldspawn");
     EXPECT_TRUE(lines == expected);
 }
+
+TEST(RenderEntityTree, ManyBatchesAndAnEntityLargerThanABatchKeepFileOrderWithinEachClassname) {
+    // Some megabytes of entities of a few classnames taking turns, with one entity of many pairs
+    // amid its classname's others: the tool's text must still equal the window's tree.
+    std::string text;
+    for (int i = 0; i < 12000; ++i) {
+        text += "{\n\"classname\" \"" +
+                std::string(i % 5 == 0 ? "light"
+                            : i % 2    ? "door"
+                                       : "info") +
+                "\"\n\"n\" \"" + std::to_string(i) + "\"\n\"origin\" \"0 0 " +
+                std::to_string(i % 7) + "\"\n}\n";
+        if (i == 6000) {
+            text += "{\n\"classname\" \"door\"\n";
+            for (int pair = 0; pair < 30000; ++pair) {
+                text += "\"key" + std::to_string(pair) + "\" \"value\"\n";
+            }
+            text += "}\n";
+        }
+    }
+    const std::string tree = treeOf(text);
+    EXPECT_NE(tree.find("    key29999 = value\n"), std::string::npos);
+}
