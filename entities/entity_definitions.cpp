@@ -24,8 +24,6 @@ constexpr int kMaxBaseDepth = 32;
 // own.
 constexpr std::size_t kChoiceBlock = 4096;
 
-constexpr std::size_t kNoClass = ~std::size_t{0};
-
 // Ignores ASCII case, as key names compare.
 std::size_t hashName(std::string_view name) {
     std::uint64_t h = 14695981039346656037ull;
