@@ -23,6 +23,7 @@
 #include "app/map_member.h"
 #include "app/map_of_any_variant.h"
 #include "app/map_of_archive.h"
+#include "app/new_map_follow_up.h"
 #include "app/problem_place.h"
 #include "app/undo_keys.h"
 #include "app/window_texts.h"
@@ -478,11 +479,13 @@ void CEntityViewDlg::OnWriteNewMap() {
     ViewerStatus sink([&status](const std::string& text) { status = text; });
     const bsp::RebuildOutcome outcome =
         rebuildWithEntities(variant, m_strBspPath, m_strEntitiesPath, newMap, sink);
-    if (outcome.finished && variant.member) {
-        say(status + " " + archiveKeptText(m_strBspPath, newMap));
+    if (!outcome.finished) {
+        say(status);
         return;
     }
-    say(outcome.finished ? status + " [" + newMap + "]" : status);
+    // A map of an archive: the sentence that the archive keeps its own map names the new one.
+    const std::string more = followNewMap(m_strBspPath, newMap);
+    say(variant.member ? status + more : status + " [" + newMap + "]" + more);
 }
 
 bool CEntityViewDlg::OnDragFiles(const std::vector<std::string>& files) {

@@ -9,6 +9,7 @@
 #include "app/export_stamps.h"
 #include "app/full_path.h"
 #include "app/map_member.h"
+#include "app/new_map_follow_up.h"
 #include "app/window_status.h"
 #include "app/window_texts.h"
 #include "app/working_files.h"
@@ -135,9 +136,11 @@ void CBspEditorDlg::RebuildBspWithEntities() {
         return;
     }
     request.original = member.file ? &*member.file : nullptr;
-    const bsp::RebuildOutcome outcome = bsp::RebuildBspWithEntities(request, status);
-    if (outcome.finished && member.file) {
-        SetStatus(m_strStatus + " " + archiveKeptText(m_strBspPath, m_strNewBspPath));
+    if (!bsp::RebuildBspWithEntities(request, status).finished) {
+        return;
+    }
+    if (const std::string more = followNewMap(m_strBspPath, m_strNewBspPath); !more.empty()) {
+        SetStatus(m_strStatus + more);
     }
 }
 

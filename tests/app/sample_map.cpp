@@ -1,5 +1,10 @@
 #include "tests/app/sample_map.h"
 
+#include <variant>
+
+#include "bsp/map_checksum.h"
+#include "bsp/navigation_file.h"
+#include "fileio/binary_file.h"
 #include "tests/support/bsp_writer.h"
 
 namespace vantor::test {
@@ -25,6 +30,25 @@ void writeSampleMap(const std::string& path, int version, const std::string& ent
     }
     map.lump(29, entityLump);
     map.writeTo(path);
+}
+
+std::string sampleNavigationFor(const std::string& mapBytes) {
+    bsp::MapChecksum checksum;
+    checksum.update(mapBytes.data(), mapBytes.size());
+    const bsp::NavigationHead head = bsp::withMapChecksum(
+        bsp::NavigationHead{'E', 'A', 'A', 'S', 5, 0, 0, 0, 0, 0, 0, 0}, checksum.value());
+    return std::string(head.begin(), head.end()) + std::string(300, '\x17');
+}
+
+bool navigationMadeFor(const std::string& path, const std::string& mapPath) {
+    const auto navigation = fileio::InputFile::open(path);
+    const auto map = fileio::InputFile::open(mapPath);
+    if (!navigation || !map) {
+        return false;
+    }
+    const auto match = bsp::matchNavigation(*map, *navigation);
+    return std::holds_alternative<bsp::NavigationMatch>(match) &&
+           std::get<bsp::NavigationMatch>(match).matches();
 }
 
 }  // namespace vantor::test

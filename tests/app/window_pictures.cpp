@@ -93,6 +93,21 @@ bool showsRows(const QTableView& table, int rows, const char* name) {
     return false;
 }
 
+// The editor ready and the Problems list checked and laid out, as the window stands a moment
+// after it opens; a picture taken sooner catches the summary drawn at its former width.
+void waitUntilSettled(app::CEntityViewDlg& viewer) {
+    for (int wait = 0; wait < 100; ++wait) {
+        const app::EntityEditorPanel* editor = viewer.Editor();
+        const app::ProblemsList* problems = viewer.Problems();
+        if ((editor == nullptr || editor->editing()) &&
+            (problems == nullptr || (problems->checksShown() > 0 && !problems->checking()))) {
+            break;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    QCoreApplication::processEvents();
+}
+
 bool save(QWidget& window, const std::string& folder, const char* name) {
     QApplication::processEvents();
     if (!fitsTheScreen(window, name)) {
@@ -203,16 +218,14 @@ int main(int argc, char** argv) {
         tree->expand(gate);
         tree->setCurrentIndex(gate);
     }
+    waitUntilSettled(viewer);
     ok = save(*viewer.GetSafeHwnd(), folder, "entity-viewer-filtered.png") && ok;
     viewer.DestroyWindow();
 
     // The editor beside the tree: the relay chosen, its target shown as a link to the gate.
     viewer.Create();
     // The editor reads the file once the tree has been drawn.
-    for (int wait = 0; wait < 100 && viewer.Editor() != nullptr && !viewer.Editor()->editing();
-         ++wait) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+    waitUntilSettled(viewer);
     if (app::EntityEditorPanel* editor = viewer.Editor(); editor != nullptr && editor->editing()) {
         const std::int64_t relay = 17;
         editor->selectEntity(relay);
@@ -229,10 +242,6 @@ int main(int argc, char** argv) {
 
     // The Problems list under the editor, its first problem chosen.
     if (app::ProblemsList* problems = viewer.Problems()) {
-        for (int wait = 0; wait < 100 && problems->checking(); ++wait) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        QCoreApplication::processEvents();
         if (problems->model()->rowCount({}) > 0) {
             const QModelIndex first = problems->model()->index(0, 0);
             problems->view()->setCurrentIndex(first);
