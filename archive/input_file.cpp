@@ -81,12 +81,11 @@ bsp::NavigationCarried carryNavigation(const std::string& mapInput, const std::s
     const auto map = fileio::InputFile::open(newMapPath, &error);
     const auto checksum = map ? bsp::mapChecksumOf(*map, error) : std::nullopt;
     if (!checksum) {
-        return {Result::Failed, bsp::navigationFailureText(
-                                    {bsp::NavigationFailure::Cause::Unreadable, error}, newPath)};
+        return {Result::Failed, bsp::newMapUnreadableText(newMapPath, error)};
     }
     if (const auto failure =
             bsp::writeNavigationFile(std::get<fileio::InputFile>(old), newPath, *checksum)) {
-        return {Result::Failed, bsp::navigationFailureText(*failure, newPath)};
+        return {Result::Failed, bsp::navigationCarryFailureText(*failure, *from, newPath)};
     }
     return {Result::Written, "Wrote the bots' navigation file [" + newPath + "] for the new map."};
 }

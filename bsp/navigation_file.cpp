@@ -176,6 +176,19 @@ std::optional<NavigationFailure> writeNavigationFile(
     return std::nullopt;
 }
 
+std::string navigationCarryFailureText(const NavigationFailure& failure, const std::string& oldPath,
+                                       const std::string& newPath) {
+    const bool reading = failure.cause == NavigationFailure::Cause::NotNavigation ||
+                         failure.cause == NavigationFailure::Cause::Unreadable;
+    return navigationFailureText(failure, reading ? oldPath : newPath);
+}
+
+std::string newMapUnreadableText(const std::string& newMapPath, const fileio::IoError& error) {
+    return "The new map [" + newMapPath +
+           "] cannot be read for its checksum: " + fileio::systemMessage(error.code) +
+           "; the bots' navigation file was not written.";
+}
+
 NavigationCarried carryNavigationFile(const std::string& oldMapPath,
                                       const std::string& newMapPath) {
     using Result = NavigationCarried::Result;
@@ -192,13 +205,14 @@ NavigationCarried carryNavigationFile(const std::string& oldMapPath,
                     "] was not written beside it."};
     }
     const auto failed = [&](const NavigationFailure& failure) {
-        return NavigationCarried{Result::Failed, navigationFailureText(failure, newPath)};
+        return NavigationCarried{Result::Failed,
+                                 navigationCarryFailureText(failure, oldPath, newPath)};
     };
     fileio::IoError error;
     const auto map = fileio::InputFile::open(newMapPath, &error);
     const auto checksum = map ? mapChecksumOf(*map, error) : std::nullopt;
     if (!checksum) {
-        return failed({NavigationFailure::Cause::Unreadable, error});
+        return {Result::Failed, newMapUnreadableText(newMapPath, error)};
     }
     // In place, the file is locked before it is read, as every file replaced in place is.
     std::optional<fileio::InputFile> source;

@@ -88,6 +88,13 @@ struct NavigationCarried {
     std::string text;
 };
 
+// Why carrying the navigation file at oldPath to newPath failed, naming the file the failure is
+// about: the one read for a fault in reading it, the one written for a fault in writing it.
+std::string navigationCarryFailureText(const NavigationFailure& failure, const std::string& oldPath,
+                                       const std::string& newPath);
+// The new map at newMapPath could not be read for its checksum, so no navigation file was written.
+std::string newMapUnreadableText(const std::string& newMapPath, const fileio::IoError& error);
+
 // After the map at newMapPath was written from the map at oldMapPath (the same path for a map
 // replaced in place): the navigation file beside the old map, carrying the new map's checksum,
 // written beside the new map, or over itself in place, and nothing else in it changed.

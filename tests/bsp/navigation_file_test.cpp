@@ -81,6 +81,25 @@ TEST(NavigationFile, AFileThatIsNotOneIsLeftAloneAndNoCopyIsMade) {
     }
 }
 
+TEST(NavigationFile, ACarryThatFailsNamesTheFileItFailedOn) {
+    TempDir dir;
+    test::writeFile(dir.file("dm1.bsp"), "abc");
+    test::writeFile(dir.file("dm12.bsp"), "abcd");
+    test::writeFile(dir.file("dm1.aas"), "not a navigation file");
+    NavigationCarried carried = carryNavigationFile(dir.file("dm1.bsp"), dir.file("dm12.bsp"));
+    EXPECT_EQ(carried.result, NavigationCarried::Result::Failed);
+    EXPECT_EQ(carried.text,
+              "The bots' navigation file [" + dir.file("dm1.aas") +
+                  "] is not a navigation file of a known version; it was left alone.");
+    EXPECT_FALSE(test::fileExists(dir.file("dm12.aas")));
+
+    carried = carryNavigationFile(dir.file("dm1.bsp"), dir.file("gone.bsp"));
+    EXPECT_EQ(carried.result, NavigationCarried::Result::Failed);
+    EXPECT_EQ(carried.text, "The new map [" + dir.file("gone.bsp") +
+                                "] cannot be read for its checksum: No such file or directory; the "
+                                "bots' navigation file was not written.");
+}
+
 TEST(NavigationFile, TheFileBesideAMapTakesTheCaseOfItsExtension) {
     EXPECT_EQ(navigationPathFor("maps/dm1.bsp"), "maps/dm1.aas");
     EXPECT_EQ(navigationPathFor("MAPS/DM1.BSP"), "MAPS/DM1.AAS");
