@@ -66,28 +66,16 @@ bsp::NavigationCarried carryNavigation(const std::string& mapInput, const std::s
     if (!from) {
         return {Result::NoneBeside, {}};
     }
-    const std::string newPath = bsp::navigationPathFor(newMapPath);
-    if (newPath.empty()) {
-        return {Result::Unnamed,
-                "The new map [" + newMapPath +
-                    "] has no name ending in .bsp, so the bots' navigation file [" + *from +
-                    "] was not written beside it."};
-    }
-    OpenedInput old = openInput(*from);
-    if (!std::holds_alternative<fileio::InputFile>(old)) {
-        return {Result::Failed, openFailureText(old)};
-    }
-    fileio::IoError error;
-    const auto map = fileio::InputFile::open(newMapPath, &error);
-    const auto checksum = map ? bsp::mapChecksumOf(*map, error) : std::nullopt;
-    if (!checksum) {
-        return {Result::Failed, bsp::newMapUnreadableText(newMapPath, error)};
-    }
-    if (const auto failure =
-            bsp::writeNavigationFile(std::get<fileio::InputFile>(old), newPath, *checksum)) {
-        return {Result::Failed, bsp::navigationCarryFailureText(*failure, *from, newPath)};
-    }
-    return {Result::Written, "Wrote the bots' navigation file [" + newPath + "] for the new map."};
+    return bsp::carryNavigationFrom(*from, newMapPath, [&](const std::string&) {
+        bsp::NavigationSource source;
+        OpenedInput old = openInput(*from);
+        if (auto* file = std::get_if<fileio::InputFile>(&old)) {
+            source.file = std::move(*file);
+        } else {
+            source.failure = openFailureText(old);
+        }
+        return source;
+    });
 }
 
 std::vector<std::string> expandArchives(const std::vector<std::string>& inputs) {

@@ -176,27 +176,23 @@ std::optional<NavigationFailure> writeNavigationFile(
     return std::nullopt;
 }
 
-std::string navigationCarryFailureText(const NavigationFailure& failure, const std::string& oldPath,
-                                       const std::string& newPath) {
+namespace {
+
+// Names the file a failure is about: the one read for a fault in reading it, the one written
+// for a fault in writing it.
+std::string carryFailureText(const NavigationFailure& failure, const std::string& oldPath,
+                             const std::string& newPath) {
     const bool reading = failure.cause == NavigationFailure::Cause::NotNavigation ||
                          failure.cause == NavigationFailure::Cause::Unreadable;
     return navigationFailureText(failure, reading ? oldPath : newPath);
 }
 
-std::string newMapUnreadableText(const std::string& newMapPath, const fileio::IoError& error) {
-    return "The new map [" + newMapPath +
-           "] cannot be read for its checksum: " + fileio::systemMessage(error.code) +
-           "; the bots' navigation file was not written.";
-}
+}  // namespace
 
-NavigationCarried carryNavigationFile(const std::string& oldMapPath,
-                                      const std::string& newMapPath) {
+NavigationCarried carryNavigationFrom(
+    const std::string& oldPath, const std::string& newMapPath,
+    const std::function<NavigationSource(const std::string& newPath)>& openSource) {
     using Result = NavigationCarried::Result;
-    const std::string oldPath = navigationPathFor(oldMapPath);
-    struct stat st {};
-    if (oldPath.empty() || ::stat(oldPath.c_str(), &st) != 0) {
-        return {Result::NoneBeside, {}};
-    }
     const std::string newPath = navigationPathFor(newMapPath);
     if (newPath.empty()) {
         return {Result::Unnamed,
@@ -204,32 +200,54 @@ NavigationCarried carryNavigationFile(const std::string& oldMapPath,
                     "] has no name ending in .bsp, so the bots' navigation file [" + oldPath +
                     "] was not written beside it."};
     }
-    const auto failed = [&](const NavigationFailure& failure) {
-        return NavigationCarried{Result::Failed,
-                                 navigationCarryFailureText(failure, oldPath, newPath)};
-    };
     fileio::IoError error;
     const auto map = fileio::InputFile::open(newMapPath, &error);
     const auto checksum = map ? mapChecksumOf(*map, error) : std::nullopt;
     if (!checksum) {
-        return {Result::Failed, newMapUnreadableText(newMapPath, error)};
+        return {Result::Failed,
+                "The new map [" + newMapPath +
+                    "] cannot be read for its checksum: " + fileio::systemMessage(error.code) +
+                    "; the bots' navigation file was not written."};
     }
-    // In place, the file is locked before it is read, as every file replaced in place is.
-    std::optional<fileio::InputFile> source;
-    std::optional<fileio::FileStamp> stamp;
-    if (fileio::isSameFile(oldPath, newPath)) {
-        fileio::FileStamp asRead;
-        if (fileio::lockForChange(oldPath, source, asRead, error) != fileio::ChangeLock::Locked) {
-            return failed({NavigationFailure::Cause::Unreadable, error});
-        }
-        stamp = asRead;
-    } else if (!(source = fileio::InputFile::open(oldPath, &error))) {
-        return failed({NavigationFailure::Cause::Unreadable, error});
+    const NavigationSource source = openSource(newPath);
+    if (!source.file) {
+        return {Result::Failed, source.failure};
     }
-    if (const auto failure = writeNavigationFile(*source, newPath, *checksum, stamp)) {
-        return failed(*failure);
+    if (const auto failure =
+            writeNavigationFile(*source.file, newPath, *checksum, source.inPlaceStamp)) {
+        return {Result::Failed, carryFailureText(*failure, oldPath, newPath)};
     }
     return {Result::Written, "Wrote the bots' navigation file [" + newPath + "] for the new map."};
+}
+
+NavigationCarried carryNavigationFile(const std::string& oldMapPath,
+                                      const std::string& newMapPath) {
+    const std::string oldPath = navigationPathFor(oldMapPath);
+    struct stat st {};
+    if (oldPath.empty() || ::stat(oldPath.c_str(), &st) != 0) {
+        return {NavigationCarried::Result::NoneBeside, {}};
+    }
+    return carryNavigationFrom(oldPath, newMapPath, [&](const std::string& newPath) {
+        NavigationSource source;
+        fileio::IoError error;
+        // In place, the file is locked before it is read, as every file replaced in place is.
+        if (fileio::isSameFile(oldPath, newPath)) {
+            fileio::FileStamp asRead;
+            if (fileio::lockForChange(oldPath, source.file, asRead, error) ==
+                fileio::ChangeLock::Locked) {
+                source.inPlaceStamp = asRead;
+            } else {
+                source.file.reset();
+            }
+        } else {
+            source.file = fileio::InputFile::open(oldPath, &error);
+        }
+        if (!source.file) {
+            source.failure =
+                carryFailureText({NavigationFailure::Cause::Unreadable, error}, oldPath, newPath);
+        }
+        return source;
+    });
 }
 
 }  // namespace vantor::bsp

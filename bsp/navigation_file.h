@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -88,12 +89,20 @@ struct NavigationCarried {
     std::string text;
 };
 
-// Why carrying the navigation file at oldPath to newPath failed, naming the file the failure is
-// about: the one read for a fault in reading it, the one written for a fault in writing it.
-std::string navigationCarryFailureText(const NavigationFailure& failure, const std::string& oldPath,
-                                       const std::string& newPath);
-// The new map at newMapPath could not be read for its checksum, so no navigation file was written.
-std::string newMapUnreadableText(const std::string& newMapPath, const fileio::IoError& error);
+// The old navigation file opened to be read, or the sentence saying why it could not be.
+struct NavigationSource {
+    std::optional<fileio::InputFile> file;
+    // In place: the stamp the file was locked and read with (the caller holds its lock).
+    std::optional<fileio::FileStamp> inPlaceStamp;
+    std::string failure;
+};
+
+// The navigation file named oldPath in messages (a file, or a member of an archive), which
+// openSource opens once the new map's name and checksum are known, written as the file beside
+// the map at newMapPath with that map's checksum. openSource is given the new file's path.
+NavigationCarried carryNavigationFrom(
+    const std::string& oldPath, const std::string& newMapPath,
+    const std::function<NavigationSource(const std::string& newPath)>& openSource);
 
 // After the map at newMapPath was written from the map at oldMapPath (the same path for a map
 // replaced in place): the navigation file beside the old map, carrying the new map's checksum,
