@@ -13,6 +13,7 @@
 #include "app/full_path.h"
 #include "app/map_member.h"
 #include "app/map_of_any_variant.h"
+#include "app/map_of_archive.h"
 #include "app/window_texts.h"
 #include "bsp/new_map_path.h"
 #include "platform/desktop.h"
@@ -53,14 +54,20 @@ void CBspEditorDlg::OpenStartFiles() {
     const std::string map = std::exchange(m_strStartBsp, {});
     const std::string entities = std::exchange(m_strStartEntities, {});
     const std::string edit = std::exchange(m_strStartEdit, {});
+    // As if chosen in Browse: a bare archive asks which of its maps.
+    const auto say = [this](const std::string& why) { SetStatus(why); };
     if (!map.empty()) {
-        ChooseBspFile(fullPath(map));
+        if (const auto chosen = mapOfChoice(GetSafeHwnd(), fullPath(map), say)) {
+            ChooseBspFile(*chosen);
+        }
     }
     if (!entities.empty()) {
         ChooseEntitiesFile(fullPath(entities));
     }
     if (!edit.empty()) {
-        EditInViewer(fullPath(edit));
+        if (const auto chosen = mapOfChoice(GetSafeHwnd(), fullPath(edit), say)) {
+            EditInViewer(*chosen);
+        }
     }
 }
 

@@ -219,6 +219,15 @@ TEST_F(ArchiveMapTest, BrowseTakesAMapOfAnArchiveAndInsertWritesAPlainMapBesideI
     EXPECT_EQ(readStored(m_archive).members, m_stored.members);
 }
 
+TEST_F(ArchiveMapTest, AnArchiveNamedOnTheCommandLineAsksForOneOfItsMapsAsBrowseDoes) {
+    m_window.m_strStartBsp = m_archive;
+    pickInChooser("maps/dm.bsp");
+    m_window.OpenStartFiles();
+    EXPECT_EQ(m_listed.size(), 2u);
+    EXPECT_EQ(field(IDC_BSP_PATH), m_archive + ":maps/dm.bsp");
+    EXPECT_TRUE(enabled(IDC_EXTRACT_ENTITIES)) << field(IDC_STATUS);
+}
+
 TEST_F(ArchiveMapTest, AnArchiveWithoutAMapOrNotAnArchiveIsSaidAndNothingIsChosen) {
     const std::string empty = m_dir.file("empty.pk3");
     writeZip(empty, {{"readme.txt", "hello"}});
